@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace Tarvolin {
+
+// An XKB layout of the running keymap, as named in its layout list ("us", "de").
+struct KeyboardLayout
+{
+    QString layout;
+    QString variant;
+};
+
+// Everything the window asks of the desktop. The window owns one; tests hand it a
+// recording stand-in so that nothing is opened and no modal box blocks.
+class DesktopServices
+{
+public:
+    virtual ~DesktopServices() = default;
+
+    // Hands the target to the desktop (xdg-open), detached; the result is not examined.
+    virtual void openTarget(const QString &target) = 0;
+
+    // The layout of the active keyboard group, or nothing when it cannot be found.
+    virtual std::optional<KeyboardLayout> activeKeyboardLayout() = 0;
+    // Locks the next keyboard group, wrapping after the last.
+    virtual void lockNextKeyboardLayout() = 0;
+
+    // The modal colour dialog, starting from initial. Nothing when cancelled.
+    virtual std::optional<QColor> pickColor(QWidget *parent, const QColor &initial) = 0;
+
+    // The default error box for a failure that reaches the event loop.
+    virtual void showError(QWidget *parent, const QString &message) = 0;
+    // A modal message box with no icon and one OK button.
+    virtual void showMessage(QWidget *parent, const QString &title, const QString &text) = 0;
+};
+
+} // namespace Tarvolin

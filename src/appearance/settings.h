@@ -1,0 +1,32 @@
+#pragma once
+
+#include "appearance/tcolor.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Tarvolin {
+
+// The first line that contains the key decides: the text after its first "=",
+// or the default when that line has none.
+QString LookupSetting(const QStringList &lines, const QString &key, const QString &defaultValue);
+
+// What settings.txt stores.
+struct AppearanceSettings
+{
+    TColor windowColor = 0x00181852;
+    QString buttonColor = QStringLiteral("Color");
+    QString buttonEdit = QStringLiteral("Edit");
+    QString buttonPage = QStringLiteral("Page");
+    QString buttonSave = QStringLiteral("Save");
+    QString buttonClose = QStringLiteral("Close");
+    QString buttonFolder = QStringLiteral("Folder");
+};
+
+// Reads the colour first (throws ConvertError on a bad colour, before any caption
+// is read), then the six captions in file order; missing keys keep the defaults.
+AppearanceSettings ParseSettings(const QStringList &lines, const AppearanceSettings &defaults);
+// The seven lines written at shutdown, in their fixed order.
+QStringList SettingsLines(const AppearanceSettings &settings);
+
+} // namespace Tarvolin

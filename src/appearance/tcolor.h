@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace Tarvolin {
+
+// Red in the low byte, then green, then blue; byte 3 is 0 for a plain colour and
+// 0xFF for a system colour whose low byte indexes the desktop's colour scheme.
+using TColor = std::int32_t;
+
+// The conversion error of TextToColor: "''%s'' is not a valid integer value".
+class ConvertError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString ColorToText(TColor value);
+TColor TextToColor(QStringView text); // throws ConvertError
+// A system colour becomes the desktop's current colour (from the application
+// palette) as a plain colour; any non-negative value comes back unchanged.
+TColor ResolveColor(TColor value);
+// What a control paints for the value: ResolveColor, byte 3 ignored.
+QColor ToQColor(TColor value);
+// A plain colour from a QColor's red, green and blue.
+TColor FromQColor(const QColor &color);
+
+inline constexpr int RedOf(TColor value) { return value & 0xFF; }
+inline constexpr int GreenOf(TColor value) { return (value >> 8) & 0xFF; }
+inline constexpr int BlueOf(TColor value) { return (value >> 16) & 0xFF; }
+inline constexpr TColor PlainColor(int red, int green, int blue)
+{
+    return red + green * 256 + blue * 65536;
+}
+
+} // namespace Tarvolin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace Tarvolin {
+
+// The line view of the editor text: pieces between CR LF pairs, a last empty piece
+// not counted; a lone CR or LF is an ordinary character. Each line is read as at
+// most MaxEditorLineLength characters.
+inline constexpr qsizetype MaxEditorLineLength = 4096;
+
+qsizetype EditorLineCount(QStringView text);
+QString EditorLine(QStringView text, qsizetype index);
+// All lines of the view in one pass, each already cut to MaxEditorLineLength;
+// views into text, valid while text lives.
+QList<QStringView> EditorLines(QStringView text);
+
+} // namespace Tarvolin

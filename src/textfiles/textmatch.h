@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace Tarvolin {
+
+// True when part occurs in text, both upper-cased code unit by code unit with the
+// simple mapping. The empty text contains nothing and is never contained.
+bool ContainsText(QStringView text, QStringView part);
+
+// The simple upper-case form used by ContainsText, for callers that cache it.
+QString SimpleUpper(QStringView text);
+// ContainsText on texts that are already SimpleUpper forms.
+bool ContainsUpper(QStringView upperText, QStringView upperPart);
+
+// Index of the first entry equal to text with letter case ignored, or -1.
+qsizetype FindEntry(const QStringList &list, QStringView text);
+
+// Position of the first separator counted from 1; 0 when absent.
+qsizetype SeparatorPosition(QStringView text, QChar separator);
+
+} // namespace Tarvolin
