@@ -2,6 +2,7 @@
 
 #include "app/desktopservices.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -14,7 +15,18 @@ QString KeyboardLayoutTag(DesktopServices &services);
 
 // The tag for one XKB layout: the first ISO 639 language libxkbregistry lists for
 // it, as its two-letter code (or the first two letters of the three-letter code
-// when there is none), upper-cased. Two spaces when the layout is unknown.
+// when there is none), upper-cased. A variant that lists no language, or that the
+// registry does not know, takes its base layout's. Two spaces when the layout is
+// unknown or empty. The registry is parsed once per process, at the first call,
+// and the result kept; call it from the user-interface thread only.
 QString LayoutLanguageTag(const KeyboardLayout &layout);
+
+// The layout of keyboard group `group` (from 0) in the running keymap's names, as the
+// X server publishes them in the root window property _XKB_RULES_NAMES: rules, model,
+// layout, variant and options, each ended by a NUL byte, the layout and variant fields
+// being comma-separated lists with one entry per group. A layout entry may carry its
+// variant in parentheses ("us(intl)"), used when the variant list has none for the group.
+// Nothing when the group has no layout there or the property is malformed.
+std::optional<KeyboardLayout> LayoutFromRulesNames(const QByteArray &rulesNames, int group);
 
 } // namespace Tarvolin

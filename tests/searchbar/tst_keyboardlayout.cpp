@@ -1,9 +1,282 @@
+#include "searchbar/keyboardlayout.h"
+
 #include <QTest>
 
-class Placeholderkeyboardlayout : public QObject
+#include <initializer_list>
+#include <stdexcept>
+
+using namespace Tarvolin;
+
+namespace {
+
+const QString noTag = QStringLiteral("  ");
+
+// The desktop as far as the indicator sees it: a fixed active layout, none, or a failure.
+class LayoutDesktop final : public DesktopServices
 {
-    Q_OBJECT
+public:
+    enum class Answer { Layout, Nothing, Failure };
+
+    explicit LayoutDesktop(Answer answer, KeyboardLayout layout = {})
+        : m_answer(answer)
+        , m_layout(std::move(layout))
+    {}
+
+    std::optional<KeyboardLayout> activeKeyboardLayout() override
+    {
+        ++asked;
+        if (m_answer == Answer::Failure)
+            throw std::runtime_error("no keyboard");
+        if (m_answer == Answer::Nothing)
+            return std::nullopt;
+        return m_layout;
+    }
+
+    void openTarget(const QString &) override {}
+    void lockNextKeyboardLayout() override {}
+    std::optional<QColor> pickColor(QWidget *, const QColor &) override { return std::nullopt; }
+    void showError(QWidget *, const QString &) override {}
+    void showMessage(QWidget *, const QString &, const QString &) override {}
+
+    int asked = 0;
+
+private:
+    Answer m_answer;
+    KeyboardLayout m_layout;
 };
 
-QTEST_APPLESS_MAIN(Placeholderkeyboardlayout)
+// A well-formed _XKB_RULES_NAMES value: every field ended by a NUL byte.
+QByteArray rulesNames(std::initializer_list<const char *> fields)
+{
+    QByteArray names;
+    for (const char *field : fields) {
+        names += field;
+        names += '\0';
+    }
+    return names;
+}
+
+} // namespace
+
+class TestKeyboardLayout final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layoutLanguageTagIsTheFirstListedLanguage_data();
+    void layoutLanguageTagIsTheFirstListedLanguage();
+    void keyboardLayoutTagShowsTheActiveLayout_data();
+    void keyboardLayoutTagShowsTheActiveLayout();
+    void keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout_data();
+    void keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout();
+    void layoutFromRulesNamesPicksTheGroupsEntry_data();
+    void layoutFromRulesNamesPicksTheGroupsEntry();
+};
+
+// Expected tags follow the layout registry installed with the system's keyboard data.
+void TestKeyboardLayout::layoutLanguageTagIsTheFirstListedLanguage_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("English (US)") << "us"
+                                  << ""
+                                  << "EN";
+    QTest::newRow("German") << "de"
+                            << ""
+                            << "DE";
+    QTest::newRow("Russian") << "ru"
+                             << ""
+                             << "RU";
+    QTest::newRow("French") << "fr"
+                            << ""
+                            << "FR";
+    QTest::newRow("Japanese") << "jp"
+                              << ""
+                              << "JA";
+    QTest::newRow("Chinese") << "cn"
+                             << ""
+                             << "ZH";
+    QTest::newRow("Esperanto") << "epo"
+                               << ""
+                               << "EO";
+    // Switzerland lists German before Swiss German; India lists Hindi first.
+    QTest::newRow("first of several languages") << "ch"
+                                                << ""
+                                                << "DE";
+    QTest::newRow("first of many languages") << "in"
+                                             << ""
+                                             << "HI";
+    QTest::newRow("variant with its own language") << "us"
+                                                   << "rus"
+                                                   << "RU";
+    QTest::newRow("variant in the base layout's language") << "de"
+                                                           << "nodeadkeys"
+                                                           << "DE";
+    QTest::newRow("unknown variant takes the base layout") << "de"
+                                                           << "zz-nonexistent"
+                                                           << "DE";
+    // Cherokee and Hawaiian have only three-letter codes.
+    QTest::newRow("no two-letter code") << "us"
+                                        << "chr"
+                                        << "CH";
+    QTest::newRow("no two-letter code, second") << "us"
+                                                << "haw"
+                                                << "HA";
+    // Dari ("drs") is not a language the locale data knows.
+    QTest::newRow("code unknown to the locale data") << "af"
+                                                     << ""
+                                                     << "DR";
+    QTest::newRow("layout listing no language") << "brai"
+                                                << "" << noTag;
+    QTest::newRow("unknown layout") << "zz-nonexistent"
+                                    << "" << noTag;
+    QTest::newRow("empty layout") << ""
+                                  << "" << noTag;
+    QTest::newRow("empty layout with a variant") << ""
+                                                 << "nodeadkeys" << noTag;
+    QTest::newRow("layout names are case-sensitive") << "US"
+                                                     << "" << noTag;
+    QTest::newRow("non-ASCII layout") << QStringLiteral("рус") << "" << noTag;
+    QTest::newRow("variant written into the layout") << "us(rus)"
+                                                     << "" << noTag;
+}
+
+void TestKeyboardLayout::layoutLanguageTagIsTheFirstListedLanguage()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, variant);
+    QFETCH(QString, tag);
+
+    QCOMPARE(LayoutLanguageTag(KeyboardLayout{layout, variant}), tag);
+}
+
+void TestKeyboardLayout::keyboardLayoutTagShowsTheActiveLayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("English (US)") << "us"
+                                  << ""
+                                  << "EN";
+    QTest::newRow("Russian") << "ru"
+                             << ""
+                             << "RU";
+    QTest::newRow("variant") << "us"
+                             << "rus"
+                             << "RU";
+    QTest::newRow("unknown layout") << "zz-nonexistent"
+                                    << "" << noTag;
+    QTest::newRow("empty layout") << ""
+                                  << "" << noTag;
+}
+
+void TestKeyboardLayout::keyboardLayoutTagShowsTheActiveLayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, variant);
+    QFETCH(QString, tag);
+
+    LayoutDesktop desktop(LayoutDesktop::Answer::Layout, KeyboardLayout{layout, variant});
+    QCOMPARE(KeyboardLayoutTag(desktop), tag);
+    // Asked again at every refresh: the program never watches for switches itself.
+    QCOMPARE(KeyboardLayoutTag(desktop), tag);
+    QCOMPARE(desktop.asked, 2);
+}
+
+void TestKeyboardLayout::keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout_data()
+{
+    QTest::addColumn<LayoutDesktop::Answer>("answer");
+
+    QTest::newRow("no layout found") << LayoutDesktop::Answer::Nothing;
+    QTest::newRow("desktop fails") << LayoutDesktop::Answer::Failure;
+}
+
+void TestKeyboardLayout::keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout()
+{
+    QFETCH(LayoutDesktop::Answer, answer);
+
+    LayoutDesktop desktop(answer);
+    QCOMPARE(KeyboardLayoutTag(desktop), noTag);
+    QCOMPARE(desktop.asked, 1);
+}
+
+void TestKeyboardLayout::layoutFromRulesNamesPicksTheGroupsEntry_data()
+{
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("variant");
+
+    const QByteArray threeGroups =
+        rulesNames({"evdev", "pc105", "us,de,ru", "", "grp:alt_shift_toggle"});
+    QTest::newRow("first group") << threeGroups << 0 << true << "us"
+                                 << "";
+    QTest::newRow("second group") << threeGroups << 1 << true << "de"
+                                  << "";
+    QTest::newRow("last group") << threeGroups << 2 << true << "ru"
+                                << "";
+    QTest::newRow("group past the list") << threeGroups << 3 << false << ""
+                                         << "";
+    QTest::newRow("negative group") << threeGroups << -1 << false << ""
+                                    << "";
+
+    const QByteArray variants = rulesNames({"evdev", "pc105", "us,de,ru", ",nodeadkeys", ""});
+    QTest::newRow("group without variant") << variants << 0 << true << "us"
+                                           << "";
+    QTest::newRow("group with variant") << variants << 1 << true << "de"
+                                        << "nodeadkeys";
+    QTest::newRow("variant list shorter than layouts") << variants << 2 << true << "ru"
+                                                       << "";
+
+    QTest::newRow("single layout")
+        << rulesNames({"evdev", "pc105", "jp", "", ""}) << 0 << true << "jp"
+        << "";
+    QTest::newRow("spaces around entries")
+        << rulesNames({"evdev", "pc105", "us, de", "intl, nodeadkeys", ""}) << 1 << true << "de"
+        << "nodeadkeys";
+    QTest::newRow("options field missing")
+        << rulesNames({"evdev", "pc105", "us,de", ""}) << 1 << true << "de"
+        << "";
+    const QByteArray inlineVariants =
+        rulesNames({"evdev", "pc105", "us(intl),de(nodeadkeys)", ",neo", ""});
+    QTest::newRow("variant inside the layout entry") << inlineVariants << 0 << true << "us"
+                                                     << "intl";
+    QTest::newRow("variant list wins over the layout entry") << inlineVariants << 1 << true << "de"
+                                                             << "neo";
+    QTest::newRow("empty entry for the group")
+        << rulesNames({"evdev", "pc105", "us,,ru", "", ""}) << 1 << false << ""
+        << "";
+    QTest::newRow("empty layout field")
+        << rulesNames({"evdev", "pc105", "", "", ""}) << 0 << false << ""
+        << "";
+    QTest::newRow("empty property") << QByteArray() << 0 << false << ""
+                                    << "";
+    QTest::newRow("layout field not ended")
+        << QByteArray("evdev\0pc105\0us,de", 17) << 0 << false << ""
+        << "";
+    QTest::newRow("no NUL bytes at all") << QByteArray("us,de,ru") << 0 << false << ""
+                                         << "";
+}
+
+void TestKeyboardLayout::layoutFromRulesNamesPicksTheGroupsEntry()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(int, group);
+    QFETCH(bool, found);
+    QFETCH(QString, layout);
+    QFETCH(QString, variant);
+
+    const std::optional<KeyboardLayout> result = LayoutFromRulesNames(names, group);
+    QCOMPARE(result.has_value(), found);
+    if (result) {
+        QCOMPARE(result->layout, layout);
+        QCOMPARE(result->variant, variant);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestKeyboardLayout)
 #include "tst_keyboardlayout.moc"
