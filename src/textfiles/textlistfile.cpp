@@ -1,1 +1,277 @@
-// placeholder
+#include "textfiles/textlistfile.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace Tarvolin {
+
+namespace {
+
+constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF", 3);
+constexpr QByteArrayView Utf16LeMark("\xFF\xFE", 2);
+constexpr QByteArrayView Utf16BeMark("\xFE\xFF", 2);
+
+constexpr char16_t ReplacementCharacter = 0xFFFD;
+
+// Windows-1252 from 80 to 9F. The five bytes it leaves undefined (81, 8D, 8F, 90, 9D)
+// become the C1 controls of the same value, so no byte is lost.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t Windows1252(uchar byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return Windows1252High[byte - 0x80];
+    return byte;
+}
+
+// One step through UTF-8: a valid sequence with its code point, or the maximal
+// invalid subsequence (the longest start of a well-formed sequence, at least one byte).
+struct Utf8Step
+{
+    qsizetype length = 1;
+    bool valid = false;
+    char32_t codePoint = 0;
+};
+
+Utf8Step NextUtf8(QByteArrayView bytes, qsizetype pos)
+{
+    const auto lead = static_cast<uchar>(bytes[pos]);
+    if (lead < 0x80)
+        return {1, true, lead};
+
+    // The well-formed sequences: the second byte has a narrower range after E0, ED,
+    // F0 and F4, which shuts out overlong forms, surrogates and values above U+10FFFF.
+    int trailing = 0;
+    char32_t codePoint = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trailing = 2;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trailing = 3;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return {};
+    }
+
+    qsizetype length = 1;
+    for (int i = 0; i < trailing; ++i) {
+        if (pos + length >= bytes.size())
+            return {length, false, 0};
+        const auto next = static_cast<uchar>(bytes[pos + length]);
+        if (next < low || next > high)
+            return {length, false, 0};
+        codePoint = (codePoint << 6) | (next & 0x3F);
+        ++length;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {length, true, codePoint};
+}
+
+enum class InvalidUtf8 { Replace, ReadAsWindows1252 };
+
+QString DecodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const Utf8Step step = NextUtf8(bytes, pos);
+        if (step.valid) {
+            if (QChar::requiresSurrogates(step.codePoint)) {
+                text.append(QChar(QChar::highSurrogate(step.codePoint)));
+                text.append(QChar(QChar::lowSurrogate(step.codePoint)));
+            } else {
+                text.append(QChar(static_cast<char16_t>(step.codePoint)));
+            }
+        } else if (invalid == InvalidUtf8::Replace) {
+            text.append(QChar(ReplacementCharacter));
+        } else {
+            for (qsizetype i = 0; i < step.length; ++i)
+                text.append(QChar(Windows1252(static_cast<uchar>(bytes[pos + i]))));
+        }
+        pos += step.length;
+    }
+    return text;
+}
+
+// Code units pass unchanged, unpaired surrogates included; an odd last byte is ignored.
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    if (bigEndian)
+        qFromBigEndian<char16_t>(bytes.data(), text.size(), text.data());
+    else
+        qFromLittleEndian<char16_t>(bytes.data(), text.size(), text.data());
+    return text;
+}
+
+QString DecodeByMark(QByteArrayView bytes)
+{
+    // The mark is cut off here rather than left to a decoder, which would also
+    // swallow a U+FEFF that follows it as part of the text.
+    if (bytes.startsWith(Utf8Mark))
+        return DecodeUtf8(bytes.sliced(Utf8Mark.size()), InvalidUtf8::Replace);
+    if (bytes.startsWith(Utf16LeMark))
+        return DecodeUtf16(bytes.sliced(Utf16LeMark.size()), false);
+    if (bytes.startsWith(Utf16BeMark))
+        return DecodeUtf16(bytes.sliced(Utf16BeMark.size()), true);
+    // The legacy code page of this desktop is UTF-8; the bytes that are no UTF-8 are
+    // read as Windows-1252, so files written by older versions still read right.
+    return DecodeUtf8(bytes, InvalidUtf8::ReadAsWindows1252);
+}
+
+QString FileMessage(const char *format, const QString &path, const QString &reason)
+{
+    return QString::fromLatin1(format).arg(QFileInfo(path).absoluteFilePath(), reason);
+}
+
+[[noreturn]] void ThrowCannotOpen(const QString &path, const QString &reason)
+{
+    throw TextFileError(FileMessage("Cannot open file \"%1\". %2", path, reason));
+}
+
+[[noreturn]] void ThrowCannotCreate(const QString &path, const QString &reason)
+{
+    throw TextFileError(FileMessage("Cannot create file \"%1\". %2", path, reason));
+}
+
+} // namespace
+
+TextFileError::TextFileError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{}
+
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    QString text = DecodeByMark(bytes);
+    // Nothing in the program can hold a NUL, so one read from a file goes here.
+    text.remove(QChar(u'\0'));
+    return text;
+}
+
+QByteArray EncodeTextFile(QStringView text)
+{
+    QByteArray bytes(Utf16LeMark.size() + text.size() * 2, Qt::Uninitialized);
+    std::copy(Utf16LeMark.begin(), Utf16LeMark.end(), bytes.begin());
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + Utf16LeMark.size());
+    return bytes;
+}
+
+QString ReadTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        ThrowCannotOpen(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        ThrowCannotOpen(path, file.errorString());
+    return DecodeTextFile(bytes);
+}
+
+void WriteTextFile(const QString &path, QStringView text)
+{
+    // The text goes to a temporary file beside the target, which replaces the target
+    // only once it is complete: a full disk or a killed process never leaves half a file.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a failed write reports its own error rather than a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        ThrowCannotCreate(path, file.errorString());
+    const QByteArray bytes = EncodeTextFile(text);
+    // A short write carries no error; the next attempt gives the system's reason.
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            ThrowCannotCreate(path, file.errorString());
+        written += count;
+    }
+    if (!file.commit())
+        ThrowCannotCreate(path, file.errorString());
+}
+
+QStringList SplitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        lines.append(text.sliced(pos, end - pos).toString());
+        pos = end;
+        if (pos < text.size() && text[pos] == u'\r')
+            ++pos;
+        if (pos < text.size() && text[pos] == u'\n')
+            ++pos;
+    }
+    return lines;
+}
+
+QString JoinLines(const QStringList &lines)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text.append(line);
+        text.append(u"\r\n");
+    }
+    return text;
+}
+
+QStringList LoadTextList(const QString &path)
+{
+    return SplitLines(ReadTextFile(path));
+}
+
+void SaveTextList(const QString &path, const QStringList &lines)
+{
+    WriteTextFile(path, JoinLines(lines));
+}
+
+QString NormalizeLineBreaks(QStringView text)
+{
+    QString normal;
+    normal.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            normal.append(u"\r\n");
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            normal.append(u"\r\n");
+        } else {
+            normal.append(c);
+        }
+    }
+    return normal;
+}
+
+} // namespace Tarvolin

@@ -20,14 +20,18 @@ public:
 // The text list file: the mark FF FE, then UTF-16LE text whose lines end in CR LF.
 // Reading also takes a UTF-8 (EF BB BF) or UTF-16BE (FE FF) mark, and reads a file
 // without a mark as UTF-8 in which every byte outside a valid sequence is Windows-1252.
-// NUL code units never survive decoding.
+// Invalid UTF-8 after the UTF-8 mark gives one U+FFFD per maximal invalid subsequence.
+// NUL code units never survive decoding. Bytes in, text out: no file system involved.
 QString DecodeTextFile(const QByteArray &bytes);
+// FF FE and every code unit of text as is; writes no line break of its own.
 QByteArray EncodeTextFile(QStringView text);
 
-// Throws TextFileError "Cannot open file "%s". %s".
+// Throws TextFileError "Cannot open file "%s". %s" (full path, system error text),
+// also when the path names a directory.
 QString ReadTextFile(const QString &path);
-// Replaces the file atomically: a failed write leaves the old file as it was.
-// Throws TextFileError "Cannot create file "%s". %s".
+// Replaces the file atomically through a temporary file in the same directory:
+// any failure leaves the old file exactly as it was and throws TextFileError
+// "Cannot create file "%s". %s".
 void WriteTextFile(const QString &path, QStringView text);
 
 // CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no line.

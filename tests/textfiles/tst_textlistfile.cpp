@@ -1,0 +1,532 @@
+#include "textfiles/textlistfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace Tarvolin;
+
+namespace {
+
+QByteArray Hex(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+// Builds a text from raw code units, so unpaired surrogates can be written down.
+QString Units(std::initializer_list<char16_t> units)
+{
+    return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size()));
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Caps the size of every file this process writes, so a write fails half-way for
+// any user, root included. SIGXFSZ is ignored so that the write reports EFBIG.
+class FileSizeLimit final
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+class TestTextListFile final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString pathOf(const QString &name) const { return m_dir->filePath(name); }
+    QString copyFixture(const QString &name) const
+    {
+        const QString target = pathOf(name);
+        QFile::copy(QStringLiteral(TARVOLIN_FIXTURES "/") + name, target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+    QStringList filesInDir() const
+    {
+        return QDir(m_dir->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void decodesBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("empty file") << QByteArray() << QString();
+        QTest::newRow("mark FF FE alone") << Hex("FFFE") << QString();
+        QTest::newRow("one letter") << Hex("FFFE 6100") << QStringLiteral("a");
+        QTest::newRow("odd last byte ignored") << Hex("FFFE 6100 62") << QStringLiteral("a");
+        QTest::newRow("UTF-16LE lines")
+            << Hex("FFFE 6100 0D00 0A00 6200 0D00 0A00") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("UTF-16BE lines")
+            << Hex("FEFF 0061 000D 000A 0062 000D 000A") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("UTF-16BE odd last byte ignored")
+            << Hex("FEFF 0061 00") << QStringLiteral("a");
+        QTest::newRow("UTF-8 lines")
+            << Hex("EFBBBF 61 0D0A 62 0D0A") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("UTF-8 mark alone") << Hex("EFBBBF") << QString();
+
+        // Only the mark is cut off: a U+FEFF right after it belongs to the text.
+        QTest::newRow("UTF-16LE mark twice") << Hex("FFFE FFFE 6100") << Units({0xFEFF, u'a'});
+        QTest::newRow("UTF-16BE mark twice") << Hex("FEFF FEFF 0061") << Units({0xFEFF, u'a'});
+        QTest::newRow("UTF-8 mark twice") << Hex("EFBBBF EFBBBF 61") << Units({0xFEFF, u'a'});
+
+        QTest::newRow("UTF-16LE surrogate pair")
+            << Hex("FFFE 3DD8 00DE") << Units({0xD83D, 0xDE00});
+        QTest::newRow("UTF-16LE unpaired surrogates")
+            << Hex("FFFE 00DC 6100 00D8") << Units({0xDC00, u'a', 0xD800});
+        QTest::newRow("UTF-16BE unpaired surrogate")
+            << Hex("FEFF D800 0061") << Units({0xD800, u'a'});
+
+        QTest::newRow("NUL dropped from UTF-16LE")
+            << Hex("FFFE 6100 0000 6200 0000") << QStringLiteral("ab");
+        QTest::newRow("NUL dropped from UTF-16BE") << Hex("FEFF 0000 0061") << QStringLiteral("a");
+        QTest::newRow("NUL dropped from UTF-8") << Hex("EFBBBF 61 00 62") << QStringLiteral("ab");
+        QTest::newRow("NUL dropped without mark") << Hex("00 61 00 62 00") << QStringLiteral("ab");
+        QTest::newRow("zero bytes of UTF-16 kept apart from NUL")
+            << Hex("FFFE 0001 0100") << Units({0x0100, 0x0001});
+
+        QTest::newRow("UTF-8 multi-byte")
+            << Hex("EFBBBF 47 72 C3BC C39F 65 20 E282AC 20 F09F9880")
+            << (QStringLiteral("Gr\u00FC\u00DFe \u20AC ") + Units({0xD83D, 0xDE00}));
+        // Unicode's example of maximal subparts: one U+FFFD for each.
+        QTest::newRow("invalid UTF-8, maximal subparts")
+            << Hex("EFBBBF 61 F18080 E180 C2 62 80 63 80 BF 64")
+            << QStringLiteral("a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd");
+        QTest::newRow("invalid UTF-8, overlong")
+            << Hex("EFBBBF C0AF E080AF 61") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDa");
+        QTest::newRow("invalid UTF-8, encoded surrogate")
+            << Hex("EFBBBF EDA080 61") << QStringLiteral("\uFFFD\uFFFD\uFFFDa");
+        QTest::newRow("invalid UTF-8, above U+10FFFF")
+            << Hex("EFBBBF F4908080 F5 FF")
+            << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("invalid UTF-8, cut at the end")
+            << Hex("EFBBBF 61 F09F98") << QStringLiteral("a\uFFFD");
+        QTest::newRow("UTF-8 edges of the range")
+            << Hex("EFBBBF 7F C280 DFBF E0A080 ED9FBF EE8080 EFBFBF F0908080 F48FBFBF")
+            << (QStringLiteral("\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFF") +
+                Units({0xD800, 0xDC00, 0xDBFF, 0xDFFF}));
+
+        // Without a mark: UTF-8, and every byte outside a valid sequence as Windows-1252.
+        QTest::newRow("no mark, ASCII") << Hex("61 0D0A 62") << QStringLiteral("a\r\nb");
+        QTest::newRow("no mark, UTF-8")
+            << Hex("47 72 C3BC C39F 65 20 E282AC 20 F09F9880")
+            << (QStringLiteral("Gr\u00FC\u00DFe \u20AC ") + Units({0xD83D, 0xDE00}));
+        QTest::newRow("no mark, Windows-1252")
+            << Hex("47 72 FC DF 65 20 80 20 E9") << QStringLiteral("Gr\u00FC\u00DFe \u20AC \u00E9");
+        QTest::newRow("no mark, UTF-8 and Windows-1252 mixed")
+            << Hex("C3A9 E9 20 E282AC 80") << QStringLiteral("\u00E9\u00E9 \u20AC\u20AC");
+        QTest::newRow("no mark, every byte from 80 to 9F")
+            << Hex("808182838485868788898A8B8C8D8E8F909192939495969798999A9B9C9D9E9F")
+            << QStringLiteral("\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021"
+                              "\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+                              "\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014"
+                              "\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178");
+        QTest::newRow("no mark, bytes A0 to FF alone")
+            << Hex("A0 20 C0 20 DF 20 E0 20 F4 20 F8 20 FF")
+            << QStringLiteral("\u00A0 \u00C0 \u00DF \u00E0 \u00F4 \u00F8 \u00FF");
+        QTest::newRow("no mark, overlong form")
+            << Hex("C0AF E080AF") << QStringLiteral("\u00C0\u00AF\u00E0\u20AC\u00AF");
+        QTest::newRow("no mark, encoded surrogate")
+            << Hex("EDA080") << QStringLiteral("\u00ED\u00A0\u20AC");
+        QTest::newRow("no mark, above U+10FFFF")
+            << Hex("F4908080") << QStringLiteral("\u00F4\u0090\u20AC\u20AC");
+        QTest::newRow("no mark, sequence cut by ASCII")
+            << Hex("E282 61") << QStringLiteral("\u00E2\u201Aa");
+        QTest::newRow("no mark, sequence cut at the end")
+            << Hex("61 E282") << QStringLiteral("a\u00E2\u201A");
+        QTest::newRow("no mark, UTF-8 mark cut short")
+            << Hex("EFBB 61") << QStringLiteral("\u00EF\u00BBa");
+        QTest::newRow("no mark, byte FF alone") << Hex("FF") << QStringLiteral("\u00FF");
+        QTest::newRow("no mark, byte FE alone") << Hex("FE") << QStringLiteral("\u00FE");
+    }
+    void decodesBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeTextFile(bytes), text);
+    }
+
+    void encodesText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("empty") << QString() << Hex("FFFE");
+        QTest::newRow("no break added at the end")
+            << QStringLiteral("a\r\nb") << Hex("FFFE 6100 0D00 0A00 6200");
+        QTest::newRow("lone breaks kept")
+            << QStringLiteral("a\rb\n") << Hex("FFFE 6100 0D00 6200 0A00");
+        QTest::newRow("non-ASCII") << QStringLiteral("\u00FC\u20AC") << Hex("FFFE FC00 AC20");
+        QTest::newRow("surrogates as they are")
+            << Units({0xD83D, 0xDE00, 0xDC00}) << Hex("FFFE 3DD8 00DE 00DC");
+        QTest::newRow("leading U+FEFF") << Units({0xFEFF}) << Hex("FFFE FFFE");
+    }
+    void encodesText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(EncodeTextFile(text), bytes);
+        QCOMPARE(DecodeTextFile(bytes), text);
+    }
+
+    void splitsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("no break") << QStringLiteral("a") << QStringList{"a"};
+        QTest::newRow("CR LF between") << QStringLiteral("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("CR LF at the end") << QStringLiteral("a\r\n") << QStringList{"a"};
+        QTest::newRow("two CR LF at the end")
+            << QStringLiteral("a\r\n\r\n") << QStringList{"a", ""};
+        QTest::newRow("CR LF alone") << QStringLiteral("\r\n") << QStringList{""};
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringList{"a", "b"};
+        QTest::newRow("lone LF") << QStringLiteral("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("LF CR is two breaks")
+            << QStringLiteral("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("CR CR LF is two breaks")
+            << QStringLiteral("a\r\r\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("empty lines inside")
+            << QStringLiteral("\r\na\r\n\r\nb") << QStringList{"", "a", "", "b"};
+        QTest::newRow("lone CR at the end") << QStringLiteral("a\r") << QStringList{"a"};
+        QTest::newRow("lone LF alone") << QStringLiteral("\n") << QStringList{""};
+    }
+    void splitsLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(SplitLines(text), lines);
+    }
+
+    void joinsLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("empty list") << QStringList() << QString();
+        QTest::newRow("one empty line") << QStringList{""} << QStringLiteral("\r\n");
+        QTest::newRow("two lines") << QStringList{"a", "b"} << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("last line empty") << QStringList{"a", ""} << QStringLiteral("a\r\n\r\n");
+        QTest::newRow("empty lines only") << QStringList{"", ""} << QStringLiteral("\r\n\r\n");
+    }
+    void joinsLines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, text);
+        QCOMPARE(JoinLines(lines), text);
+        QCOMPARE(SplitLines(text), lines);
+    }
+
+    void normalizesLineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normal");
+
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("no break") << QStringLiteral("abc") << QStringLiteral("abc");
+        QTest::newRow("CR LF stays") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("lone LF") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringLiteral("a\r\nb");
+        QTest::newRow("LF CR is two breaks")
+            << QStringLiteral("a\n\rb") << QStringLiteral("a\r\n\r\nb");
+        QTest::newRow("CR CR LF is two breaks")
+            << QStringLiteral("a\r\r\nb") << QStringLiteral("a\r\n\r\nb");
+        QTest::newRow("break at the end") << QStringLiteral("a\n") << QStringLiteral("a\r\n");
+        QTest::newRow("lone CR at the end") << QStringLiteral("a\r") << QStringLiteral("a\r\n");
+        QTest::newRow("LF alone") << QStringLiteral("\n") << QStringLiteral("\r\n");
+    }
+    void normalizesLineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, normal);
+        QCOMPARE(NormalizeLineBreaks(text), normal);
+        QCOMPARE(NormalizeLineBreaks(normal), normal);
+        QCOMPARE(SplitLines(normal), SplitLines(text));
+    }
+
+    void savesAndLoadsList_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("two lines")
+            << QStringList{"a", "b"} << Hex("FFFE 6100 0D000A00 6200 0D000A00");
+        QTest::newRow("empty list") << QStringList() << Hex("FFFE");
+        QTest::newRow("one empty line") << QStringList{""} << Hex("FFFE 0D000A00");
+        QTest::newRow("last line empty")
+            << QStringList{"a", ""} << Hex("FFFE 6100 0D000A00 0D000A00");
+        QTest::newRow("repeated lines")
+            << QStringList{"x", "x"} << Hex("FFFE 7800 0D000A00 7800 0D000A00");
+        QTest::newRow("non-ASCII and surrogate pair")
+            << QStringList{QStringLiteral("\u00DF"), Units({0xD83D, 0xDE00})}
+            << Hex("FFFE DF00 0D000A00 3DD8 00DE 0D000A00");
+    }
+    void savesAndLoadsList()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, bytes);
+        const QString path = pathOf("hist.txt");
+        SaveTextList(path, lines);
+        QCOMPARE(ReadBytes(path), bytes);
+        QCOMPARE(LoadTextList(path), lines);
+    }
+
+    void loadsListInAnyEncodingAndSavesUtf16Le_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("UTF-16LE") << Hex("FFFE 6100 0D000A00 6200 0D000A00");
+        QTest::newRow("UTF-8 mark") << Hex("EFBBBF 61 0D0A 62 0D0A");
+        QTest::newRow("UTF-16BE") << Hex("FEFF 0061 000D000A 0062 000D000A");
+        QTest::newRow("no mark") << Hex("61 0D0A 62 0D0A");
+        QTest::newRow("no mark, lone LF, no break at the end") << Hex("61 0A 62");
+    }
+    void loadsListInAnyEncodingAndSavesUtf16Le()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = pathOf("hist.txt");
+        QVERIFY(WriteBytes(path, bytes));
+        const QStringList lines = LoadTextList(path);
+        QCOMPARE(lines, (QStringList{"a", "b"}));
+        SaveTextList(path, lines);
+        QCOMPARE(ReadBytes(path), Hex("FFFE 6100 0D000A00 6200 0D000A00"));
+    }
+
+    void loadsHistoryWithoutMark_data()
+    {
+        QTest::addColumn<QString>("fixture");
+
+        QTest::newRow("written as UTF-8") << QStringLiteral("hist-utf8.txt");
+        QTest::newRow("written in Windows-1252") << QStringLiteral("hist-windows1252.txt");
+        QTest::newRow("lines of both kinds") << QStringLiteral("hist-mixed.txt");
+    }
+    void loadsHistoryWithoutMark()
+    {
+        QFETCH(QString, fixture);
+        const QStringList expected{QStringLiteral("Gr\u00FC\u00DFe aus K\u00F6ln"),
+                                   QStringLiteral("prix 5 \u20AC \u2013 na\u00EFve caf\u00E9"),
+                                   QStringLiteral("plain ascii")};
+        QCOMPARE(LoadTextList(copyFixture(fixture)), expected);
+    }
+
+    void editorTextKeepsItsEnding()
+    {
+        const QString path = pathOf("search.txt");
+        QVERIFY(WriteBytes(path, "a\nb"));
+        const QString editorText = NormalizeLineBreaks(ReadTextFile(path));
+        QCOMPARE(editorText, QStringLiteral("a\r\nb"));
+        WriteTextFile(path, editorText);
+        QCOMPARE(ReadBytes(path), Hex("FFFE 6100 0D000A00 6200"));
+    }
+
+    void writeReplacesWholeFile()
+    {
+        const QString path = pathOf("hist.txt");
+        QVERIFY(WriteBytes(path, QByteArray(1000, 'x')));
+        WriteTextFile(path, u"a");
+        QCOMPARE(ReadBytes(path), Hex("FFFE 6100"));
+        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
+    }
+
+    void readFailsForMissingFile()
+    {
+        const QString path = pathOf("missing.txt");
+        try {
+            ReadTextFile(path);
+            QFAIL("no error for a missing file");
+        } catch (const TextFileError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(ENOENT)));
+        }
+        QVERIFY_THROWS_EXCEPTION(TextFileError, LoadTextList(path));
+    }
+
+    void readFailsForDirectory()
+    {
+        const QString path = pathOf("folder");
+        QVERIFY(QDir().mkdir(path));
+        try {
+            LoadTextList(path);
+            QFAIL("no error for a directory");
+        } catch (const TextFileError &error) {
+            const QString prefix = QStringLiteral("Cannot open file \"%1\". ").arg(path);
+            QVERIFY2(error.message().startsWith(prefix), qPrintable(error.message()));
+            QVERIFY2(error.message().size() > prefix.size(), qPrintable(error.message()));
+        }
+    }
+
+    void readFailsWithoutReadAccess()
+    {
+        if (RunningAsRoot())
+            QSKIP("root reads every file");
+        const QString path = pathOf("hist.txt");
+        QVERIFY(WriteBytes(path, "a"));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        try {
+            ReadTextFile(path);
+            QFAIL("no error for a file without read access");
+        } catch (const TextFileError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(EACCES)));
+        }
+    }
+
+    void writeFailsInsideAFileTakenForADirectory()
+    {
+        const QString plain = pathOf("plain.txt");
+        QVERIFY(WriteBytes(plain, "keep"));
+        const QString path = plain + QStringLiteral("/hist.txt");
+        try {
+            SaveTextList(path, {"a"});
+            QFAIL("no error for a path below a regular file");
+        } catch (const TextFileError &error) {
+            QCOMPARE(
+                error.message(),
+                QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemText(ENOTDIR)));
+        }
+        QCOMPARE(ReadBytes(plain), QByteArray("keep"));
+        QCOMPARE(filesInDir(), QStringList{"plain.txt"});
+    }
+
+    void writeFailsForDirectory()
+    {
+        const QString path = pathOf("folder");
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY_THROWS_EXCEPTION(TextFileError, WriteTextFile(path, u"a"));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(filesInDir(), QStringList{"folder"});
+    }
+
+    void writeFailsForReadOnlyFile()
+    {
+        if (RunningAsRoot())
+            QSKIP("root writes every file");
+        const QString path = pathOf("hist.txt");
+        QVERIFY(WriteBytes(path, "old"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        QVERIFY_THROWS_EXCEPTION(TextFileError, WriteTextFile(path, u"new"));
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
+        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
+    }
+
+    void writeFailsInReadOnlyDirectory()
+    {
+        if (RunningAsRoot())
+            QSKIP("root writes every directory");
+        const QString path = pathOf("hist.txt");
+        QVERIFY(WriteBytes(path, "old"));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([this] {
+            QFile::setPermissions(m_dir->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QVERIFY_THROWS_EXCEPTION(TextFileError, WriteTextFile(path, u"new"));
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
+    }
+
+    void failedWriteLeavesOldFileExactlyAsItWas()
+    {
+        const QString path = pathOf("hist.txt");
+        const QByteArray old = Hex("FFFE 6F00 6C00 6400 0D000A00");
+        QVERIFY(WriteBytes(path, old));
+        const QString text(100000, u'x');
+        try {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
+            WriteTextFile(path, text);
+            QFAIL("no error for a write beyond the file size limit");
+        } catch (const TextFileError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemText(EFBIG)));
+        }
+        QCOMPARE(ReadBytes(path), old);
+        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
+
+        // Without the limit the same text goes through whole.
+        WriteTextFile(path, text);
+        QCOMPARE(ReadTextFile(path), text);
+    }
+
+    void errorMessageIsUtf8()
+    {
+        const QString path = pathOf(QStringLiteral("K\u00F6ln \u20AC.txt"));
+        try {
+            ReadTextFile(path);
+            QFAIL("no error for a missing file");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(ENOENT)));
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextListFile)
+#include "tst_textlistfile.moc"
