@@ -1,1 +1,68 @@
-// placeholder
+#include "textfiles/textmatch.h"
+
+namespace Tarvolin {
+
+namespace {
+
+// The simple uppercase form of one code unit; QString::toUpper would use the full
+// mapping, which turns the sharp s into two letters.
+QChar Upper(QChar c)
+{
+    return c.toUpper();
+}
+
+// True when part occurs in text once each code unit is mapped by upper.
+template <typename Map>
+bool ContainsMapped(QStringView text, QStringView part, Map upper)
+{
+    if (text.isEmpty() || part.isEmpty() || part.size() > text.size())
+        return false;
+    const QChar first = upper(part[0]);
+    const qsizetype last = text.size() - part.size();
+    for (qsizetype start = 0; start <= last; ++start) {
+        if (upper(text[start]) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < part.size() && upper(text[start + i]) == upper(part[i]))
+            ++i;
+        if (i == part.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ContainsText(QStringView text, QStringView part)
+{
+    return ContainsMapped(text, part, Upper);
+}
+
+QString SimpleUpper(QStringView text)
+{
+    QString upper(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        upper[i] = Upper(text[i]);
+    return upper;
+}
+
+bool ContainsUpper(QStringView upperText, QStringView upperPart)
+{
+    return ContainsMapped(upperText, upperPart, [](QChar c) { return c; });
+}
+
+qsizetype FindEntry(const QStringList &list, QStringView text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (QStringView(list[i]).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype SeparatorPosition(QStringView text, QChar separator)
+{
+    return text.indexOf(separator) + 1;
+}
+
+} // namespace Tarvolin
