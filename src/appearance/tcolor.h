@@ -23,16 +23,26 @@ public:
 QString ColorToText(TColor value);
 TColor TextToColor(QStringView text); // throws ConvertError
 // A system colour becomes the desktop's current colour (from the application
-// palette) as a plain colour; any non-negative value comes back unchanged.
+// palette, one role per index; undefined indexes give black) as a plain colour;
+// any non-negative value comes back unchanged.
 TColor ResolveColor(TColor value);
 // What a control paints for the value: ResolveColor, byte 3 ignored.
 QColor ToQColor(TColor value);
 // A plain colour from a QColor's red, green and blue.
 TColor FromQColor(const QColor &color);
 
-inline constexpr int RedOf(TColor value) { return value & 0xFF; }
-inline constexpr int GreenOf(TColor value) { return (value >> 8) & 0xFF; }
-inline constexpr int BlueOf(TColor value) { return (value >> 16) & 0xFF; }
+inline constexpr int RedOf(TColor value)
+{
+    return value & 0xFF;
+}
+inline constexpr int GreenOf(TColor value)
+{
+    return (value >> 8) & 0xFF;
+}
+inline constexpr int BlueOf(TColor value)
+{
+    return (value >> 16) & 0xFF;
+}
 inline constexpr TColor PlainColor(int red, int green, int blue)
 {
     return red + green * 256 + blue * 65536;
