@@ -1,1 +1,98 @@
-// placeholder
+#include "app/systemdesktopservices.h"
+
+#include "searchbar/x11keyboard.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <vector>
+
+namespace Tarvolin {
+namespace {
+
+// Centred horizontally on the screen of the active window, a third of the free
+// height above the dialog and two thirds below.
+void placeDialog(QWidget *dialog, const QWidget *parent)
+{
+    const QWidget *window = QApplication::activeWindow();
+    if (!window)
+        window = parent;
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    dialog->resize(size);
+    dialog->move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 3);
+}
+
+std::vector<QColor> customColors()
+{
+    std::vector<QColor> colors;
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        colors.push_back(QColorDialog::customColor(i));
+    return colors;
+}
+
+void restoreCustomColors(const std::vector<QColor> &colors)
+{
+    for (int i = 0; i < static_cast<int>(colors.size()); ++i)
+        QColorDialog::setCustomColor(i, colors[static_cast<std::size_t>(i)]);
+}
+
+} // namespace
+
+void SystemDesktopServices::openTarget(const QString &target)
+{
+    QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+}
+
+std::optional<KeyboardLayout> SystemDesktopServices::activeKeyboardLayout()
+{
+    return ActiveX11KeyboardLayout();
+}
+
+void SystemDesktopServices::lockNextKeyboardLayout()
+{
+    LockNextX11KeyboardLayout();
+}
+
+std::optional<QColor> SystemDesktopServices::pickColor(QWidget *parent, const QColor &initial)
+{
+    // Custom colours defined in a cancelled dialog are forgotten, as the dialog's
+    // other choices are.
+    const std::vector<QColor> customBefore = customColors();
+    QColorDialog dialog(initial, parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    placeDialog(&dialog, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        restoreCustomColors(customBefore);
+        return std::nullopt;
+    }
+    return dialog.selectedColor();
+}
+
+void SystemDesktopServices::showError(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void SystemDesktopServices::showMessage(QWidget *parent, const QString &title, const QString &text)
+{
+    QString shown = text;
+    shown.replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace Tarvolin

@@ -1,1 +1,20 @@
 #pragma once
+
+#include "app/desktopservices.h"
+
+namespace Tarvolin {
+
+// The desktop as it really is: xdg-open, the X server's keyboard groups, Qt's own
+// colour dialog and message boxes.
+class SystemDesktopServices final : public DesktopServices
+{
+public:
+    void openTarget(const QString &target) override;
+    std::optional<KeyboardLayout> activeKeyboardLayout() override;
+    void lockNextKeyboardLayout() override;
+    std::optional<QColor> pickColor(QWidget *parent, const QColor &initial) override;
+    void showError(QWidget *parent, const QString &message) override;
+    void showMessage(QWidget *parent, const QString &title, const QString &text) override;
+};
+
+} // namespace Tarvolin

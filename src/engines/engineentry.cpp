@@ -1,1 +1,17 @@
-// placeholder
+#include "engines/engineentry.h"
+
+#include "textfiles/textmatch.h"
+
+namespace Tarvolin {
+
+std::optional<EngineEntry> ParseEngineEntry(QStringView line)
+{
+    if (!ContainsText(line, u"http"))
+        return std::nullopt;
+    const qsizetype position = SeparatorPosition(line, u'|');
+    if (position == 0)
+        return std::nullopt;
+    return EngineEntry{line.left(position - 1).toString(), line.mid(position).toString()};
+}
+
+} // namespace Tarvolin

@@ -1,1 +1,26 @@
-// placeholder
+#include "searchbar/addressdetection.h"
+
+#include "textfiles/textmatch.h"
+
+namespace Tarvolin {
+
+std::optional<QString> TypedAddressTarget(const QString &query)
+{
+    if (ContainsText(query, u"http://") || ContainsText(query, u"https://") ||
+        ContainsText(query, u"www."))
+        return query;
+    for (const char16_t *ending : TopLevelDomains) {
+        if (ContainsText(query, QStringView(ending)))
+            return QStringLiteral("http://www.") + query;
+    }
+    return std::nullopt;
+}
+
+QString DesktopOpenTarget(const QString &target)
+{
+    if (target.startsWith(u"www.", Qt::CaseInsensitive))
+        return QStringLiteral("http://") + target;
+    return target;
+}
+
+} // namespace Tarvolin
