@@ -8,6 +8,7 @@ function(tarvolin_add_test)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${T_NAME} PRIVATE
         TARVOLIN_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     tarvolin_set_warnings(${T_NAME})

@@ -1,0 +1,9 @@
+#include <QTest>
+
+class Placeholderzoom : public QObject
+{
+    Q_OBJECT
+};
+
+QTEST_APPLESS_MAIN(Placeholderzoom)
+#include "tst_zoom.moc"

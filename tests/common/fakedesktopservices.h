@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/desktopservices.h"
+
+#include <QColor>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace Tarvolin {
+
+// Records what the window asks of the desktop and answers from what the test set,
+// so that nothing is opened and no modal box ever blocks a test.
+class FakeDesktopServices final : public DesktopServices
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+    };
+
+    QStringList opened;
+    QStringList errors;
+    QList<Message> messages;
+    // Keyboard groups and the active one; an empty list means "no layout".
+    QList<KeyboardLayout> layouts = {{QStringLiteral("us"), QString()}};
+    int activeLayout = 0;
+    int layoutLocks = 0;
+    // The next colour dialog's answer; nothing means cancelled.
+    std::optional<QColor> nextColor;
+    QList<QColor> colorDialogInitials;
+
+    void openTarget(const QString &target) override { opened.append(target); }
+
+    std::optional<KeyboardLayout> activeKeyboardLayout() override
+    {
+        if (layouts.isEmpty())
+            return std::nullopt;
+        return layouts.at(activeLayout % layouts.size());
+    }
+
+    void lockNextKeyboardLayout() override
+    {
+        ++layoutLocks;
+        if (!layouts.isEmpty())
+            activeLayout = (activeLayout + 1) % static_cast<int>(layouts.size());
+    }
+
+    std::optional<QColor> pickColor(QWidget *, const QColor &initial) override
+    {
+        colorDialogInitials.append(initial);
+        return std::exchange(nextColor, std::nullopt);
+    }
+
+    void showError(QWidget *, const QString &message) override { errors.append(message); }
+
+    void showMessage(QWidget *, const QString &title, const QString &text) override
+    {
+        messages.append({title, text});
+    }
+};
+
+} // namespace Tarvolin
