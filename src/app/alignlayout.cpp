@@ -15,6 +15,8 @@ constexpr char AlignProperty[] = "tarvolinAlign";
 constexpr char SuspendProperty[] = "tarvolinLayoutSuspended";
 constexpr char BusyProperty[] = "tarvolinLayoutBusy";
 
+int loadingDepth = 0;
+
 int intProperty(const QWidget *widget, const char *name)
 {
     return widget->property(name).toInt();
@@ -164,9 +166,8 @@ void SetBounds(QWidget *control, const QRect &bounds)
 
 void AlignControls(QWidget *parent)
 {
-    if (intProperty(parent, SuspendProperty) > 0) {
+    if (loadingDepth > 0 || intProperty(parent, SuspendProperty) > 0)
         return;
-    }
     // A child's bounds change asks its parent to lay out again; the pass under way
     // already does that.
     if (intProperty(parent, BusyProperty) > 0)
@@ -177,6 +178,27 @@ void AlignControls(QWidget *parent)
     setIntProperty(parent, BusyProperty, 1);
     placeDocked(docked, parent->rect());
     setIntProperty(parent, BusyProperty, 0);
+}
+
+void AlignTree(QWidget *root)
+{
+    AlignControls(root);
+    for (QObject *child : root->children()) {
+        if (auto *control = qobject_cast<QWidget *>(child); control && !control->isWindow())
+            AlignTree(control);
+    }
+}
+
+LayoutLoading::LayoutLoading(QWidget *root)
+    : root_(root)
+{
+    ++loadingDepth;
+}
+
+LayoutLoading::~LayoutLoading()
+{
+    if (--loadingDepth == 0)
+        AlignTree(root_);
 }
 
 LayoutSuspension::LayoutSuspension(QWidget *parent)

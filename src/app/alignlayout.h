@@ -34,6 +34,24 @@ void SetBounds(QWidget *control, const QRect &bounds);
 // One layout pass over the children of parent (nothing while suspended).
 void AlignControls(QWidget *parent);
 
+// Lays out every parent of the tree below root, from the top down.
+void AlignTree(QWidget *root);
+
+// While a window's controls are being created, their design bounds decide the
+// order within each side, so nothing is laid out until all of them exist: the
+// whole tree below root is laid out once when the loading ends.
+class LayoutLoading final
+{
+public:
+    explicit LayoutLoading(QWidget *root);
+    ~LayoutLoading();
+    LayoutLoading(const LayoutLoading &) = delete;
+    LayoutLoading &operator=(const LayoutLoading &) = delete;
+
+private:
+    QWidget *root_;
+};
+
 // Suspends the layout of parent's children for its lifetime; the layout runs once
 // when the last suspension of that parent ends.
 class LayoutSuspension final

@@ -36,7 +36,10 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
     SetOwnFont(this, WindowFont);
     SetOwnFontColor(this, LayoutFontColor);
 
-    createControls();
+    {
+        const LayoutLoading loading(this);
+        createControls();
+    }
     setTabOrder();
     placeInitially();
 
