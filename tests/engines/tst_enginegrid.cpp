@@ -1,9 +1,491 @@
-#include <QTest>
+// The engine list entries, the engine grid built from them, and what a click on an
+// engine button searches.
+#include "app/tform1.h"
+#include "common/fakedesktopservices.h"
+#include "engines/enginebuttons.h"
+#include "engines/engineentry.h"
+#include "engines/gridgeometry.h"
+#include "searchbar/textlistmodel.h"
 
-class Placeholder_tst_enginegrid : public QObject
+#include <QApplication>
+#include <QClipboard>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Tarvolin;
+
+namespace {
+
+const QString ExampleEngine = QStringLiteral("Example|https://example.com/search?q=");
+
+// A window over a fresh program directory, its start-up timer stopped so that each
+// test decides what is loaded.
+struct Window
 {
-    Q_OBJECT
+    QTemporaryDir dir;
+    FakeDesktopServices services;
+    std::unique_ptr<TForm1> form;
+
+    Window()
+    {
+        form = std::make_unique<TForm1>(services, dir.path());
+        form->Timer1->stop();
+    }
+
+    // Lines joined with CR LF, as the engine list is held in the editor.
+    void setEngineList(const QStringList &lines)
+    {
+        form->Memo1->setText(lines.isEmpty() ? QString()
+                                             : lines.join(u"\r\n") + QStringLiteral("\r\n"));
+        form->Panel18Click(form->Panel18);
+    }
+
+    TEngineButton *button(int index) const { return form->engineButtons().at(index); }
+    QStringList history() const { return form->historyModel().texts(); }
 };
 
-QTEST_APPLESS_MAIN(Placeholder_tst_enginegrid)
+QList<int> lefts(const QList<TEngineButton *> &buttons)
+{
+    QList<int> result;
+    for (const TEngineButton *button : buttons)
+        result.append(button->x());
+    return result;
+}
+
+QList<int> tops(const QList<TEngineButton *> &buttons)
+{
+    QList<int> result;
+    for (const TEngineButton *button : buttons)
+        result.append(button->y());
+    return result;
+}
+
+QStringList repeated(const QString &line, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(line);
+    return lines;
+}
+
+} // namespace
+
+class TestEngineGrid final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void engineEntryGivesCaptionAndPrefix_data();
+    void engineEntryGivesCaptionAndPrefix();
+
+    void cellsFollowTheAreaSize_data();
+    void cellsFollowTheAreaSize();
+    void gridFillsTheEngineAreaOfTheWindow_data();
+    void gridFillsTheEngineAreaOfTheWindow();
+    void narrowerWindowRoundsTheCellWidthToEven();
+    void emptyListLeavesNoButtonsAndTheDefaultEngine();
+    void invalidLinesGetBlankCellsInPlace();
+    void emptyFirstLineLeavesTheDefaultEngine();
+    void rebuildReplacesEveryButton();
+    void gridLinesTakeTheSearchBarColourOfTheRebuild();
+
+    void leftAndMiddleClickSearchTheQuery_data();
+    void leftAndMiddleClickSearchTheQuery();
+    void rightClickPastesTheClipboardAndSearches();
+    void rightClickPasteKeepsTheFirstLine();
+    void failedEncodingOpensNothing_data();
+    void failedEncodingOpensNothing();
+    void blankButtonOpensAQueryThatIsAnAddress();
+    void clickFromAControlThatIsNoPanelDoesNothing();
+};
+
+void TestEngineGrid::engineEntryGivesCaptionAndPrefix_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("plain") << ExampleEngine << true << "Example"
+                           << "https://example.com/search?q=";
+    QTest::newRow("HTTP in the caption")
+        << "HTTP docs|ftp://example.org/find?" << true << "HTTP docs"
+        << "ftp://example.org/find?";
+    QTest::newRow("no bar") << "Example https://example.com/?q=" << false << ""
+                            << "";
+    QTest::newRow("no http") << "Example|ftp://example.org/?q=" << false << ""
+                             << "";
+    QTest::newRow("empty line") << "" << false << ""
+                                << "";
+    QTest::newRow("empty caption") << "|https://example.com/?q=" << true << ""
+                                   << "https://example.com/?q=";
+    QTest::newRow("further bars belong to the prefix") << "A|B|http://x/?q=" << true << "A"
+                                                       << "B|http://x/?q=";
+    QTest::newRow("nothing trimmed") << " Wiki | https://w.example/?s= " << true << " Wiki "
+                                     << " https://w.example/?s= ";
+    QTest::newRow("prefix without scheme") << "Notes|http-less text" << true << "Notes"
+                                           << "http-less text";
+    QTest::newRow("non-ASCII caption") << QStringLiteral("Поиск|https://example.ru/?q=") << true
+                                       << QStringLiteral("Поиск") << "https://example.ru/?q=";
+    QTest::newRow("bar at the end") << "Example https://x|" << true << "Example https://x"
+                                    << "";
+}
+
+void TestEngineGrid::engineEntryGivesCaptionAndPrefix()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, valid);
+    QFETCH(QString, caption);
+    QFETCH(QString, prefix);
+
+    const std::optional<EngineEntry> entry = ParseEngineEntry(line);
+    QCOMPARE(entry.has_value(), valid);
+
+    TPanel button(nullptr);
+    button.setCaption(QStringLiteral("before"));
+    button.setHint(QStringLiteral("https://before/?q="));
+    ApplyEngineEntry(line, &button);
+    QCOMPARE(button.caption(), valid ? caption : QStringLiteral("before"));
+    QCOMPARE(button.hint(), valid ? prefix : QStringLiteral("https://before/?q="));
+    if (entry) {
+        QCOMPARE(entry->caption, caption);
+        QCOMPARE(entry->prefix, prefix);
+    }
+}
+
+void TestEngineGrid::cellsFollowTheAreaSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("cellSize");
+    QTest::addColumn<QList<int>>("xs");
+    QTest::addColumn<QList<int>>("ys");
+
+    QTest::newRow("none") << 860 << 600 << 0 << QSize() << QList<int>{} << QList<int>{};
+    QTest::newRow("one fills the height")
+        << 860 << 600 << 1 << QSize(214, 600) << QList<int>{0} << QList<int>{0};
+    QTest::newRow("five in two rows")
+        << 860 << 600 << 5 << QSize(214, 300) << QList<int>{0, 214, 428, 642, 0}
+        << QList<int>{0, 0, 0, 0, 300};
+    QTest::newRow("nine in three rows")
+        << 860 << 600 << 9 << QSize(214, 200) << QList<int>{0, 214, 428, 642, 0, 214, 428, 642, 0}
+        << QList<int>{0, 0, 0, 0, 200, 200, 200, 200, 400};
+    QTest::newRow("half rounds down to even")
+        << 858 << 600 << 4 << QSize(213, 600) << QList<int>{0, 213, 426, 639}
+        << QList<int>{0, 0, 0, 0};
+    QTest::newRow("half rounds up to even")
+        << 862 << 600 << 4 << QSize(215, 600) << QList<int>{0, 215, 430, 645}
+        << QList<int>{0, 0, 0, 0};
+    QTest::newRow("zoomed in") << 1075 << 750 << 2 << QSize(268, 750) << QList<int>{0, 268}
+                               << QList<int>{0, 0};
+    QTest::newRow("height remainder stays unused")
+        << 860 << 602 << 12 << QSize(214, 200)
+        << QList<int>{0, 214, 428, 642, 0, 214, 428, 642, 0, 214, 428, 642}
+        << QList<int>{0, 0, 0, 0, 200, 200, 200, 200, 400, 400, 400, 400};
+}
+
+void TestEngineGrid::cellsFollowTheAreaSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, count);
+    QFETCH(QSize, cellSize);
+    QFETCH(QList<int>, xs);
+    QFETCH(QList<int>, ys);
+
+    const QList<QRect> cells = EngineCells(width, height, count);
+    QCOMPARE(cells.size(), count);
+    QList<int> cellXs;
+    QList<int> cellYs;
+    for (const QRect &cell : cells) {
+        QCOMPARE(cell.size(), cellSize);
+        cellXs.append(cell.x());
+        cellYs.append(cell.y());
+    }
+    QCOMPARE(cellXs, xs);
+    QCOMPARE(cellYs, ys);
+}
+
+void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("xs");
+    QTest::addColumn<QList<int>>("ys");
+    QTest::addColumn<int>("rowHeight");
+
+    QTest::newRow("five") << 5 << QList<int>{0, 214, 428, 642, 0} << QList<int>{0, 0, 0, 0, 300}
+                          << 300;
+    QTest::newRow("nine") << 9 << QList<int>{0, 214, 428, 642, 0, 214, 428, 642, 0}
+                          << QList<int>{0, 0, 0, 0, 200, 200, 200, 200, 400} << 200;
+}
+
+void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow()
+{
+    QFETCH(int, count);
+    QFETCH(QList<int>, xs);
+    QFETCH(QList<int>, ys);
+    QFETCH(int, rowHeight);
+
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QCOMPARE(window.form->Panel23->size(), QSize(860, 600));
+
+    window.setEngineList(repeated(ExampleEngine, count));
+    const QList<TEngineButton *> &buttons = window.form->engineButtons();
+    QCOMPARE(buttons.size(), count);
+    QCOMPARE(lefts(buttons), xs);
+    QCOMPARE(tops(buttons), ys);
+    for (const TEngineButton *button : buttons) {
+        QCOMPARE(button->parentWidget(), window.form->Panel23);
+        QCOMPARE(button->size(), QSize(214, rowHeight));
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->caption(), QStringLiteral("Example"));
+    }
+}
+
+void TestEngineGrid::narrowerWindowRoundsTheCellWidthToEven()
+{
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.form->resize(TForm1::DesignClientSize - QSize(2, 0));
+    QCOMPARE(window.form->Panel23->width(), 858);
+
+    window.setEngineList(repeated(ExampleEngine, 5));
+    const QList<TEngineButton *> &buttons = window.form->engineButtons();
+    QCOMPARE(buttons.first()->width(), 213);
+    QCOMPARE(lefts(buttons), (QList<int>{0, 213, 426, 639, 0}));
+}
+
+void TestEngineGrid::emptyListLeavesNoButtonsAndTheDefaultEngine()
+{
+    Window window;
+    window.setEngineList({});
+    QVERIFY(window.form->engineButtons().isEmpty());
+    QVERIFY(window.form->Panel23->findChildren<TEngineButton *>().isEmpty());
+    QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Search1"));
+    QCOMPARE(window.form->Panel1->hint(), QString());
+
+    // Emptying a list that was in use removes its buttons but keeps its default engine.
+    window.setEngineList({ExampleEngine, QStringLiteral("B|https://b.example/?q=")});
+    window.setEngineList({});
+    QVERIFY(window.form->Panel23->findChildren<TEngineButton *>().isEmpty());
+    QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Example"));
+    QCOMPARE(window.form->Panel1->hint(), QStringLiteral("https://example.com/search?q="));
+}
+
+void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
+{
+    Window window;
+    // The last line is followed by two line breaks: one blank cell at the end.
+    window.form->Memo1->setText(QStringLiteral("A|https://a.example/?q=\r\n"
+                                               "\r\n"
+                                               "B https://b.example/?q=\r\n"
+                                               "C|ftp://c.example/?q=\r\n"
+                                               "D|https://d.example/?q=\r\n"
+                                               "\r\n"));
+    window.form->Panel18Click(window.form->Panel18);
+
+    const QList<TEngineButton *> &buttons = window.form->engineButtons();
+    QCOMPARE(buttons.size(), 6);
+    QStringList captions;
+    QStringList hints;
+    for (const TEngineButton *button : buttons) {
+        captions.append(button->caption());
+        hints.append(button->hint());
+    }
+    QCOMPARE(captions, (QStringList{"A", "", "", "", "D", ""}));
+    QCOMPARE(hints,
+             (QStringList{"https://a.example/?q=", "", "", "", "https://d.example/?q=", ""}));
+    QCOMPARE(lefts(buttons), (QList<int>{0, 214, 428, 642, 0, 214}));
+}
+
+void TestEngineGrid::emptyFirstLineLeavesTheDefaultEngine()
+{
+    Window window;
+    window.setEngineList({ExampleEngine});
+    window.setEngineList({QString(), QStringLiteral("B|https://b.example/?q=")});
+    QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Example"));
+    QCOMPARE(window.form->Panel1->hint(), QStringLiteral("https://example.com/search?q="));
+    QCOMPARE(window.form->engineButtons().size(), 2);
+}
+
+void TestEngineGrid::rebuildReplacesEveryButton()
+{
+    Window window;
+    window.setEngineList(repeated(ExampleEngine, 7));
+    QList<QPointer<TEngineButton>> old;
+    for (TEngineButton *button : window.form->engineButtons())
+        old.append(button);
+
+    window.setEngineList({QStringLiteral("B|https://b.example/?q=")});
+    for (const QPointer<TEngineButton> &button : std::as_const(old))
+        QVERIFY(button.isNull());
+    const QList<TEngineButton *> children = window.form->Panel23->findChildren<TEngineButton *>();
+    QCOMPARE(children.size(), 1);
+    QCOMPARE(children.first()->caption(), QStringLiteral("B"));
+    QCOMPARE(children.first()->geometry(), QRect(0, 0, 214, 600));
+}
+
+void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
+{
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    SetOwnColor(window.form->Panel16, 0x00332211);
+    window.setEngineList({ExampleEngine});
+    const QColor searchBar = window.form->Panel16->palette().color(QPalette::Window);
+    const QColor area = window.form->Panel23->palette().color(QPalette::Window);
+    QCOMPARE(searchBar, QColor(0x11, 0x22, 0x33));
+    QVERIFY(searchBar != area);
+
+    const QImage image = window.button(0)->grab().toImage();
+    const int w = image.width();
+    const int h = image.height();
+    QCOMPARE(image.pixelColor(w - 1, h / 2), searchBar);
+    QCOMPARE(image.pixelColor(w - 2, h / 2), searchBar);
+    QCOMPARE(image.pixelColor(w - 3, h / 2), area);
+    QCOMPARE(image.pixelColor(w / 4, h - 1), searchBar);
+    QCOMPARE(image.pixelColor(w / 4, h - 2), searchBar);
+    QCOMPARE(image.pixelColor(w / 4, h - 3), area);
+
+    // A later change of the search bar's colour reaches the strips only with the next rebuild.
+    SetOwnColor(window.form->Panel16, 0x0000FF00);
+    QCOMPARE(window.button(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
+    window.form->Panel18Click(window.form->Panel18);
+    QCOMPARE(window.button(0)->grab().toImage().pixelColor(w - 1, h / 2), QColor(0, 255, 0));
+}
+
+void TestEngineGrid::leftAndMiddleClickSearchTheQuery_data()
+{
+    QTest::addColumn<Qt::MouseButton>("mouseButton");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void TestEngineGrid::leftAndMiddleClickSearchTheQuery()
+{
+    QFETCH(Qt::MouseButton, mouseButton);
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.setEngineList({ExampleEngine, QStringLiteral("Second|https://second.example/find?s=")});
+    QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
+    window.form->Edit1->setText(QStringLiteral("cats + dogs"));
+
+    QTest::mousePress(window.button(1), mouseButton);
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://second.example/find?s=cats%20+%20dogs")});
+    QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats + dogs"));
+    QCOMPARE(window.history(), QStringList{QStringLiteral("cats + dogs")});
+    QTest::mouseRelease(window.button(1), mouseButton);
+}
+
+void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
+{
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.setEngineList({ExampleEngine});
+    window.form->historyModel().setTexts({QStringLiteral("older"), QStringLiteral("abc older")});
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    window.form->Edit1->setText(QStringLiteral("xyz"));
+
+    QTest::mouseClick(window.button(0), Qt::RightButton);
+    QCOMPARE(window.form->Edit1->text(), QStringLiteral("abc"));
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=abc")});
+    QCOMPARE(window.history(), (QStringList{"abc", "older", "abc older"}));
+    // The pasted text went through the change handling: the go button follows it.
+    QCOMPARE(window.form->Panel21->hint(), QStringLiteral("https://example.com/search?q=abc"));
+}
+
+void TestEngineGrid::rightClickPasteKeepsTheFirstLine()
+{
+    Window window;
+    window.setEngineList({ExampleEngine});
+    QApplication::clipboard()->setText(QStringLiteral("first line\r\nsecond line"));
+    window.form->Edit1->setText(QStringLiteral("xyz"));
+
+    window.form->Panel1MouseDown(window.button(0), Qt::RightButton);
+    QCOMPARE(window.form->Edit1->text(), QStringLiteral("first line"));
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=first%20line")});
+    QCOMPARE(window.history(), QStringList{QStringLiteral("first line")});
+}
+
+void TestEngineGrid::failedEncodingOpensNothing_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("blank button") << "Example https://example.com/?q="
+                                  << "cats";
+    QTest::newRow("blank button, empty query") << ""
+                                               << "";
+    QTest::newRow("prefix without scheme") << "Notes|http-less text"
+                                           << "cats";
+    QTest::newRow("empty host") << "Broken|https://?q="
+                                << "cats";
+    QTest::newRow("unpaired surrogate") << ExampleEngine << QString(QChar(0xD800));
+}
+
+void TestEngineGrid::failedEncodingOpensNothing()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, query);
+
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.setEngineList({ExampleEngine, line});
+    const QStringList history{QStringLiteral("grape"), QStringLiteral("cats")};
+    window.form->historyModel().setTexts(history);
+    window.form->Edit1->setText(query);
+
+    QTest::mouseClick(window.button(1), Qt::LeftButton);
+    QVERIFY(window.services.opened.isEmpty());
+    QCOMPARE(window.history(), history);
+    QVERIFY(window.services.errors.isEmpty());
+}
+
+void TestEngineGrid::blankButtonOpensAQueryThatIsAnAddress()
+{
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.setEngineList({ExampleEngine, QStringLiteral("no engine here")});
+    window.form->historyModel().setTexts({QStringLiteral("grape")});
+    window.form->Edit1->setText(QStringLiteral("https://example.com/a b"));
+
+    QTest::mouseClick(window.button(1), Qt::LeftButton);
+    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.com/a%20b")});
+    QCOMPARE(window.history(), (QStringList{"https://example.com/a b", "grape"}));
+}
+
+void TestEngineGrid::clickFromAControlThatIsNoPanelDoesNothing()
+{
+    Window window;
+    window.setEngineList({ExampleEngine});
+    window.form->Edit1->setText(QStringLiteral("cats"));
+    window.form->Panel1MouseDown(window.form->Edit1, Qt::LeftButton);
+    window.form->Panel1MouseDown(nullptr, Qt::RightButton);
+    QVERIFY(window.services.opened.isEmpty());
+    QVERIFY(window.history().isEmpty());
+    QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats"));
+
+    // The hidden template button searches with the default engine.
+    window.form->Panel1MouseDown(window.form->Panel1, Qt::LeftButton);
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=cats")});
+}
+
+QTEST_MAIN(TestEngineGrid)
 #include "tst_enginegrid.moc"
