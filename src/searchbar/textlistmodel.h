@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QStringList>
 
 namespace Tarvolin {
 
 // The texts of a list box (the history, the suggestions), newest first. It keeps
-// the simple upper-case form of every entry in step with the entries, so that
-// filtering a long history by containment allocates nothing per entry.
+// the simple upper-case forms of all entries in step with the entries, one after
+// another in a single buffer, so that filtering a long history by containment is
+// one pass over contiguous memory and allocates nothing per entry.
 class TextListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -25,19 +27,22 @@ public:
 
     // Replaces every entry at once.
     void setTexts(QStringList texts);
-    void setTexts(QStringList texts, QStringList upperTexts);
+    // Replaces every entry with the entries of source that contain part
+    // (ContainsText), in the source's order.
+    void setMatches(const TextListModel &source, QStringView part);
     void insertAtTop(const QString &text);
     void moveToTop(qsizetype row);
     // Removes every entry from row on.
     void truncate(qsizetype rows);
 
-    // The entries that contain part (ContainsText), in list order, with their
-    // upper-case forms.
-    std::pair<QStringList, QStringList> filter(const QString &part) const;
-
 private:
+    qsizetype upperStart(qsizetype row) const { return row == 0 ? 0 : upperEnds_.at(row - 1); }
+
     QStringList texts_;
-    QStringList upper_;
+    // The SimpleUpper form of every entry, with nothing between them; entry i's form
+    // ends at upperEnds_[i].
+    QString upper_;
+    QList<qsizetype> upperEnds_;
 };
 
 } // namespace Tarvolin

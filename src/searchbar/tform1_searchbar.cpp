@@ -68,10 +68,8 @@ void TForm1::RefreshSuggestions()
 {
     const QString query = Edit1->text();
     const int selected = ListBox2->selectedIndex();
-    if (selected < 0 || query != suggestions_->at(selected)) {
-        auto [texts, upperTexts] = history_->filter(query);
-        suggestions_->setTexts(std::move(texts), std::move(upperTexts));
-    }
+    if (selected < 0 || query != suggestions_->at(selected))
+        suggestions_->setMatches(*history_, query);
     if (suggestions_->size() > 0)
         ListBox1->hide();
 }
