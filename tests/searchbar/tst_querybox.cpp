@@ -5,10 +5,12 @@
 #include "searchbar/addressdetection.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
+#include "textfiles/textmatch.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +76,38 @@ struct Window
     QString query() const { return form->Edit1->text(); }
 };
 
+// The entries of history that contain part, by ContainsText, one entry at a time.
+QStringList Containing(const QStringList &history, const QString &part)
+{
+    QStringList found;
+    for (const QString &entry : history) {
+        if (ContainsText(entry, part))
+            found.append(entry);
+    }
+    return found;
+}
+
+QStringList Matches(const QStringList &history, const QString &part)
+{
+    TextListModel source;
+    source.setTexts(history);
+    TextListModel matches;
+    matches.setMatches(source, part);
+    return matches.texts();
+}
+
+// Texts from a small alphabet, so that parts occur often and across entry borders.
+QString RandomText(QRandomGenerator &random, int maxLength)
+{
+    static const QString alphabet =
+        QStringLiteral("abAB é\u00c9\u0436\u0416") + QString::fromUtf16(u"\U0001F600");
+    const int length = static_cast<int>(random.bounded(maxLength + 1));
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(static_cast<int>(alphabet.size())));
+    return text;
+}
+
 // The centre of a list's row.
 QPoint rowCentre(const TListBox *list, int row)
 {
@@ -103,6 +137,10 @@ private slots:
     void clickAtTheEndOfTheQuerySelectsAll();
 
     void suggestionsNarrowTheHistory();
+    void suggestionsAreTheEntriesContainingTheQuery_data();
+    void suggestionsAreTheEntriesContainingTheQuery();
+    void suggestionsMatchContainmentOnGeneratedHistories();
+    void historyStaysSearchableThroughEveryChange();
     void arrowsWalkTheSuggestionsWithWrapAround_data();
     void arrowsWalkTheSuggestionsWithWrapAround();
     void arrowsWorkWhileTheHistoryIsShown();
@@ -443,6 +481,106 @@ void TestQueryBox::suggestionsNarrowTheHistory()
     window.press(Qt::Key_Escape);
     window.type(QStringLiteral("APE"));
     QCOMPARE(window.suggestions(), (QStringList{"grape"}));
+}
+
+void TestQueryBox::suggestionsAreTheEntriesContainingTheQuery_data()
+{
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QStringList>("suggestions");
+
+    const QStringList fruit{"apple pie", "pineapple", "grape"};
+    QTest::newRow("history order") << fruit << "app" << QStringList{"apple pie", "pineapple"};
+    QTest::newRow("letter case ignored") << fruit << "APP" << QStringList{"apple pie", "pineapple"};
+    QTest::newRow("none") << fruit << "appx" << QStringList{};
+    QTest::newRow("not across two entries") << QStringList{"ab", "cd"} << "bc" << QStringList{};
+    QTest::newRow("across, then in a later entry")
+        << QStringList{"xab", "cx", "abc"} << "abc" << QStringList{"abc"};
+    QTest::newRow("whole entries and empty ones")
+        << QStringList{"", "abc", "", "abc", ""} << "abc" << QStringList{"abc", "abc"};
+    QTest::newRow("entry shorter than the part")
+        << QStringList{"ab", "abcd"} << "abc" << QStringList{"abcd"};
+    QTest::newRow("last entry at its very end")
+        << QStringList{"x", "long entry ending in the part"} << "the part"
+        << QStringList{"long entry ending in the part"};
+    QTest::newRow("long part") << QStringList{"how to install linux on a laptop",
+                                              "how to install linux"}
+                               << "install linux on"
+                               << QStringList{"how to install linux on a laptop"};
+    QTest::newRow("one letter") << QStringList{"a", "b", "ba"} << "A" << QStringList{"a", "ba"};
+    QTest::newRow("Cyrillic") << QStringList{QStringLiteral("Погода"), QStringLiteral("погоня")}
+                              << QStringLiteral("ПОГОД") << QStringList{QStringLiteral("Погода")};
+    QTest::newRow("sharp s has no simple upper case")
+        << QStringList{QStringLiteral("Straße"), QStringLiteral("STRASSE")}
+        << QStringLiteral("STRAßE") << QStringList{QStringLiteral("Straße")};
+    QTest::newRow("surrogate pair")
+        << QStringList{QString::fromUtf16(u"a\U0001F600b"), QStringLiteral("ab")}
+        << QString::fromUtf16(u"\U0001F600B") << QStringList{QString::fromUtf16(u"a\U0001F600b")};
+    QTest::newRow("empty part") << fruit << "" << QStringList{};
+    QTest::newRow("empty history") << QStringList{} << "app" << QStringList{};
+}
+
+void TestQueryBox::suggestionsAreTheEntriesContainingTheQuery()
+{
+    QFETCH(QStringList, history);
+    QFETCH(QString, part);
+    QFETCH(QStringList, suggestions);
+    QCOMPARE(Containing(history, part), suggestions);
+    QCOMPARE(Matches(history, part), suggestions);
+}
+
+void TestQueryBox::suggestionsMatchContainmentOnGeneratedHistories()
+{
+    QRandomGenerator random(4711);
+    for (int round = 0; round < 200; ++round) {
+        QStringList history;
+        const int entries = static_cast<int>(random.bounded(60));
+        for (int i = 0; i < entries; ++i)
+            history.append(RandomText(random, 24));
+        for (int query = 0; query < 10; ++query) {
+            const QString part = RandomText(random, 12);
+            QCOMPARE(Matches(history, part), Containing(history, part));
+        }
+    }
+}
+
+void TestQueryBox::historyStaysSearchableThroughEveryChange()
+{
+    QRandomGenerator random(815);
+    TextListModel history;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i)
+        expected.append(RandomText(random, 16));
+    history.setTexts(expected);
+    TextListModel suggestions;
+    for (int step = 0; step < 300; ++step) {
+        switch (random.bounded(4)) {
+        case 0: {
+            const QString text = RandomText(random, 16);
+            history.insertAtTop(text);
+            expected.prepend(text);
+            break;
+        }
+        case 1:
+        case 2: {
+            const auto row = static_cast<qsizetype>(random.bounded(qMax(1, int(expected.size()))));
+            history.moveToTop(row);
+            if (row < expected.size())
+                expected.move(row, 0);
+            break;
+        }
+        default: {
+            const auto rows = expected.size() - static_cast<qsizetype>(random.bounded(3));
+            history.truncate(rows);
+            expected = expected.mid(0, rows);
+            break;
+        }
+        }
+        QCOMPARE(history.texts(), expected);
+        const QString part = RandomText(random, 4);
+        suggestions.setMatches(history, part);
+        QCOMPARE(suggestions.texts(), Containing(expected, part));
+    }
 }
 
 void TestQueryBox::arrowsWalkTheSuggestionsWithWrapAround_data()

@@ -1,0 +1,220 @@
+// Times the query box on a long history: one keystroke, from the change of the
+// text to the suggestion list holding its new entries, and the full history list
+// shown after the start-up load.
+#include "app/tform1.h"
+#include "benchmain.h"
+#include "common/fakedesktopservices.h"
+#include "searchbar/textlistmodel.h"
+#include "textfiles/textlistfile.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Tarvolin;
+using namespace Tarvolin::Bench;
+
+namespace {
+
+constexpr int HistoryEntries = 100000;
+constexpr int Runs = 7;
+
+// Queries as people type them, in several scripts, about 30 characters on average.
+QStringList MakeHistory(int count)
+{
+    const QStringList words = {
+        "weather",
+        "berlin",
+        "recipe",
+        "apple",
+        "pie",
+        "train",
+        "timetable",
+        "how to",
+        "install",
+        "linux",
+        "python",
+        "error",
+        "cheap",
+        "flights",
+        "london",
+        "news",
+        "today",
+        "football",
+        "results",
+        "translate",
+        "german",
+        "english",
+        "best",
+        "laptop",
+        "2024",
+        "review",
+        "Straße",
+        "Müller",
+        "Größe",
+        "Übersetzung",
+        "café",
+        "crème",
+        "brûlée",
+        "niño",
+        "año",
+        "погода",
+        "москва",
+        "рецепт",
+        "борща",
+        "купить",
+        "билеты",
+        "новости",
+        "Київ",
+        "καιρός",
+        "Αθήνα",
+        "東京",
+        "天気",
+        "ラーメン",
+        "北京",
+        "地铁",
+        "서울",
+        "날씨",
+        "example.com",
+        "www.example.org",
+        "https://example.net/a?b=c",
+        "wiki",
+        "github",
+        "qt6",
+        "QListView",
+    };
+    QRandomGenerator random(20240607);
+    QStringList history;
+    history.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int target = 10 + static_cast<int>(random.bounded(41)); // 10..50
+        QString entry;
+        while (entry.size() < target) {
+            if (!entry.isEmpty())
+                entry += u' ';
+            entry += words.at(random.bounded(static_cast<int>(words.size())));
+        }
+        history.append(entry);
+    }
+    return history;
+}
+
+void Type(QWidget *box, QChar c)
+{
+    if (c.unicode() < 0x80)
+        QTest::keyClick(box, c.toLatin1());
+    else
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+struct Window
+{
+    QTemporaryDir dir;
+    FakeDesktopServices services;
+    std::unique_ptr<TForm1> form;
+
+    explicit Window(const QStringList &history)
+    {
+        SaveTextList(dir.path() + QStringLiteral("/search.txt"),
+                     {QStringLiteral("Example|https://example.com/search?q=")});
+        SaveTextList(dir.path() + QStringLiteral("/hist.txt"), history);
+        form = std::make_unique<TForm1>(services, dir.path());
+        form->Timer1->stop();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            std::printf("window not exposed\n");
+    }
+};
+
+void BenchKeystrokes(Window &window)
+{
+    const QStringList queries = {
+        QStringLiteral("weather berlin"),
+        QStringLiteral("рецепт борща"),
+        QStringLiteral("東京 天気 today"),
+        QStringLiteral("https://exa"),
+        QStringLiteral("the"),
+        QStringLiteral("zzz never found"),
+    };
+    TEdit *box = window.form->Edit1;
+    QList<double> changed;
+    QList<double> shown;
+    QList<double> thirdLetter;
+    for (int run = 0; run < Runs; ++run) {
+        for (const QString &query : queries) {
+            window.form->Panel17MouseDown(window.form->Panel17, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < query.size(); ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                Type(box, query.at(i));
+                const double toModel = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                // The list view lays out and paints the new entries.
+                QCoreApplication::processEvents();
+                const double toScreen = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                if (i < 2)
+                    continue;
+                changed.append(toModel);
+                shown.append(toScreen);
+                if (i == 2)
+                    thirdLetter.append(toModel);
+            }
+        }
+    }
+    Report("keystroke: text change to suggestions held", Summarise(changed), 5);
+    Report("keystroke: third letter (widest filter) to suggestions held", Summarise(thirdLetter),
+           5);
+    Report("keystroke: text change to suggestions painted", Summarise(shown), 5);
+}
+
+void BenchHistoryShown(Window &window, const QStringList &history)
+{
+    TForm1 &form = *window.form;
+    const auto clear = [&form] {
+        form.historyModel().setTexts({});
+        form.ListBox1->show();
+        QCoreApplication::processEvents();
+    };
+    Report("history: model set to 100,000 entries and list painted",
+           Measure(Runs, clear,
+                   [&] {
+                       form.historyModel().setTexts(history);
+                       form.ListBox1->repaint();
+                   }),
+           50);
+    Report("history: start-up (files read, grid, history) and list painted",
+           Measure(Runs, clear,
+                   [&] {
+                       form.Timer1Timer();
+                       form.ListBox1->repaint();
+                   }),
+           50);
+    if (form.historyModel().size() != HistoryEntries)
+        std::printf("unexpected history size %lld\n",
+                    static_cast<long long>(form.historyModel().size()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    UseOffscreenPlatformByDefault();
+    QApplication app(argc, argv);
+    const QStringList history = MakeHistory(HistoryEntries);
+    qint64 characters = 0;
+    for (const QString &entry : history)
+        characters += entry.size();
+    std::printf("history: %d entries, %.1f characters on average\n", HistoryEntries,
+                static_cast<double>(characters) / HistoryEntries);
+
+    Window window(history);
+    window.form->Timer1Timer();
+    BenchKeystrokes(window);
+    BenchHistoryShown(window, history);
+    return 0;
+}
