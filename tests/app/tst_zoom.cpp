@@ -355,6 +355,9 @@ void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
     Window window;
     TForm1 &form = *window.form;
     QVERIFY(window.showAndStart());
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(form.Edit1->hasFocus());
     StepWatcher watcher;
     form.installEventFilter(&watcher);
 
@@ -366,6 +369,9 @@ void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
     QCOMPARE(watcher.hides, 0);
     QVERIFY(form.isVisible());
     QVERIFY(form.updatesEnabled());
+    // The window was never unmapped, so the query box keeps the keyboard.
+    QVERIFY(form.isActiveWindow());
+    QVERIFY(form.Edit1->hasFocus());
 }
 
 void TestZoom::zoomInStopsAtTheSizeLimit_data()

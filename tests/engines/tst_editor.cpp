@@ -1,9 +1,343 @@
-#include <QTest>
+#include "app/tform1.h"
+#include "common/fakedesktopservices.h"
+#include "textfiles/textlistfile.h"
 
-class Placeholder_tst_editor : public QObject
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Tarvolin;
+
+namespace {
+
+const QString TwoEngines = QStringLiteral("One|https://one.example/?q=\r\n"
+                                          "Two|https://two.example/?q=\r\n");
+
+QByteArray fileBytes(const QString &text)
 {
-    Q_OBJECT
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("(unreadable)");
+    return file.readAll();
+}
+
+// Types each character as a key of its own, also where no Latin-1 key exists.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const char32_t codePoint : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, character, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
+QStringList captions(const TForm1 &form)
+{
+    QStringList result;
+    for (const TEngineButton *button : form.engineButtons())
+        result.append(button->caption());
+    return result;
+}
+
+// A shown and started window over a fresh program directory.
+struct Window
+{
+    QTemporaryDir dir;
+    FakeDesktopServices services;
+    std::unique_ptr<TForm1> form;
+
+    explicit Window(const QString &engines = QString())
+    {
+        if (!engines.isNull())
+            writeEngines(engines);
+        form = std::make_unique<TForm1>(services, dir.path());
+        form->Timer1->stop();
+    }
+
+    QString searchPath() const { return dir.path() + QStringLiteral("/search.txt"); }
+    void writeEngines(const QString &text) const { WriteTextFile(searchPath(), text); }
+
+    bool start()
+    {
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            return false;
+        form->Timer1Timer();
+        return true;
+    }
+
+    // Types at the start of the editor text.
+    void typeAtStart(const QString &text) const
+    {
+        QTest::keyClick(form->Memo1, Qt::Key_Home, Qt::ControlModifier);
+        typeText(form->Memo1, text);
+    }
+
+    // The file as a directory: it exists but is no file.
+    bool replaceFileByDirectory() const
+    {
+        return QFile::remove(searchPath()) && QDir(dir.path()).mkdir(QStringLiteral("search.txt"));
+    }
 };
 
-QTEST_APPLESS_MAIN(Placeholder_tst_editor)
+} // namespace
+
+class TestEditor final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editDoesNothingWithoutTheFile();
+    void editShowsTheFileInFrontOfTheGrid();
+    void saveWritesTheChangedTextAndShowsItInTheGrid();
+    void saveAddsNoBreakAfterTheLastLine();
+    void saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid();
+    void closeKeepsTheUnsavedTextUntilTheNextEdit();
+    void failedSaveLeavesTheEditorOpen_data();
+    void failedSaveLeavesTheEditorOpen();
+    void unreadableFileShowsTheEditorWithItsOldTextAndReportsIt();
+    void memoReadsItsTextExactly_data();
+    void memoReadsItsTextExactly();
+    void tabMovesTheFocusOutOfTheMemo();
+};
+
+void TestEditor::editDoesNothingWithoutTheFile()
+{
+    Window window;
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    form.Memo1->setText(QStringLiteral("kept"));
+
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+
+    QVERIFY(form.Panel12->isHidden());
+    QCOMPARE(form.Memo1->text(), QStringLiteral("kept"));
+    QVERIFY(window.services.errors.isEmpty());
+    QVERIFY(!QFile::exists(window.searchPath()));
+}
+
+void TestEditor::editShowsTheFileInFrontOfTheGrid()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    form.Memo1->setText(QStringLiteral("replaced by the file"));
+    // Lone breaks in the file read as CR LF.
+    window.writeEngines(QStringLiteral("A|http://a/\nB|http://b/\r"));
+
+    QTest::mouseClick(form.Panel10, Qt::RightButton);
+
+    QVERIFY(form.Panel12->isVisible());
+    QCOMPARE(form.Panel22->childAt(form.Panel22->rect().center()), form.Memo1->viewport());
+    QCOMPARE(form.Memo1->text(), QStringLiteral("A|http://a/\r\nB|http://b/\r\n"));
+    QCOMPARE(form.Memo1->geometry(), QRect(0, 0, 860, 559));
+    QCOMPARE(form.Panel19->geometry(), QRect(0, 559, 860, 41));
+    QCOMPARE(form.Panel2->geometry(), QRect(130, 0, 130, 41));
+}
+
+void TestEditor::saveWritesTheChangedTextAndShowsItInTheGrid()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+
+    window.typeAtStart(QStringLiteral("Ä"));
+    QTest::mouseClick(form.Panel15, Qt::LeftButton);
+
+    const QString expected = QStringLiteral("ÄOne|https://one.example/?q=\r\n"
+                                            "Two|https://two.example/?q=\r\n");
+    QCOMPARE(readBytes(window.searchPath()), fileBytes(expected));
+    QCOMPARE(captions(form), QStringList({QStringLiteral("ÄOne"), QStringLiteral("Two")}));
+    // The first line is the default engine.
+    QCOMPARE(form.Panel1->caption(), QStringLiteral("ÄOne"));
+    QVERIFY(form.Panel12->isHidden());
+}
+
+void TestEditor::saveAddsNoBreakAfterTheLastLine()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+
+    QTest::keyClick(form.Memo1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(form.Memo1, Qt::Key_Backspace);
+    QTest::mouseClick(form.Panel15, Qt::LeftButton);
+
+    const QString expected = QStringLiteral("One|https://one.example/?q=\r\n"
+                                            "Two|https://two.example/?q=");
+    QCOMPARE(readBytes(window.searchPath()), fileBytes(expected));
+    QCOMPARE(SplitLines(ReadTextFile(window.searchPath())), SplitLines(TwoEngines));
+    QCOMPARE(captions(form), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
+}
+
+void TestEditor::saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    QCOMPARE(form.engineButtons().size(), 2);
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+
+    QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.Memo1, Qt::Key_Delete);
+    QTest::mouseClick(form.Panel15, Qt::LeftButton);
+
+    QCOMPARE(readBytes(window.searchPath()), QByteArray("\xFF\xFE", 2));
+    QVERIFY(form.engineButtons().isEmpty());
+    QVERIFY(form.Panel12->isHidden());
+}
+
+void TestEditor::closeKeepsTheUnsavedTextUntilTheNextEdit()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+    window.typeAtStart(QStringLiteral("New"));
+
+    QTest::mouseClick(form.Panel2, Qt::LeftButton);
+    QVERIFY(form.Panel12->isHidden());
+    QCOMPARE(readBytes(window.searchPath()), fileBytes(TwoEngines));
+    QCOMPARE(captions(form), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
+
+    // The next rebuild takes the unsaved text.
+    QTest::mouseClick(form.Panel6, Qt::LeftButton);
+    QCOMPARE(captions(form), QStringList({QStringLiteral("NewOne"), QStringLiteral("Two")}));
+
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+    QVERIFY(form.Panel12->isVisible());
+    QCOMPARE(form.Memo1->text(), TwoEngines);
+}
+
+void TestEditor::failedSaveLeavesTheEditorOpen_data()
+{
+    QTest::addColumn<bool>("directoryGone");
+
+    QTest::newRow("search.txt turned into a directory") << false;
+    QTest::newRow("program directory removed") << true;
+}
+
+void TestEditor::failedSaveLeavesTheEditorOpen()
+{
+    QFETCH(bool, directoryGone);
+
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+    window.typeAtStart(QStringLiteral("New"));
+    const QPointer<TEngineButton> before = form.engineButtons().first();
+    if (directoryGone)
+        QVERIFY(window.dir.remove());
+    else
+        QVERIFY(window.replaceFileByDirectory());
+
+    QTest::mouseClick(form.Panel15, Qt::LeftButton);
+
+    QVERIFY(form.Panel12->isVisible());
+    QVERIFY(!before.isNull());
+    QCOMPARE(captions(form), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
+    QCOMPARE(form.Memo1->text(), QStringLiteral("New") + TwoEngines);
+    QVERIFY(window.services.errors.isEmpty());
+}
+
+void TestEditor::unreadableFileShowsTheEditorWithItsOldTextAndReportsIt()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    window.typeAtStart(QStringLiteral("Unsaved"));
+    QVERIFY(window.replaceFileByDirectory());
+
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+
+    QVERIFY(form.Panel12->isVisible());
+    QCOMPARE(form.Memo1->text(), QStringLiteral("Unsaved") + TwoEngines);
+    QCOMPARE(window.services.errors.size(), 1);
+    const QString prefix = QStringLiteral("Cannot open file \"%1\". ").arg(window.searchPath());
+    QVERIFY2(window.services.errors.first().startsWith(prefix),
+             qPrintable(window.services.errors.first()));
+}
+
+void TestEditor::memoReadsItsTextExactly_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("expected");
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("text as set, lone breaks and all")
+        << QStringLiteral("a\u00A0b\nc\rd\r\n") << QString() << 0 << none
+        << QStringLiteral("a\u00A0b\nc\rd\r\n");
+    QTest::newRow("typed no-break space")
+        << QString() << QStringLiteral("a\u00A0b") << 0 << none << QStringLiteral("a\u00A0b");
+    QTest::newRow("loaded no-break space survives an edit")
+        << QStringLiteral("x\u00A0y\r\nz") << QStringLiteral("b") << 0 << none
+        << QStringLiteral("x\u00A0y\r\nzb");
+    QTest::newRow("Enter") << QStringLiteral("a") << QStringLiteral("b") << int(Qt::Key_Return)
+                           << none << QStringLiteral("a\r\nb");
+    QTest::newRow("Shift+Enter") << QStringLiteral("a") << QStringLiteral("b")
+                                 << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << QStringLiteral("a\r\nb");
+    QTest::newRow("non-BMP character")
+        << QString() << QStringLiteral("\U0001F600") << 0 << none << QStringLiteral("\U0001F600");
+}
+
+void TestEditor::memoReadsItsTextExactly()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, expected);
+
+    Window window;
+    TMemo &memo = *window.form->Memo1;
+    memo.setText(initial);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    if (key != 0)
+        QTest::keyClick(&memo, static_cast<Qt::Key>(key), modifiers);
+    if (!typed.isEmpty())
+        typeText(&memo, typed);
+
+    QCOMPARE(memo.text(), expected);
+}
+
+void TestEditor::tabMovesTheFocusOutOfTheMemo()
+{
+    Window window(TwoEngines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.start());
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+    form.Memo1->setFocus(Qt::OtherFocusReason);
+    QVERIFY(form.Memo1->hasFocus());
+
+    QTest::keyClick(form.Memo1, Qt::Key_Tab);
+
+    QVERIFY(form.Edit1->hasFocus());
+    QCOMPARE(form.Memo1->text(), TwoEngines);
+}
+
+QTEST_MAIN(TestEditor)
 #include "tst_editor.moc"
