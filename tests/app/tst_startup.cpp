@@ -1,9 +1,461 @@
-#include <QTest>
+#include "app/tform1.h"
+#include "common/fakedesktopservices.h"
+#include "searchbar/textlistmodel.h"
+#include "textfiles/textlistfile.h"
 
-class Placeholder_tst_startup : public QObject
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Tarvolin;
+
+namespace {
+
+const QStringList engineLines = {QStringLiteral("Web|https://web.example/search?q="),
+                                 QStringLiteral("Wiki|https://wiki.example/?s=")};
+const QString engineText =
+    QStringLiteral("Web|https://web.example/search?q=\r\nWiki|https://wiki.example/?s=\r\n");
+const QStringList historyLines = {QStringLiteral("newest query"), QStringLiteral("older query")};
+const QStringList customCaptions = {QStringLiteral("Farbe"), QStringLiteral("Bearbeiten"),
+                                    QStringLiteral("Seite"), QStringLiteral("Sichern"),
+                                    QStringLiteral("Zu"),    QStringLiteral("Ordner")};
+const QStringList defaultCaptions = {QStringLiteral("Color"), QStringLiteral("Edit"),
+                                     QStringLiteral("Page"),  QStringLiteral("Save"),
+                                     QStringLiteral("Close"), QStringLiteral("Folder")};
+
+QStringList settingsLines(const QString &colourText, const QStringList &captions)
 {
-    Q_OBJECT
+    return {QStringLiteral("Color1=") + colourText,
+            QStringLiteral("ButtonColor=") + captions.at(0),
+            QStringLiteral("ButtonEdit=") + captions.at(1),
+            QStringLiteral("ButtonPage=") + captions.at(2),
+            QStringLiteral("ButtonSave=") + captions.at(3),
+            QStringLiteral("ButtonClose=") + captions.at(4),
+            QStringLiteral("ButtonFolder=") + captions.at(5)};
+}
+
+QStringList numberedQueries(int count)
+{
+    QStringList queries;
+    for (int i = 0; i < count; ++i)
+        queries.append(QStringLiteral("query %1").arg(i));
+    return queries;
+}
+
+// A fresh program directory for one test.
+class ProgramDir final
+{
+public:
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return dir_.filePath(name); }
+    void writeList(const QString &name, const QStringList &lines) const
+    {
+        SaveTextList(file(name), lines);
+    }
+    void writeBytes(const QString &name, const QByteArray &bytes) const
+    {
+        QFile out(file(name));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(bytes), bytes.size());
+    }
+    // The lines of a text list file; a file that cannot be read gives one line saying so.
+    QStringList lines(const QString &name) const
+    {
+        try {
+            return LoadTextList(file(name));
+        } catch (const TextFileError &failure) {
+            return {failure.message()};
+        }
+    }
+    QByteArray bytes(const QString &name) const
+    {
+        QFile in(file(name));
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        return in.readAll();
+    }
+    // A directory where the program expects a file: it exists, but cannot be read
+    // or written as a file.
+    void makeDirectory(const QString &name) const { QDir(path()).mkdir(name); }
+    void replaceByDirectory(const QString &name) const
+    {
+        QFile::remove(file(name));
+        makeDirectory(name);
+    }
+
+private:
+    QTemporaryDir dir_;
 };
 
-QTEST_APPLESS_MAIN(Placeholder_tst_startup)
+// A control's own colour as text, so that a failure shows both values.
+QString own(std::optional<TColor> color)
+{
+    return color ? ColorToText(*color) : QStringLiteral("(follows its parent)");
+}
+
+QStringList captions(const TForm1 &form)
+{
+    return {form.Panel5->caption(),  form.Panel10->caption(), form.Panel11->caption(),
+            form.Panel15->caption(), form.Panel2->caption(),  form.Panel28->caption()};
+}
+
+// The window as the start-up finds it: shown, active, and the focus somewhere
+// other than the query box.
+[[nodiscard]] bool showActive(TForm1 &form)
+{
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    form.ListBox1->setFocus();
+    return form.ListBox1->hasFocus();
+}
+
+// The colour of an engine button's right grid strip, as painted.
+QColor stripColor(TEngineButton *button)
+{
+    const QImage image = button->grab().toImage();
+    return image.pixelColor(image.width() - 1, image.height() / 2);
+}
+
+} // namespace
+
+class TestStartup final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpWithNoFilesKeepsTheLayoutDefaults();
+    void startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure_data();
+    void startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure();
+    void startUpRunsOnlyOnce_data();
+    void startUpRunsOnlyOnce();
+    void failedStartUpLeavesExistingFilesAsTheyWere_data();
+    void failedStartUpLeavesExistingFilesAsTheyWere();
+    void closeCreatesBothFilesWhenNoneExisted();
+    void closeCutsTheHistoryToItsNewest401Entries_data();
+    void closeCutsTheHistoryToItsNewest401Entries();
+    void everyWayOfClosingWritesBothFiles_data();
+    void everyWayOfClosingWritesBothFiles();
+    void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
+};
+
+void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
+{
+    ProgramDir dir;
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    QVERIFY(showActive(form));
+    QCOMPARE(form.Panel24->caption(), QString());
+
+    form.Timer1Timer();
+
+    QCOMPARE(form.windowColor(), TForm1::LayoutColor);
+    QCOMPARE(captions(form), defaultCaptions);
+    QCOMPARE(form.engineListText(), QString());
+    QVERIFY(form.engineButtons().isEmpty());
+    QCOMPARE(form.historyModel().size(), 0);
+    QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
+    QVERIFY(form.Edit1->hasFocus());
+    // The theme ran on the layout colour: dark, search bar black.
+    QCOMPARE(own(OwnColor(form.Panel16)), own(0x00000000));
+    QCOMPARE(own(OwnFontColor(form.Edit1)), own(0x00D6D6FF));
+    QVERIFY(services.errors.isEmpty());
+    QCOMPARE(dir.bytes(QStringLiteral("settings.txt")), QByteArray());
+}
+
+// Each row breaks one file; the steps before it must have happened and none after
+// it. stepsDone counts the steps that completed: 1 settings, 2 engine list, 3 theme
+// and grid, 4 history, 5 indicator and focus.
+void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure_data()
+{
+    QTest::addColumn<QString>("colourText");
+    QTest::addColumn<QString>("directoryInsteadOf");
+    QTest::addColumn<int>("stepsDone");
+
+    QTest::newRow("all three files readable") << "$00FFFFFF" << QString() << 5;
+    QTest::newRow("colour is not a colour") << "#FFFFFF" << QString() << 0;
+    QTest::newRow("settings file cannot be read") << "$00FFFFFF"
+                                                  << "settings.txt" << 0;
+    QTest::newRow("engine list cannot be read") << "$00FFFFFF"
+                                                << "search.txt" << 1;
+    QTest::newRow("history cannot be read") << "$00FFFFFF"
+                                            << "hist.txt" << 3;
+}
+
+void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
+{
+    QFETCH(QString, colourText);
+    QFETCH(QString, directoryInsteadOf);
+    QFETCH(int, stepsDone);
+
+    ProgramDir dir;
+    const auto place = [&](const QString &name, const QStringList &lines) {
+        if (name == directoryInsteadOf)
+            dir.makeDirectory(name);
+        else
+            dir.writeList(name, lines);
+    };
+    place(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
+    place(QStringLiteral("search.txt"), engineLines);
+    place(QStringLiteral("hist.txt"), historyLines);
+
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    QVERIFY(showActive(form));
+    form.Timer1Timer();
+
+    // 1: the colour first, then the captions.
+    QCOMPARE(form.windowColor(), stepsDone >= 1 ? TColor{0x00FFFFFF} : TForm1::LayoutColor);
+    QCOMPARE(captions(form), stepsDone >= 1 ? customCaptions : defaultCaptions);
+    // 2: the engine list goes into the editor text.
+    QCOMPARE(form.engineListText(), stepsDone >= 2 ? engineText : QString());
+    // 3: the theme from the colour just read, then the grid in the new search bar colour.
+    QCOMPARE(own(OwnColor(form.Panel16)), own(stepsDone >= 3 ? 0x00696969 : TForm1::LayoutColor));
+    QCOMPARE(own(OwnFontColor(form.Edit1)),
+             own(stepsDone >= 3 ? 0x00FFFFFF : TForm1::LayoutFontColor));
+    QCOMPARE(form.engineButtons().size(), stepsDone >= 3 ? 2 : 0);
+    QCOMPARE(form.Panel1->hint(),
+             stepsDone >= 3 ? QStringLiteral("https://web.example/search?q=") : QString());
+    if (stepsDone >= 3)
+        QCOMPARE(stripColor(form.engineButtons().first()), QColor(0x69, 0x69, 0x69));
+    // 4: the history.
+    QCOMPARE(form.historyModel().texts(), stepsDone >= 4 ? historyLines : QStringList());
+    // 5: the indicator, then the focus.
+    QCOMPARE(form.Panel24->caption(), stepsDone >= 5 ? QStringLiteral("EN") : QString());
+    QCOMPARE(form.Edit1->hasFocus(), stepsDone >= 5);
+    QCOMPARE(form.ListBox1->hasFocus(), stepsDone < 5);
+
+    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(services.errors.isEmpty());
+}
+
+void TestStartup::startUpRunsOnlyOnce_data()
+{
+    QTest::addColumn<QString>("colourText");
+    QTest::addColumn<TColor>("colourAfterStartUp");
+    QTest::addColumn<QStringList>("captionsAfterStartUp");
+    QTest::addColumn<QStringList>("historyAfterStartUp");
+
+    QTest::newRow("after a start-up that succeeded")
+        << "clWhite" << TColor{0x00FFFFFF} << customCaptions << historyLines;
+    QTest::newRow("after a start-up that failed")
+        << "no colour" << TForm1::LayoutColor << defaultCaptions << QStringList();
+}
+
+void TestStartup::startUpRunsOnlyOnce()
+{
+    QFETCH(QString, colourText);
+    QFETCH(TColor, colourAfterStartUp);
+    QFETCH(QStringList, captionsAfterStartUp);
+    QFETCH(QStringList, historyAfterStartUp);
+
+    ProgramDir dir;
+    dir.writeList(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
+    dir.writeList(QStringLiteral("hist.txt"), historyLines);
+    FakeDesktopServices services;
+    services.layouts = {{QStringLiteral("us"), QString()}, {QStringLiteral("de"), QString()}};
+    TForm1 form(services, dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Only the start-up stops the timer.
+    QTRY_VERIFY(!form.Timer1->isActive());
+    const QString indicator = form.Panel24->caption();
+
+    // What a second run would pick up.
+    dir.writeList(QStringLiteral("settings.txt"),
+                  settingsLines(QStringLiteral("clBlack"), QStringList(6, QStringLiteral("x"))));
+    dir.writeList(QStringLiteral("hist.txt"), {QStringLiteral("written later")});
+    services.activeLayout = 1;
+
+    form.Panel9MouseDown(form.Panel9, Qt::LeftButton);
+    QTest::qWait(100);
+    form.showNormal();
+    form.Panel6MouseDown(form.Panel6, Qt::LeftButton);
+    form.Panel7MouseDown(form.Panel7, Qt::LeftButton);
+    QTest::qWait(100);
+
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.windowColor(), colourAfterStartUp);
+    QCOMPARE(captions(form), captionsAfterStartUp);
+    QCOMPARE(form.historyModel().texts(), historyAfterStartUp);
+    QCOMPARE(form.Panel24->caption(), indicator);
+}
+
+// A start-up that stopped early never read the history (nor, with a bad colour,
+// applied the settings): closing must not replace the user's files with the layout
+// defaults. A file that does not exist is still created.
+void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere_data()
+{
+    QTest::addColumn<bool>("settingsIsDirectory");
+    QTest::addColumn<bool>("historyExists");
+
+    QTest::newRow("bad colour, history present") << false << true;
+    QTest::newRow("bad colour, history missing") << false << false;
+    QTest::newRow("unreadable settings, history present") << true << true;
+    QTest::newRow("unreadable settings, history missing") << true << false;
+}
+
+void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
+{
+    QFETCH(bool, settingsIsDirectory);
+    QFETCH(bool, historyExists);
+
+    // Neither file is in the form the program writes, so any rewrite would show.
+    const QByteArray settingsBytes = "\xEF\xBB\xBF"
+                                     "Color1=#181852\r\nButtonColor=Farbe\r\nButtonEdit=Bearbeiten";
+    const QByteArray historyBytes = "caf\xC3\xA9 au lait\nolder query\r\n";
+    ProgramDir dir;
+    if (settingsIsDirectory)
+        dir.makeDirectory(QStringLiteral("settings.txt"));
+    else
+        dir.writeBytes(QStringLiteral("settings.txt"), settingsBytes);
+    if (historyExists)
+        dir.writeBytes(QStringLiteral("hist.txt"), historyBytes);
+
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    QVERIFY(showActive(form));
+    form.Timer1Timer();
+    QCOMPARE(captions(form), defaultCaptions);
+
+    // A search typed in this run.
+    form.Edit1->setFocus();
+    QTest::keyClicks(form.Edit1, QStringLiteral("https://example.org"));
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QCOMPARE(services.opened, QStringList{QStringLiteral("https://example.org")});
+
+    QVERIFY(form.close());
+
+    if (settingsIsDirectory)
+        QVERIFY(QFileInfo(dir.file(QStringLiteral("settings.txt"))).isDir());
+    else
+        QCOMPARE(dir.bytes(QStringLiteral("settings.txt")), settingsBytes);
+    if (historyExists)
+        QCOMPARE(dir.bytes(QStringLiteral("hist.txt")), historyBytes);
+    else
+        QCOMPARE(dir.lines(QStringLiteral("hist.txt")),
+                 QStringList{QStringLiteral("https://example.org")});
+}
+
+void TestStartup::closeCreatesBothFilesWhenNoneExisted()
+{
+    ProgramDir dir;
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    form.Timer1Timer();
+
+    QVERIFY(form.close());
+
+    QCOMPARE(dir.lines(QStringLiteral("settings.txt")),
+             settingsLines(QStringLiteral("$00181852"), defaultCaptions));
+    QCOMPARE(dir.bytes(QStringLiteral("hist.txt")), QByteArray("\xFF\xFE"));
+}
+
+void TestStartup::closeCutsTheHistoryToItsNewest401Entries_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("1000 entries") << 1000 << 401;
+    QTest::newRow("402 entries") << 402 << 401;
+    QTest::newRow("401 entries") << 401 << 401;
+    QTest::newRow("3 entries") << 3 << 3;
+}
+
+void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
+{
+    QFETCH(int, entries);
+    QFETCH(int, written);
+
+    ProgramDir dir;
+    dir.writeList(QStringLiteral("hist.txt"), numberedQueries(entries));
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    form.Timer1Timer();
+    QCOMPARE(form.historyModel().size(), entries);
+
+    QVERIFY(form.close());
+
+    QCOMPARE(dir.lines(QStringLiteral("hist.txt")), numberedQueries(written));
+    QCOMPARE(form.historyModel().size(), written);
+}
+
+void TestStartup::everyWayOfClosingWritesBothFiles_data()
+{
+    QTest::addColumn<bool>("byCloseButton");
+    QTest::addColumn<Qt::MouseButton>("button");
+
+    QTest::newRow("close button, left") << true << Qt::LeftButton;
+    QTest::newRow("close button, right") << true << Qt::RightButton;
+    QTest::newRow("close button, middle") << true << Qt::MiddleButton;
+    QTest::newRow("window-system close request") << false << Qt::NoButton;
+}
+
+void TestStartup::everyWayOfClosingWritesBothFiles()
+{
+    QFETCH(bool, byCloseButton);
+    QFETCH(Qt::MouseButton, button);
+
+    ProgramDir dir;
+    dir.writeList(QStringLiteral("settings.txt"),
+                  settingsLines(QStringLiteral("$00181852"), customCaptions));
+    dir.writeList(QStringLiteral("hist.txt"), historyLines);
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Timer1Timer();
+    // Changes made during the run.
+    services.nextColor = QColor(0x01, 0x02, 0x03);
+    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    form.historyModel().insertAtTop(QStringLiteral("during the run"));
+
+    if (byCloseButton)
+        QTest::mouseClick(form.Panel4, button);
+    else
+        QVERIFY(form.close());
+
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(dir.lines(QStringLiteral("settings.txt")),
+             settingsLines(QStringLiteral("$00030201"), customCaptions));
+    QCOMPARE(dir.lines(QStringLiteral("hist.txt")),
+             QStringList{QStringLiteral("during the run")} + historyLines);
+}
+
+// settings.txt was read at start-up and becomes a directory before the close: the
+// settings write fails, which ends the shutdown before the history is touched.
+void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
+{
+    ProgramDir dir;
+    dir.writeList(QStringLiteral("settings.txt"),
+                  settingsLines(QStringLiteral("$00181852"), customCaptions));
+    dir.writeList(QStringLiteral("hist.txt"), numberedQueries(1000));
+    const QByteArray historyBytes = dir.bytes(QStringLiteral("hist.txt"));
+    FakeDesktopServices services;
+    TForm1 form(services, dir.path());
+    form.Timer1->stop();
+    form.Timer1Timer();
+    QCOMPARE(form.historyModel().size(), 1000);
+    form.historyModel().insertAtTop(QStringLiteral("during the run"));
+
+    dir.replaceByDirectory(QStringLiteral("settings.txt"));
+    QVERIFY(form.close());
+
+    QCOMPARE(form.historyModel().size(), 1001);
+    QCOMPARE(dir.bytes(QStringLiteral("hist.txt")), historyBytes);
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("settings.txt"))).isDir());
+    QVERIFY(services.errors.isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
