@@ -170,6 +170,19 @@ void BenchKeystrokes(Window &window)
     Report("keystroke: third letter (widest filter) to suggestions held", Summarise(thirdLetter),
            5);
     Report("keystroke: text change to suggestions painted", Summarise(shown), 5);
+
+    // The share of the filter itself, on the widest queries.
+    QList<double> filtered;
+    TextListModel scratch;
+    for (int run = 0; run < Runs; ++run) {
+        for (const QString &query : queries) {
+            QElapsedTimer timer;
+            timer.start();
+            scratch.setMatches(window.form->historyModel(), query.left(3));
+            filtered.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    Report("  of which: suggestions filtered from the history (3 letters)", Summarise(filtered), 5);
 }
 
 void BenchHistoryShown(Window &window, const QStringList &history)
