@@ -47,13 +47,10 @@ void scaleOwnFont(QWidget *control, ZoomFactor factor, int dpi)
         SetOwnFont(control, {font->family, ScaleFontPixelSize(font->pixelSize, factor, dpi)});
 }
 
-// Only panels hold controls; the inner widgets of an edit box, a list or the memo
-// (viewport, scroll bars) belong to them and follow their size.
 void scaleControl(QWidget *control, ZoomFactor factor, int dpi);
 
 void scaleChildren(QWidget *parent, ZoomFactor factor, int dpi)
 {
-    // A copy: nothing is created or destroyed while scaling, but the list is Qt's.
     const QObjectList children = parent->children();
     for (QObject *child : children) {
         auto *control = qobject_cast<QWidget *>(child);
@@ -68,6 +65,8 @@ void scaleChildren(QWidget *parent, ZoomFactor factor, int dpi)
 void scaleControl(QWidget *control, ZoomFactor factor, int dpi)
 {
     const LayoutSuspension suspension(control);
+    // Only panels hold controls; the inner widgets of an edit box, a list or the memo
+    // (viewport, scroll bars) belong to them and follow their size.
     if (qobject_cast<TPanel *>(control))
         scaleChildren(control, factor, dpi);
     SetBounds(control, ScaleBounds(control->geometry(), factor));
@@ -82,6 +81,8 @@ void TForm1::ZoomStep(ZoomFactor factor)
     const QPoint place = pos();
     const int dpi = verticalDpi(this);
     {
+        // Laid out at the old client size in between, the open editor would come out
+        // a pixel short.
         const LayoutSuspension suspension(this);
         scaleChildren(this, factor, dpi);
         const int clientHeight = factor.scale(height());
