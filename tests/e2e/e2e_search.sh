@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The program's main job from end to end: with an engine list and a history
+# next to the executable, type as a person would, search with Enter, a
+# suggestion and an engine button, and find the exact addresses handed to the
+# desktop and the queries, newest first, in the history written at the close.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$@"
+
+e2e_start_xvfb
+program_dir=$(e2e_program_dir)
+e2e_write_text_list "$program_dir/search.txt" \
+    "Example|https://example.com/search?q=" \
+    "Wiki|https://example.org/wiki/" \
+    "Maps|https://maps.example.net/?q=" \
+    "Video|https://video.example.com/results?search_query=" \
+    "Code|https://code.example.org/search?q="
+e2e_write_text_list "$program_dir/hist.txt" "Example.org" "café au lait" "older query"
+cp "$program_dir/search.txt" "$E2E_TMP/search.before"
+e2e_start_program "$program_dir"
+
+# The query box has the focus after the start-up; a click there is what a person
+# does anyway.
+e2e_click query
+
+# A typed address opens as typed, with "http://www." in front of a bare domain;
+# the history keeps the letter case the entry was first stored with.
+e2e_type "example.org"
+e2e_key Return
+e2e_expect_opened "Enter on example.org" "http://www.example.org"
+
+# Esc clears; Down takes the first suggestion; Enter searches it with the first
+# engine, whose parameters escape the space and the non-ASCII letter.
+e2e_key Escape
+e2e_type "caf"
+e2e_key Down
+e2e_key Return
+e2e_expect_opened "Down and Enter on the suggestion for caf" \
+    "http://www.example.org" \
+    "https://example.com/search?q=caf%C3%A9%20au%20lait"
+
+# The second engine button (second cell of the first of two rows of 300): its
+# prefix ends in a path, where "+" is escaped as well.
+e2e_click clear
+e2e_type "naïve café+x"
+e2e_screenshot typed
+e2e_click 321 230
+e2e_expect_opened "a click on the second engine button" \
+    "http://www.example.org" \
+    "https://example.com/search?q=caf%C3%A9%20au%20lait" \
+    "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx"
+
+# Enter searches the same query with the first engine, where "+" stays.
+e2e_key Return
+e2e_expect_opened "Enter on the typed query" \
+    "http://www.example.org" \
+    "https://example.com/search?q=caf%C3%A9%20au%20lait" \
+    "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx" \
+    "https://example.com/search?q=na%C3%AFve%20caf%C3%A9+x"
+
+e2e_close
+e2e_write_text_list "$E2E_TMP/hist.expected" "naïve café+x" "café au lait" "Example.org" "older query"
+e2e_expect_file_bytes "$program_dir/hist.txt" "$E2E_TMP/hist.expected" "the history written at the close"
+e2e_expect_file_bytes "$program_dir/search.txt" "$E2E_TMP/search.before" "the engine list, which only the editor writes"
+say "screenshot kept: $E2E_SHOT"
