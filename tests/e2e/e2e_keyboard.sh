@@ -27,11 +27,21 @@ expect_group() {
 }
 
 # indicator NAME: screenshot with the pointer away from the indicator (a hovered
-# panel changes colour), then the indicator's pixels as E2E_TMP/NAME.png.
+# panel changes colour), taken again until the indicator holds still, then the
+# indicator's pixels as E2E_TMP/NAME.png.
 indicator() {
+    local before=$E2E_TMP/$1.before.png deadline=$((SECONDS + 5))
     e2e_move bare
     e2e_screenshot "$1"
     e2e_crop "$E2E_SHOT" 0 40 71 40 "$E2E_TMP/$1.png"
+    while :; do
+        cp "$E2E_TMP/$1.png" "$before"
+        sleep 0.2
+        import -window root "$E2E_SHOT"
+        e2e_crop "$E2E_SHOT" 0 40 71 40 "$E2E_TMP/$1.png"
+        [ "$(e2e_pixels_differing "$before" "$E2E_TMP/$1.png")" != 0 ] || break
+        [ "$SECONDS" -lt "$deadline" ] || fail "$1: the indicator does not stop changing"
+    done
 }
 
 # press_indicator: one click, kept apart from the next one so that the two never

@@ -131,6 +131,7 @@ e2e_wait() {
 
 # e2e_start_xvfb [LAYOUTS]: a fresh X server on a free display, 1920 x 1080 at
 # 96 dpi, no window manager; LAYOUTS (e.g. us,de,ru) set its keyboard layouts.
+# shellcheck disable=SC2120 # the layouts are optional
 e2e_start_xvfb() {
     local number_file=$E2E_TMP/display.number
     : >"$number_file"
@@ -220,11 +221,19 @@ e2e_geometry() {
     E2E_X=$X E2E_Y=$Y E2E_W=$WIDTH E2E_H=$HEIGHT
 }
 
-# e2e_expect_geometry X Y W H WHEN
-e2e_expect_geometry() {
+e2e_geometry_is() {
     e2e_geometry
-    [ "$E2E_X,$E2E_Y ${E2E_W}x$E2E_H" = "$1,$2 ${3}x$4" ] ||
-        fail "$5: window expected at $1,$2 size ${3}x$4, got $E2E_X,$E2E_Y size ${E2E_W}x$E2E_H"
+    [ "$E2E_X,$E2E_Y ${E2E_W}x$E2E_H" = "$1,$2 ${3}x$4" ]
+}
+
+# e2e_expect_geometry X Y W H WHEN: waits up to 5 s for the window to get there.
+e2e_expect_geometry() {
+    local deadline=$((SECONDS + 5))
+    until e2e_geometry_is "$1" "$2" "$3" "$4"; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "$5: window expected at $1,$2 size ${3}x$4, got $E2E_X,$E2E_Y size ${E2E_W}x$E2E_H"
+        sleep 0.1
+    done
 }
 
 # Points are window-relative; a name of E2E_AT stands for its point.
@@ -296,11 +305,18 @@ e2e_pixel() {
         -format '%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]' info:
 }
 
-# e2e_expect_pixel SHOT X Y R,G,B WHAT
+# e2e_expect_pixel SHOT X Y R,G,B WHAT: while the pixel differs, the screen is
+# taken again into SHOT, for up to 5 s, so a slow repaint is no failure.
 e2e_expect_pixel() {
-    local got
+    local got deadline=$((SECONDS + 5))
     got=$(e2e_pixel "$1" "$2" "$3")
-    [ "$got" = "$4" ] || fail "$5: pixel at window point $2,$3 expected RGB($4), got RGB($got) (see $1)"
+    while [ "$got" != "$4" ]; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "$5: pixel at window point $2,$3 expected RGB($4), got RGB($got) (see $1)"
+        sleep 0.2
+        import -window root "$1"
+        got=$(e2e_pixel "$1" "$2" "$3")
+    done
 }
 
 # e2e_crop SHOT X Y W H OUT: a window-relative rectangle of a screenshot.
@@ -441,6 +457,7 @@ e2e_program_ended() {
 
 # e2e_close [X Y]: a click on the title bar's "x" (at X,Y once zoomed); the
 # program must end with status 0.
+# shellcheck disable=SC2120 # the point is optional
 e2e_close() {
     if [ $# -eq 2 ]; then
         e2e_click "$1" "$2"
