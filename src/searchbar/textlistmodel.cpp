@@ -84,7 +84,7 @@ void TextListModel::setTexts(QStringList texts)
     QList<qsizetype> ends;
     ends.reserve(texts.size());
     for (const QString &text : std::as_const(texts)) {
-        upper += SimpleUpper(text);
+        AppendSimpleUpper(upper, text);
         ends.append(upper.size());
     }
     beginResetModel();

@@ -8,6 +8,10 @@ namespace {
 // mapping, which turns the sharp s into two letters.
 QChar Upper(QChar c)
 {
+    // Plain ASCII is most of a history; it skips the Unicode tables.
+    const char16_t unit = c.unicode();
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? QChar(unit - (u'a' - u'A')) : c;
     return c.toUpper();
 }
 
@@ -40,10 +44,18 @@ bool ContainsText(QStringView text, QStringView part)
 
 QString SimpleUpper(QStringView text)
 {
-    QString upper(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        upper[i] = Upper(text[i]);
+    QString upper;
+    AppendSimpleUpper(upper, text);
     return upper;
+}
+
+void AppendSimpleUpper(QString &target, QStringView text)
+{
+    const qsizetype start = target.size();
+    target.resize(start + text.size());
+    QChar *out = target.data() + start;
+    for (const QChar c : text)
+        *out++ = Upper(c);
 }
 
 bool ContainsUpper(QStringView upperText, QStringView upperPart)

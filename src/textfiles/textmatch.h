@@ -12,6 +12,8 @@ bool ContainsText(QStringView text, QStringView part);
 
 // The simple upper-case form used by ContainsText, for callers that cache it.
 QString SimpleUpper(QStringView text);
+// Appends SimpleUpper(text) to target.
+void AppendSimpleUpper(QString &target, QStringView text);
 // ContainsText on texts that are already SimpleUpper forms.
 bool ContainsUpper(QStringView upperText, QStringView upperPart);
 
