@@ -40,11 +40,14 @@ install_packages() {
     "${runner[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# build_tarvolin [target...]: everything when no target is named.
 build_tarvolin() {
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
     local generator=()
     command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
     if [ ! -f "$TARVOLIN_BUILD/CMakeCache.txt" ]; then
         cmake -S "$TARVOLIN_ROOT" -B "$TARVOLIN_BUILD" "${generator[@]}" >/dev/null
     fi
-    cmake --build "$TARVOLIN_BUILD" --parallel "$(nproc)"
+    cmake --build "$TARVOLIN_BUILD" --parallel "$(nproc)" "${targets[@]}"
 }
