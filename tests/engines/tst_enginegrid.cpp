@@ -1,7 +1,7 @@
 // The engine list entries, the engine grid built from them, and what a click on an
 // engine button searches.
 #include "app/tform1.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 #include "engines/enginebuttons.h"
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
@@ -11,11 +11,7 @@
 #include <QClipboard>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace Tarvolin;
 
@@ -23,20 +19,9 @@ namespace {
 
 const QString ExampleEngine = QStringLiteral("Example|https://example.com/search?q=");
 
-// A window over a fresh program directory, its start-up timer stopped so that each
-// test decides what is loaded.
-struct Window
+// The window with nothing loaded: each test sets the engine list it needs.
+struct Window final : FormFixture
 {
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    std::unique_ptr<TForm1> form;
-
-    Window()
-    {
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-    }
-
     // Lines joined with CR LF, as the engine list is held in the editor.
     void setEngineList(const QStringList &lines)
     {
@@ -44,9 +29,6 @@ struct Window
                                              : lines.join(u"\r\n") + QStringLiteral("\r\n"));
         form->Panel18Click(form->Panel18);
     }
-
-    TEngineButton *button(int index) const { return form->engineButtons().at(index); }
-    QStringList history() const { return form->historyModel().texts(); }
 };
 
 QList<int> lefts(const QList<TEngineButton *> &buttons)
@@ -233,8 +215,7 @@ void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow()
     QFETCH(int, rowHeight);
 
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     QCOMPARE(window.form->Panel23->size(), QSize(860, 600));
 
     window.setEngineList(repeated(ExampleEngine, count));
@@ -253,8 +234,7 @@ void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow()
 void TestEngineGrid::narrowerWindowRoundsTheCellWidthToEven()
 {
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     window.form->resize(TForm1::DesignClientSize - QSize(2, 0));
     QCOMPARE(window.form->Panel23->width(), 858);
 
@@ -337,8 +317,7 @@ void TestEngineGrid::rebuildReplacesEveryButton()
 void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
 {
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     SetOwnColor(window.form->Panel16, 0x00332211);
     window.setEngineList({ExampleEngine});
     const QColor searchBar = window.form->Panel16->palette().color(QPalette::Window);
@@ -346,7 +325,7 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
     QCOMPARE(searchBar, QColor(0x11, 0x22, 0x33));
     QVERIFY(searchBar != area);
 
-    const QImage image = window.button(0)->grab().toImage();
+    const QImage image = window.engineButton(0)->grab().toImage();
     const int w = image.width();
     const int h = image.height();
     QCOMPARE(image.pixelColor(w - 1, h / 2), searchBar);
@@ -358,9 +337,9 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
 
     // A later change of the search bar's colour reaches the strips only with the next rebuild.
     SetOwnColor(window.form->Panel16, 0x0000FF00);
-    QCOMPARE(window.button(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
+    QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
     window.form->Panel18Click(window.form->Panel18);
-    QCOMPARE(window.button(0)->grab().toImage().pixelColor(w - 1, h / 2), QColor(0, 255, 0));
+    QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), QColor(0, 255, 0));
 }
 
 void TestEngineGrid::leftAndMiddleClickSearchTheQuery_data()
@@ -374,31 +353,29 @@ void TestEngineGrid::leftAndMiddleClickSearchTheQuery()
 {
     QFETCH(Qt::MouseButton, mouseButton);
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     window.setEngineList({ExampleEngine, QStringLiteral("Second|https://second.example/find?s=")});
     QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
     window.form->Edit1->setText(QStringLiteral("cats + dogs"));
 
-    QTest::mousePress(window.button(1), mouseButton);
+    QTest::mousePress(window.engineButton(1), mouseButton);
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://second.example/find?s=cats%20+%20dogs")});
     QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats + dogs"));
     QCOMPARE(window.history(), QStringList{QStringLiteral("cats + dogs")});
-    QTest::mouseRelease(window.button(1), mouseButton);
+    QTest::mouseRelease(window.engineButton(1), mouseButton);
 }
 
 void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
 {
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     window.setEngineList({ExampleEngine});
     window.form->historyModel().setTexts({QStringLiteral("older"), QStringLiteral("abc older")});
     QApplication::clipboard()->setText(QStringLiteral("abc"));
     window.form->Edit1->setText(QStringLiteral("xyz"));
 
-    QTest::mouseClick(window.button(0), Qt::RightButton);
+    QTest::mouseClick(window.engineButton(0), Qt::RightButton);
     QCOMPARE(window.form->Edit1->text(), QStringLiteral("abc"));
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=abc")});
@@ -414,7 +391,7 @@ void TestEngineGrid::rightClickPasteKeepsTheFirstLine()
     QApplication::clipboard()->setText(QStringLiteral("first line\r\nsecond line"));
     window.form->Edit1->setText(QStringLiteral("xyz"));
 
-    window.form->Panel1MouseDown(window.button(0), Qt::RightButton);
+    window.form->Panel1MouseDown(window.engineButton(0), Qt::RightButton);
     QCOMPARE(window.form->Edit1->text(), QStringLiteral("first line"));
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=first%20line")});
@@ -443,14 +420,13 @@ void TestEngineGrid::failedEncodingOpensNothing()
     QFETCH(QString, query);
 
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     window.setEngineList({ExampleEngine, line});
     const QStringList history{QStringLiteral("grape"), QStringLiteral("cats")};
     window.form->historyModel().setTexts(history);
     window.form->Edit1->setText(query);
 
-    QTest::mouseClick(window.button(1), Qt::LeftButton);
+    QTest::mouseClick(window.engineButton(1), Qt::LeftButton);
     QVERIFY(window.services.opened.isEmpty());
     QCOMPARE(window.history(), history);
     QVERIFY(window.services.errors.isEmpty());
@@ -459,13 +435,12 @@ void TestEngineGrid::failedEncodingOpensNothing()
 void TestEngineGrid::blankButtonOpensAQueryThatIsAnAddress()
 {
     Window window;
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(window.showExposed());
     window.setEngineList({ExampleEngine, QStringLiteral("no engine here")});
     window.form->historyModel().setTexts({QStringLiteral("grape")});
     window.form->Edit1->setText(QStringLiteral("https://example.com/a b"));
 
-    QTest::mouseClick(window.button(1), Qt::LeftButton);
+    QTest::mouseClick(window.engineButton(1), Qt::LeftButton);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.com/a%20b")});
     QCOMPARE(window.history(), (QStringList{"https://example.com/a b", "grape"}));
 }
