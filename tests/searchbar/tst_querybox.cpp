@@ -1,7 +1,7 @@
 // The query box: address detection and the go button, its keys and buttons, the
 // history and the suggestions, and what the box lets in.
 #include "app/tform1.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 #include "searchbar/addressdetection.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
@@ -11,12 +11,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
-
-#include <memory>
 
 using namespace Tarvolin;
 
@@ -27,28 +23,13 @@ const QString ExamplePrefix = QStringLiteral("https://example.com/search?q=");
 
 // A shown window over a fresh program directory. Files written before start()
 // are loaded by the start-up handler, as in a real run.
-struct Window
+struct Window final : FormFixture
 {
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    std::unique_ptr<TForm1> form;
-
-    Window()
-    {
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-    }
-
-    void writeEngineList(const QStringList &lines) { SaveTextList(form->searchPath(), lines); }
-    void writeHistory(const QStringList &lines) { SaveTextList(form->historyPath(), lines); }
-
     bool start()
     {
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
+        if (!showActive())
             return false;
-        form->Timer1Timer();
+        startUp();
         return true;
     }
 
@@ -70,7 +51,6 @@ struct Window
         QTest::keyClick(form->Edit1, key, modifiers);
     }
 
-    QStringList history() const { return form->historyModel().texts(); }
     QStringList suggestions() const { return form->suggestionModel().texts(); }
     bool historyShown() const { return !form->ListBox1->isHidden(); }
     QString query() const { return form->Edit1->text(); }
