@@ -1,15 +1,11 @@
 #include "app/tform1.h"
-#include "common/fakedesktopservices.h"
-#include "textfiles/textlistfile.h"
+#include "common/formfixture.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <memory>
 #include <numeric>
 
 using namespace Tarvolin;
@@ -23,29 +19,11 @@ const QString SixEngines = QStringLiteral("One|https://one.example/?q=\r\n"
                                           "Five|https://five.example/?q=\r\n"
                                           "Six|https://six.example/?q=\r\n");
 
-// A window over a fresh program directory, its start-up timer stopped.
-struct Window
+// A window over a fresh program directory, its start-up timer stopped; given an
+// engine list text, search.txt holds it.
+struct Window final : FormFixture
 {
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    std::unique_ptr<TForm1> form;
-
-    explicit Window(const QString &engines = QString())
-    {
-        if (!engines.isNull())
-            WriteTextFile(dir.path() + QStringLiteral("/search.txt"), engines);
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-    }
-
-    bool showAndStart()
-    {
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            return false;
-        form->Timer1Timer();
-        return true;
-    }
+    using FormFixture::FormFixture;
 
     // ">" and "<" pressed in the given order, as the user clicks them.
     void press(const QString &buttons)
@@ -355,8 +333,7 @@ void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
     Window window;
     TForm1 &form = *window.form;
     QVERIFY(window.showAndStart());
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(window.activate());
     QVERIFY(form.Edit1->hasFocus());
     StepWatcher watcher;
     form.installEventFilter(&watcher);
