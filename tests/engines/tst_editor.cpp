@@ -1,15 +1,11 @@
 #include "app/tform1.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 #include "textfiles/textlistfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace Tarvolin;
 
@@ -54,32 +50,11 @@ QStringList captions(const TForm1 &form)
     return result;
 }
 
-// A shown and started window over a fresh program directory.
-struct Window
+// A window over a fresh program directory; given an engine list text, search.txt
+// holds it.
+struct Window final : FormFixture
 {
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    std::unique_ptr<TForm1> form;
-
-    explicit Window(const QString &engines = QString())
-    {
-        if (!engines.isNull())
-            writeEngines(engines);
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-    }
-
-    QString searchPath() const { return dir.path() + QStringLiteral("/search.txt"); }
-    void writeEngines(const QString &text) const { WriteTextFile(searchPath(), text); }
-
-    bool start()
-    {
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            return false;
-        form->Timer1Timer();
-        return true;
-    }
+    using FormFixture::FormFixture;
 
     // Types at the start of the editor text.
     void typeAtStart(const QString &text) const
@@ -120,7 +95,7 @@ void TestEditor::editDoesNothingWithoutTheFile()
 {
     Window window;
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     form.Memo1->setText(QStringLiteral("kept"));
 
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
@@ -135,10 +110,10 @@ void TestEditor::editShowsTheFileInFrontOfTheGrid()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     form.Memo1->setText(QStringLiteral("replaced by the file"));
     // Lone breaks in the file read as CR LF.
-    window.writeEngines(QStringLiteral("A|http://a/\nB|http://b/\r"));
+    window.writeEngineText(QStringLiteral("A|http://a/\nB|http://b/\r"));
 
     QTest::mouseClick(form.Panel10, Qt::RightButton);
 
@@ -154,7 +129,7 @@ void TestEditor::saveWritesTheChangedTextAndShowsItInTheGrid()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
 
     window.typeAtStart(QStringLiteral("Ä"));
@@ -173,7 +148,7 @@ void TestEditor::saveAddsNoBreakAfterTheLastLine()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
 
     QTest::keyClick(form.Memo1, Qt::Key_End, Qt::ControlModifier);
@@ -191,7 +166,7 @@ void TestEditor::saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     QCOMPARE(form.engineButtons().size(), 2);
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
 
@@ -208,7 +183,7 @@ void TestEditor::closeKeepsTheUnsavedTextUntilTheNextEdit()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
     window.typeAtStart(QStringLiteral("New"));
 
@@ -240,7 +215,7 @@ void TestEditor::failedSaveLeavesTheEditorOpen()
 
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
     window.typeAtStart(QStringLiteral("New"));
     const QPointer<TEngineButton> before = form.engineButtons().first();
@@ -262,7 +237,7 @@ void TestEditor::unreadableFileShowsTheEditorWithItsOldTextAndReportsIt()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
+    QVERIFY(window.showAndStart());
     window.typeAtStart(QStringLiteral("Unsaved"));
     QVERIFY(window.replaceFileByDirectory());
 
@@ -326,9 +301,8 @@ void TestEditor::tabMovesTheFocusOutOfTheMemo()
 {
     Window window(TwoEngines);
     TForm1 &form = *window.form;
-    QVERIFY(window.start());
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(window.showAndStart());
+    QVERIFY(window.activate());
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
     form.Memo1->setFocus(Qt::OtherFocusReason);
     QVERIFY(form.Memo1->hasFocus());
