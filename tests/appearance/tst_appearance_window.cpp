@@ -1,6 +1,6 @@
 #include "app/tform1.h"
 #include "appearance/theme.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 #include "textfiles/textlistfile.h"
 
 #include <QApplication>
@@ -8,12 +8,9 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 using namespace Tarvolin;
 
@@ -101,40 +98,31 @@ void leave(QWidget *control)
 }
 
 // A program directory and a window that has run its start-up over it.
-class StartedForm final
+class StartedForm final : public FormFixture
 {
 public:
     explicit StartedForm(const QStringList &settings = {}, const QStringList &engines = engineLines)
+        : FormFixture(Later{})
     {
         if (!settings.isEmpty())
-            SaveTextList(settingsPath(), settings);
+            writeSettings(settings);
         if (!engines.isEmpty())
-            SaveTextList(dir_.filePath(QStringLiteral("search.txt")), engines);
+            writeEngineList(engines);
     }
 
     TForm1 &start()
     {
-        form_ = std::make_unique<TForm1>(services, dir_.path());
-        form_->Timer1->stop();
-        form_->Timer1Timer();
-        return *form_;
+        createForm();
+        startUp();
+        return *form;
     }
 
     // Closes the window and starts a new one over the same files.
     TForm1 &restart()
     {
-        form_->close();
-        form_.reset();
+        form->close();
         return start();
     }
-
-    QString settingsPath() const { return dir_.filePath(QStringLiteral("settings.txt")); }
-
-    FakeDesktopServices services;
-
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
 };
 
 } // namespace
@@ -560,8 +548,7 @@ void TestAppearanceWindow::doubleClickOnTheLayoutButtonAdvancesTwoLayouts()
                                 {QStringLiteral("de"), QString()},
                                 {QStringLiteral("ru"), QString()}};
     TForm1 &form = started.start();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(started.showExposed());
 
     // Through the window, so that Qt turns the second press into a double-click event.
     const QPoint centre = form.Panel24->mapTo(&form, form.Panel24->rect().center());
