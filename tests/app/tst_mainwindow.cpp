@@ -1,13 +1,14 @@
 #include "app/tform1.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Tarvolin;
 
@@ -49,25 +50,22 @@ private slots:
     void startupTimerRunsOnceFromCreation();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<FakeDesktopServices> services_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormFixture> fixture_;
+    // The fixture's window.
+    TForm1 *form_ = nullptr;
 };
 
 void TestMainWindow::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    services_ = std::make_unique<FakeDesktopServices>();
-    form_ = std::make_unique<TForm1>(*services_, dir_->path());
-    form_->Timer1->stop();
+    fixture_ = std::make_unique<FormFixture>(FormFixture::Later{});
+    QVERIFY(fixture_->dir.isValid());
+    form_ = &fixture_->createForm();
 }
 
 void TestMainWindow::cleanup()
 {
-    form_.reset();
-    services_.reset();
-    dir_.reset();
+    form_ = nullptr;
+    fixture_.reset();
 }
 
 void TestMainWindow::designLayoutPlacesEveryControl_data()
@@ -158,8 +156,7 @@ void TestMainWindow::everyControlCarriesItsNameAndAReadableName()
 
 void TestMainWindow::laterControlsLieInFront()
 {
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(fixture_->showExposed());
     QCOMPARE(form_->Panel27->childAt(5, 5), form_->ListBox1->viewport());
     form_->ListBox1->hide();
     QCOMPARE(form_->Panel27->childAt(5, 5), form_->ListBox2->viewport());
@@ -171,7 +168,7 @@ void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
     for (TPanel *panel : form_->findChildren<TPanel *>())
         QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
     form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form_));
     form_->Edit1->setFocus();
     // Tab from the query box goes round to the history list, skipping the closed editor.
     QTest::keyClick(form_->Edit1, Qt::Key_Tab);
@@ -231,7 +228,7 @@ void TestMainWindow::dragSurfacesMoveTheWindowWithThePointer()
 {
     QFETCH(QString, surface);
     QFETCH(Qt::MouseButton, button);
-    QWidget *target = surface == u"Form1" ? form_.get() : form_->findChild<QWidget *>(surface);
+    QWidget *target = surface == u"Form1" ? form_ : form_->findChild<QWidget *>(surface);
     form_->move(100, 100);
     QTest::mousePress(target, button, {}, QPoint(700, 20));
     QVERIFY(form_->isDragArmed());
@@ -260,7 +257,7 @@ void TestMainWindow::pressesOnControlsNeverArmADrag()
     form_->show();
     form_->Panel12->show();
     form_->Panel12->raise();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     auto *widget = form_->findChild<QWidget *>(control);
     QVERIFY(widget);
     if (auto *view = qobject_cast<QAbstractScrollArea *>(widget))
@@ -273,7 +270,7 @@ void TestMainWindow::pressesOnControlsNeverArmADrag()
 void TestMainWindow::helpBoxShowsElevenLinesJoinedByCarriageReturns()
 {
     QTest::mousePress(form_->Panel13, Qt::LeftButton);
-    QCOMPARE(services_->messages.size(), 1);
+    QCOMPARE(fixture_->services.messages.size(), 1);
     const QString rule(20, QChar(0x2014));
     const QString expected = rule + QStringLiteral("\rTarvolin 5.2\r\r1200 x 680\r") + rule +
                              QStringLiteral("\rYou can use search field as an address bar."
@@ -283,40 +280,39 @@ void TestMainWindow::helpBoxShowsElevenLinesJoinedByCarriageReturns()
                                             "from history."
                                             "\rESC = clear search field.\r") +
                              rule;
-    QCOMPARE(services_->messages.first().text, expected);
-    QCOMPARE(services_->messages.first().title, QGuiApplication::applicationDisplayName());
+    QCOMPARE(fixture_->services.messages.first().text, expected);
+    QCOMPARE(fixture_->services.messages.first().title, QGuiApplication::applicationDisplayName());
     form_->resize(1000, 500);
     QVERIFY(form_->helpText().contains(QStringLiteral("\r1000 x 500\r")));
 }
 
 void TestMainWindow::rightButtonOnCloseClosesTheWindow()
 {
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(fixture_->showExposed());
     QTest::mousePress(form_->Panel4, Qt::RightButton);
     QVERIFY(!form_->isVisible());
     // The shutdown ran: it writes the settings and the history.
-    QVERIFY(QFileInfo::exists(dir_->filePath(QStringLiteral("settings.txt"))));
-    QVERIFY(QFileInfo::exists(dir_->filePath(QStringLiteral("hist.txt"))));
+    QVERIFY(QFileInfo::exists(fixture_->settingsPath()));
+    QVERIFY(QFileInfo::exists(fixture_->historyPath()));
 }
 
 void TestMainWindow::folderOpensTheProgramDirectory()
 {
     QTest::mousePress(form_->Panel28, Qt::MiddleButton);
-    QCOMPARE(services_->opened, QStringList{dir_->path()});
+    QCOMPARE(fixture_->services.opened, QStringList{fixture_->dir.path()});
 }
 
 void TestMainWindow::pageOpensTheHomePage()
 {
     QTest::mousePress(form_->Panel11, Qt::LeftButton);
-    QCOMPARE(services_->opened.size(), 1);
-    QVERIFY(services_->opened.first().startsWith(u"https://"));
+    QCOMPARE(fixture_->services.opened.size(), 1);
+    QVERIFY(fixture_->services.opened.first().startsWith(u"https://"));
 }
 
 void TestMainWindow::startupTimerRunsOnceFromCreation()
 {
     FakeDesktopServices services;
-    TForm1 form(services, dir_->path());
+    TForm1 form(services, fixture_->dir.path());
     QVERIFY(form.Timer1->isActive());
     QCOMPARE(form.Timer1->interval(), 20);
     QTRY_VERIFY(!form.Timer1->isActive());
