@@ -1,12 +1,11 @@
 #include "app/tform1.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -45,12 +44,17 @@ QStringList numberedQueries(int count)
     return queries;
 }
 
-// A fresh program directory for one test.
-class ProgramDir final
+// The program directory of one test, with its files read back as the program left
+// them, and the window over it once createForm() made it.
+class Program final : public FormFixture
 {
 public:
-    QString path() const { return dir_.path(); }
-    QString file(const QString &name) const { return dir_.filePath(name); }
+    Program()
+        : FormFixture(Later{})
+    {}
+
+    QString path() const { return dir.path(); }
+    QString file(const QString &name) const { return dir.filePath(name); }
     void writeList(const QString &name, const QStringList &lines) const
     {
         SaveTextList(file(name), lines);
@@ -86,8 +90,15 @@ public:
         makeDirectory(name);
     }
 
-private:
-    QTemporaryDir dir_;
+    // The window as the start-up finds it: shown, active, and the focus somewhere
+    // other than the query box.
+    [[nodiscard]] bool showActiveFocusElsewhere()
+    {
+        if (!showActive())
+            return false;
+        form->ListBox1->setFocus();
+        return form->ListBox1->hasFocus();
+    }
 };
 
 // A control's own colour as text, so that a failure shows both values.
@@ -100,18 +111,6 @@ QStringList captions(const TForm1 &form)
 {
     return {form.Panel5->caption(),  form.Panel10->caption(), form.Panel11->caption(),
             form.Panel15->caption(), form.Panel2->caption(),  form.Panel28->caption()};
-}
-
-// The window as the start-up finds it: shown, active, and the focus somewhere
-// other than the query box.
-[[nodiscard]] bool showActive(TForm1 &form)
-{
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form))
-        return false;
-    form.ListBox1->setFocus();
-    return form.ListBox1->hasFocus();
 }
 
 // The colour of an engine button's right grid strip, as painted.
@@ -145,11 +144,9 @@ private slots:
 
 void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
 {
-    ProgramDir dir;
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
-    QVERIFY(showActive(form));
+    Program program;
+    TForm1 &form = program.createForm();
+    QVERIFY(program.showActiveFocusElsewhere());
     QCOMPARE(form.Panel24->caption(), QString());
 
     form.Timer1Timer();
@@ -164,8 +161,8 @@ void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
     // The theme ran on the layout colour: dark, search bar black.
     QCOMPARE(own(OwnColor(form.Panel16)), own(0x00000000));
     QCOMPARE(own(OwnFontColor(form.Edit1)), own(0x00D6D6FF));
-    QVERIFY(services.errors.isEmpty());
-    QCOMPARE(dir.bytes(QStringLiteral("settings.txt")), QByteArray());
+    QVERIFY(program.services.errors.isEmpty());
+    QCOMPARE(program.bytes(QStringLiteral("settings.txt")), QByteArray());
 }
 
 // Each row breaks one file; the steps before it must have happened and none after
@@ -193,21 +190,19 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     QFETCH(QString, directoryInsteadOf);
     QFETCH(int, stepsDone);
 
-    ProgramDir dir;
+    Program program;
     const auto place = [&](const QString &name, const QStringList &lines) {
         if (name == directoryInsteadOf)
-            dir.makeDirectory(name);
+            program.makeDirectory(name);
         else
-            dir.writeList(name, lines);
+            program.writeList(name, lines);
     };
     place(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
     place(QStringLiteral("search.txt"), engineLines);
     place(QStringLiteral("hist.txt"), historyLines);
 
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
-    QVERIFY(showActive(form));
+    TForm1 &form = program.createForm();
+    QVERIFY(program.showActiveFocusElsewhere());
     form.Timer1Timer();
 
     // 1: the colour first, then the captions.
@@ -232,7 +227,7 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     QCOMPARE(form.ListBox1->hasFocus(), stepsDone < 5);
 
     QVERIFY(!form.Timer1->isActive());
-    QVERIFY(services.errors.isEmpty());
+    QVERIFY(program.services.errors.isEmpty());
 }
 
 void TestStartup::startUpRunsOnlyOnce_data()
@@ -255,12 +250,12 @@ void TestStartup::startUpRunsOnlyOnce()
     QFETCH(QStringList, captionsAfterStartUp);
     QFETCH(QStringList, historyAfterStartUp);
 
-    ProgramDir dir;
-    dir.writeList(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
-    dir.writeList(QStringLiteral("hist.txt"), historyLines);
+    Program program;
+    program.writeList(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
+    program.writeList(QStringLiteral("hist.txt"), historyLines);
     FakeDesktopServices services;
     services.layouts = {{QStringLiteral("us"), QString()}, {QStringLiteral("de"), QString()}};
-    TForm1 form(services, dir.path());
+    TForm1 form(services, program.path());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // Only the start-up stops the timer.
@@ -268,9 +263,10 @@ void TestStartup::startUpRunsOnlyOnce()
     const QString indicator = form.Panel24->caption();
 
     // What a second run would pick up.
-    dir.writeList(QStringLiteral("settings.txt"),
-                  settingsLines(QStringLiteral("clBlack"), QStringList(6, QStringLiteral("x"))));
-    dir.writeList(QStringLiteral("hist.txt"), {QStringLiteral("written later")});
+    program.writeList(
+        QStringLiteral("settings.txt"),
+        settingsLines(QStringLiteral("clBlack"), QStringList(6, QStringLiteral("x"))));
+    program.writeList(QStringLiteral("hist.txt"), {QStringLiteral("written later")});
     services.activeLayout = 1;
 
     form.Panel9MouseDown(form.Panel9, Qt::LeftButton);
@@ -310,18 +306,16 @@ void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
     const QByteArray settingsBytes = "\xEF\xBB\xBF"
                                      "Color1=#181852\r\nButtonColor=Farbe\r\nButtonEdit=Bearbeiten";
     const QByteArray historyBytes = "caf\xC3\xA9 au lait\nolder query\r\n";
-    ProgramDir dir;
+    Program program;
     if (settingsIsDirectory)
-        dir.makeDirectory(QStringLiteral("settings.txt"));
+        program.makeDirectory(QStringLiteral("settings.txt"));
     else
-        dir.writeBytes(QStringLiteral("settings.txt"), settingsBytes);
+        program.writeBytes(QStringLiteral("settings.txt"), settingsBytes);
     if (historyExists)
-        dir.writeBytes(QStringLiteral("hist.txt"), historyBytes);
+        program.writeBytes(QStringLiteral("hist.txt"), historyBytes);
 
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
-    QVERIFY(showActive(form));
+    TForm1 &form = program.createForm();
+    QVERIFY(program.showActiveFocusElsewhere());
     form.Timer1Timer();
     QCOMPARE(captions(form), defaultCaptions);
 
@@ -329,34 +323,32 @@ void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
     form.Edit1->setFocus();
     QTest::keyClicks(form.Edit1, QStringLiteral("https://example.org"));
     QTest::keyClick(form.Edit1, Qt::Key_Return);
-    QCOMPARE(services.opened, QStringList{QStringLiteral("https://example.org")});
+    QCOMPARE(program.services.opened, QStringList{QStringLiteral("https://example.org")});
 
     QVERIFY(form.close());
 
     if (settingsIsDirectory)
-        QVERIFY(QFileInfo(dir.file(QStringLiteral("settings.txt"))).isDir());
+        QVERIFY(QFileInfo(program.file(QStringLiteral("settings.txt"))).isDir());
     else
-        QCOMPARE(dir.bytes(QStringLiteral("settings.txt")), settingsBytes);
+        QCOMPARE(program.bytes(QStringLiteral("settings.txt")), settingsBytes);
     if (historyExists)
-        QCOMPARE(dir.bytes(QStringLiteral("hist.txt")), historyBytes);
+        QCOMPARE(program.bytes(QStringLiteral("hist.txt")), historyBytes);
     else
-        QCOMPARE(dir.lines(QStringLiteral("hist.txt")),
+        QCOMPARE(program.lines(QStringLiteral("hist.txt")),
                  QStringList{QStringLiteral("https://example.org")});
 }
 
 void TestStartup::closeCreatesBothFilesWhenNoneExisted()
 {
-    ProgramDir dir;
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
+    Program program;
+    TForm1 &form = program.createForm();
     form.Timer1Timer();
 
     QVERIFY(form.close());
 
-    QCOMPARE(dir.lines(QStringLiteral("settings.txt")),
+    QCOMPARE(program.lines(QStringLiteral("settings.txt")),
              settingsLines(QStringLiteral("$00181852"), defaultCaptions));
-    QCOMPARE(dir.bytes(QStringLiteral("hist.txt")), QByteArray("\xFF\xFE"));
+    QCOMPARE(program.bytes(QStringLiteral("hist.txt")), QByteArray("\xFF\xFE"));
 }
 
 void TestStartup::closeCutsTheHistoryToItsNewest401Entries_data()
@@ -375,17 +367,15 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
     QFETCH(int, entries);
     QFETCH(int, written);
 
-    ProgramDir dir;
-    dir.writeList(QStringLiteral("hist.txt"), numberedQueries(entries));
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
+    Program program;
+    program.writeList(QStringLiteral("hist.txt"), numberedQueries(entries));
+    TForm1 &form = program.createForm();
     form.Timer1Timer();
     QCOMPARE(form.historyModel().size(), entries);
 
     QVERIFY(form.close());
 
-    QCOMPARE(dir.lines(QStringLiteral("hist.txt")), numberedQueries(written));
+    QCOMPARE(program.lines(QStringLiteral("hist.txt")), numberedQueries(written));
     QCOMPARE(form.historyModel().size(), written);
 }
 
@@ -405,18 +395,15 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
     QFETCH(bool, byCloseButton);
     QFETCH(Qt::MouseButton, button);
 
-    ProgramDir dir;
-    dir.writeList(QStringLiteral("settings.txt"),
-                  settingsLines(QStringLiteral("$00181852"), customCaptions));
-    dir.writeList(QStringLiteral("hist.txt"), historyLines);
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Program program;
+    program.writeList(QStringLiteral("settings.txt"),
+                      settingsLines(QStringLiteral("$00181852"), customCaptions));
+    program.writeList(QStringLiteral("hist.txt"), historyLines);
+    TForm1 &form = program.createForm();
+    QVERIFY(program.showExposed());
     form.Timer1Timer();
     // Changes made during the run.
-    services.nextColor = QColor(0x01, 0x02, 0x03);
+    program.services.nextColor = QColor(0x01, 0x02, 0x03);
     form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
     form.historyModel().insertAtTop(QStringLiteral("during the run"));
 
@@ -426,9 +413,9 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
         QVERIFY(form.close());
 
     QTRY_VERIFY(!form.isVisible());
-    QCOMPARE(dir.lines(QStringLiteral("settings.txt")),
+    QCOMPARE(program.lines(QStringLiteral("settings.txt")),
              settingsLines(QStringLiteral("$00030201"), customCaptions));
-    QCOMPARE(dir.lines(QStringLiteral("hist.txt")),
+    QCOMPARE(program.lines(QStringLiteral("hist.txt")),
              QStringList{QStringLiteral("during the run")} + historyLines);
 }
 
@@ -436,25 +423,23 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
 // settings write fails, which ends the shutdown before the history is touched.
 void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
 {
-    ProgramDir dir;
-    dir.writeList(QStringLiteral("settings.txt"),
-                  settingsLines(QStringLiteral("$00181852"), customCaptions));
-    dir.writeList(QStringLiteral("hist.txt"), numberedQueries(1000));
-    const QByteArray historyBytes = dir.bytes(QStringLiteral("hist.txt"));
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
+    Program program;
+    program.writeList(QStringLiteral("settings.txt"),
+                      settingsLines(QStringLiteral("$00181852"), customCaptions));
+    program.writeList(QStringLiteral("hist.txt"), numberedQueries(1000));
+    const QByteArray historyBytes = program.bytes(QStringLiteral("hist.txt"));
+    TForm1 &form = program.createForm();
     form.Timer1Timer();
     QCOMPARE(form.historyModel().size(), 1000);
     form.historyModel().insertAtTop(QStringLiteral("during the run"));
 
-    dir.replaceByDirectory(QStringLiteral("settings.txt"));
+    program.replaceByDirectory(QStringLiteral("settings.txt"));
     QVERIFY(form.close());
 
     QCOMPARE(form.historyModel().size(), 1001);
-    QCOMPARE(dir.bytes(QStringLiteral("hist.txt")), historyBytes);
-    QVERIFY(QFileInfo(dir.file(QStringLiteral("settings.txt"))).isDir());
-    QVERIFY(services.errors.isEmpty());
+    QCOMPARE(program.bytes(QStringLiteral("hist.txt")), historyBytes);
+    QVERIFY(QFileInfo(program.file(QStringLiteral("settings.txt"))).isDir());
+    QVERIFY(program.services.errors.isEmpty());
 }
 
 QTEST_MAIN(TestStartup)
