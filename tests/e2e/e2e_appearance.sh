@@ -8,14 +8,10 @@ e2e_init "$@"
 
 e2e_start_xvfb
 program_dir=$(e2e_program_dir)
-# Five engines: two rows of 300 pixels, four cells of 214 in the first row and
-# one in the second; each cell has a 2-pixel strip on its right and its bottom.
-e2e_write_text_list "$program_dir/search.txt" \
-    "Example|https://example.com/search?q=" \
-    "Wiki|https://example.org/wiki/" \
-    "Maps|https://maps.example.net/?q=" \
-    "Video|https://video.example.com/results?search_query=" \
-    "Code|https://code.example.org/search?q="
+# The five engines of the harness: two rows of 300 pixels, four cells of 214 in the
+# first row and one in the second; each cell has a 2-pixel strip on its right and
+# its bottom.
+e2e_write_engines "$program_dir"
 
 hover=190,77,44
 

@@ -8,12 +8,7 @@ e2e_init "$@"
 
 e2e_start_xvfb
 program_dir=$(e2e_program_dir)
-e2e_write_text_list "$program_dir/search.txt" \
-    "Example|https://example.com/search?q=" \
-    "Wiki|https://example.org/wiki/" \
-    "Maps|https://maps.example.net/?q=" \
-    "Video|https://video.example.com/results?search_query=" \
-    "Code|https://code.example.org/search?q="
+e2e_write_engines "$program_dir"
 e2e_write_text_list "$program_dir/hist.txt" "Example.org" "café au lait" "older query"
 cp "$program_dir/search.txt" "$E2E_TMP/search.before"
 e2e_start_program "$program_dir"

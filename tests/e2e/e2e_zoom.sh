@@ -7,12 +7,7 @@ e2e_init "$@"
 
 e2e_start_xvfb
 program_dir=$(e2e_program_dir)
-e2e_write_text_list "$program_dir/search.txt" \
-    "Example|https://example.com/search?q=" \
-    "Wiki|https://example.org/wiki/" \
-    "Maps|https://maps.example.net/?q=" \
-    "Video|https://video.example.com/results?search_query=" \
-    "Code|https://code.example.org/search?q="
+e2e_write_engines "$program_dir"
 e2e_start_program "$program_dir"
 e2e_expect_geometry 360 200 1200 680 "at start"
 

@@ -434,6 +434,22 @@ e2e_write_text_list() {
     } >"$file"
 }
 
+# The engine list of the tests that need one. At the design size the five fill two
+# rows of 300 pixels: four cells 214 wide in the first row and one in the second.
+# The first engine's prefix ends in a query parameter, the second's in a path.
+declare -ra E2E_ENGINES=(
+    "Example|https://example.com/search?q="
+    "Wiki|https://example.org/wiki/"
+    "Maps|https://maps.example.net/?q="
+    "Video|https://video.example.com/results?search_query="
+    "Code|https://code.example.org/search?q="
+)
+
+# e2e_write_engines DIR: DIR/search.txt holding E2E_ENGINES.
+e2e_write_engines() {
+    e2e_write_text_list "$1/search.txt" "${E2E_ENGINES[@]}"
+}
+
 # e2e_expect_file_bytes FILE EXPECTED WHAT: byte for byte.
 e2e_expect_file_bytes() {
     [ -f "$1" ] || fail "$3: $1 was not written"
