@@ -121,6 +121,9 @@ QString DecodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
 {
     QString text(bytes.size() / 2, Qt::Uninitialized);
+    // An empty view may have no data at all, which the byte swap must not be given.
+    if (text.isEmpty())
+        return text;
     if (bigEndian)
         qFromBigEndian<char16_t>(bytes.data(), text.size(), text.data());
     else
@@ -176,7 +179,8 @@ QByteArray EncodeTextFile(QStringView text)
 {
     QByteArray bytes(Utf16LeMark.size() + text.size() * 2, Qt::Uninitialized);
     std::copy(Utf16LeMark.begin(), Utf16LeMark.end(), bytes.begin());
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + Utf16LeMark.size());
+    if (!text.isEmpty())
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + Utf16LeMark.size());
     return bytes;
 }
 
