@@ -15,7 +15,7 @@ namespace {
 
 constexpr int Runs = 9;
 
-QString EngineList(int count)
+QString engineListText(int count)
 {
     QString text;
     for (int i = 0; i < count; ++i)
@@ -23,17 +23,17 @@ QString EngineList(int count)
     return text;
 }
 
-void BenchRebuild(TForm1 &form, int count, double goal)
+void benchRebuild(TForm1 &form, int count, double goal)
 {
-    form.Memo1->setText(EngineList(count));
+    form.Memo1->setText(engineListText(count));
     form.Panel18Click(&form);
     QCoreApplication::processEvents();
     const auto settle = [] { QCoreApplication::processEvents(); };
     const QByteArray rebuilt = QByteArray::number(count) + " engines: rebuild";
-    Report(rebuilt.constData(), Measure(Runs, settle, [&form] { form.Panel18Click(&form); }), goal);
+    report(rebuilt.constData(), measure(Runs, settle, [&form] { form.Panel18Click(&form); }), goal);
     const QByteArray painted = QByteArray::number(count) + " engines: rebuild and paint";
-    Report(painted.constData(),
-           Measure(Runs, settle,
+    report(painted.constData(),
+           measure(Runs, settle,
                    [&form] {
                        form.Panel18Click(&form);
                        QCoreApplication::processEvents();
@@ -48,7 +48,7 @@ void BenchRebuild(TForm1 &form, int count, double goal)
 
 int main(int argc, char **argv)
 {
-    UseOffscreenPlatformByDefault();
+    useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     FakeDesktopServices services;
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         std::printf("window not exposed\n");
     form.Timer1Timer();
 
-    BenchRebuild(form, 100, 10);
-    BenchRebuild(form, 1000, 100);
+    benchRebuild(form, 100, 10);
+    benchRebuild(form, 1000, 100);
     return 0;
 }

@@ -24,7 +24,7 @@ constexpr int HistoryEntries = 100000;
 constexpr int Runs = 7;
 
 // Queries as people type them, in several scripts, about 30 characters on average.
-QStringList MakeHistory(int count)
+QStringList makeHistory(int count)
 {
     const QStringList words = {
         "weather",
@@ -103,7 +103,7 @@ QStringList MakeHistory(int count)
     return history;
 }
 
-void Type(QWidget *box, QChar c)
+void typeCharacter(QWidget *box, QChar c)
 {
     if (c.unicode() < 0x80)
         QTest::keyClick(box, c.toLatin1());
@@ -131,7 +131,7 @@ struct Window
     }
 };
 
-void BenchKeystrokes(Window &window)
+void benchKeystrokes(Window &window)
 {
     const QStringList queries = {
         QStringLiteral("weather berlin"),
@@ -141,7 +141,7 @@ void BenchKeystrokes(Window &window)
         QStringLiteral("the"),
         QStringLiteral("zzz never found"),
     };
-    TEdit *box = window.form->Edit1;
+    QueryEdit *box = window.form->Edit1;
     QList<double> changed;
     QList<double> shown;
     QList<double> thirdLetter;
@@ -152,7 +152,7 @@ void BenchKeystrokes(Window &window)
             for (qsizetype i = 0; i < query.size(); ++i) {
                 QElapsedTimer timer;
                 timer.start();
-                Type(box, query.at(i));
+                typeCharacter(box, query.at(i));
                 const double toModel = static_cast<double>(timer.nsecsElapsed()) / 1e6;
                 // The list view lays out and paints the new entries.
                 QCoreApplication::processEvents();
@@ -166,10 +166,10 @@ void BenchKeystrokes(Window &window)
             }
         }
     }
-    Report("keystroke: text change to suggestions held", Summarise(changed), 5);
-    Report("keystroke: third letter (widest filter) to suggestions held", Summarise(thirdLetter),
+    report("keystroke: text change to suggestions held", summarise(changed), 5);
+    report("keystroke: third letter (widest filter) to suggestions held", summarise(thirdLetter),
            5);
-    Report("keystroke: text change to suggestions painted", Summarise(shown), 5);
+    report("keystroke: text change to suggestions painted", summarise(shown), 5);
 
     // The share of the filter itself, on the widest queries.
     QList<double> filtered;
@@ -182,10 +182,10 @@ void BenchKeystrokes(Window &window)
             filtered.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
     }
-    Report("  of which: suggestions filtered from the history (3 letters)", Summarise(filtered), 5);
+    report("  of which: suggestions filtered from the history (3 letters)", summarise(filtered), 5);
 }
 
-void BenchHistoryShown(Window &window, const QStringList &history)
+void benchHistoryShown(Window &window, const QStringList &history)
 {
     TForm1 &form = *window.form;
     const auto clear = [&form] {
@@ -193,15 +193,15 @@ void BenchHistoryShown(Window &window, const QStringList &history)
         form.ListBox1->show();
         QCoreApplication::processEvents();
     };
-    Report("history: model set to 100,000 entries and list painted",
-           Measure(Runs, clear,
+    report("history: model set to 100,000 entries and list painted",
+           measure(Runs, clear,
                    [&] {
                        form.historyModel().setTexts(history);
                        form.ListBox1->repaint();
                    }),
            50);
-    Report("history: start-up (files read, grid, history) and list painted",
-           Measure(Runs, clear,
+    report("history: start-up (files read, grid, history) and list painted",
+           measure(Runs, clear,
                    [&] {
                        form.Timer1Timer();
                        form.ListBox1->repaint();
@@ -216,9 +216,9 @@ void BenchHistoryShown(Window &window, const QStringList &history)
 
 int main(int argc, char **argv)
 {
-    UseOffscreenPlatformByDefault();
+    useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
-    const QStringList history = MakeHistory(HistoryEntries);
+    const QStringList history = makeHistory(HistoryEntries);
     qint64 characters = 0;
     for (const QString &entry : history)
         characters += entry.size();
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
 
     Window window(history);
     window.form->Timer1Timer();
-    BenchKeystrokes(window);
-    BenchHistoryShown(window, history);
+    benchKeystrokes(window);
+    benchHistoryShown(window, history);
     return 0;
 }

@@ -13,7 +13,7 @@ namespace Tarvolin::Bench {
 
 // Runs on the offscreen platform unless a platform was chosen, so that a
 // benchmark needs no display.
-inline void UseOffscreenPlatformByDefault()
+inline void useOffscreenPlatformByDefault()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,7 +26,7 @@ struct Figures
     double maximum = 0;
 };
 
-inline Figures Summarise(QList<double> milliseconds)
+inline Figures summarise(QList<double> milliseconds)
 {
     std::sort(milliseconds.begin(), milliseconds.end());
     const qsizetype n = milliseconds.size();
@@ -36,7 +36,7 @@ inline Figures Summarise(QList<double> milliseconds)
 }
 
 // Times body once per run; setUp runs before each run, untimed.
-inline Figures Measure(int runs, const std::function<void()> &setUp,
+inline Figures measure(int runs, const std::function<void()> &setUp,
                        const std::function<void()> &body)
 {
     QList<double> times;
@@ -47,10 +47,10 @@ inline Figures Measure(int runs, const std::function<void()> &setUp,
         body();
         times.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    return Summarise(times);
+    return summarise(times);
 }
 
-inline void Report(const char *what, const Figures &figures, double goal)
+inline void report(const char *what, const Figures &figures, double goal)
 {
     std::printf("%-62s median %8.3f ms  (min %8.3f, max %8.3f)  goal < %g ms  %s\n", what,
                 figures.median, figures.minimum, figures.maximum, goal,

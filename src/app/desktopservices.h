@@ -1,5 +1,7 @@
 #pragma once
 
+#include "searchbar/keyboardlayout.h"
+
 #include <QColor>
 #include <QString>
 
@@ -8,13 +10,6 @@
 class QWidget;
 
 namespace Tarvolin {
-
-// An XKB layout of the running keymap, as named in its layout list ("us", "de").
-struct KeyboardLayout
-{
-    QString layout;
-    QString variant;
-};
 
 // Everything the window asks of the desktop. The window owns one; tests hand it a
 // recording stand-in so that nothing is opened and no modal box blocks.

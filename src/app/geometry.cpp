@@ -23,7 +23,7 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(result);
 }
 
-QRect ScaleBounds(const QRect &bounds, ZoomFactor factor)
+QRect scaleBounds(const QRect &bounds, ZoomFactor factor)
 {
     const int left = factor.scale(bounds.x());
     const int top = factor.scale(bounds.y());
@@ -32,13 +32,13 @@ QRect ScaleBounds(const QRect &bounds, ZoomFactor factor)
     return QRect(left, top, right - left, bottom - top);
 }
 
-int ScaleFontPixelSize(int pixelSize, ZoomFactor factor, int dpi)
+int scaleFontPixelSize(int pixelSize, ZoomFactor factor, int dpi)
 {
     const int points = MulDiv(pixelSize, 72, dpi);
     return MulDiv(factor.scale(points), dpi, 72);
 }
 
-QPoint InitialWindowPosition(const QSize &window, const QRect &primaryScreen,
+QPoint initialWindowPosition(const QSize &window, const QRect &primaryScreen,
                              const QRect &primaryWorkArea, const QRect &desktop)
 {
     const int left = (primaryWorkArea.width() - window.width()) / 2;
@@ -47,14 +47,14 @@ QPoint InitialWindowPosition(const QSize &window, const QRect &primaryScreen,
             std::max(primaryScreen.y() + top, desktop.y())};
 }
 
-QPoint CentredWindowPosition(const QSize &window, const QRect &primaryScreen)
+QPoint centredWindowPosition(const QSize &window, const QRect &primaryScreen)
 {
     const int top = primaryScreen.height() / 2 - window.height() / 2;
     const int left = primaryScreen.width() / 2 - window.width() / 2;
     return primaryScreen.topLeft() + QPoint(left, top);
 }
 
-QPoint DraggedWindowPosition(const QPoint &windowAtPress, const QPoint &pointerAtPress,
+QPoint draggedWindowPosition(const QPoint &windowAtPress, const QPoint &pointerAtPress,
                              const QPoint &pointerNow)
 {
     return windowAtPress + (pointerNow - pointerAtPress);

@@ -21,23 +21,23 @@ inline constexpr ZoomFactor ZoomIn{125, 100};
 inline constexpr ZoomFactor ZoomOut{80, 100};
 
 // Scales the edges rather than the size, so controls that touched still touch.
-QRect ScaleBounds(const QRect &bounds, ZoomFactor factor);
+QRect scaleBounds(const QRect &bounds, ZoomFactor factor);
 // A font of pixelSize pixels, scaled in whole points at dpi pixels per inch.
-int ScaleFontPixelSize(int pixelSize, ZoomFactor factor, int dpi);
+int scaleFontPixelSize(int pixelSize, ZoomFactor factor, int dpi);
 
 // Where the window first appears: centred by the size of the primary screen's work
 // area, counted from the primary screen's origin, raised to the whole desktop's
 // left and top edge.
-QPoint InitialWindowPosition(const QSize &window, const QRect &primaryScreen,
+QPoint initialWindowPosition(const QSize &window, const QRect &primaryScreen,
                              const QRect &primaryWorkArea, const QRect &desktop);
 
 // Centred on the full primary screen after a zoom step; each half truncated on its
 // own and nothing clamped.
-QPoint CentredWindowPosition(const QSize &window, const QRect &primaryScreen);
+QPoint centredWindowPosition(const QSize &window, const QRect &primaryScreen);
 
 // The window position while dragging: where it was at the press, moved by the
 // pointer's movement since.
-QPoint DraggedWindowPosition(const QPoint &windowAtPress, const QPoint &pointerAtPress,
+QPoint draggedWindowPosition(const QPoint &windowAtPress, const QPoint &pointerAtPress,
                              const QPoint &pointerNow);
 
 } // namespace Tarvolin

@@ -13,7 +13,7 @@ namespace Tarvolin {
 // the lists run their whole body under this guard: the first failure abandons the
 // rest of the handler, silently.
 template <typename Body>
-void RunGuarded(Body &&body) noexcept
+void runGuarded(Body &&body) noexcept
 {
     try {
         body();
@@ -24,7 +24,7 @@ void RunGuarded(Body &&body) noexcept
 // Every other handler: a failure is shown in the default error box and the program
 // carries on. No exception ever crosses Qt's event dispatch.
 template <typename Body>
-void RunReported(DesktopServices &services, QWidget *parent, Body &&body) noexcept
+void runReported(DesktopServices &services, QWidget *parent, Body &&body) noexcept
 {
     try {
         body();

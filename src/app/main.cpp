@@ -1,5 +1,5 @@
-#include "app/systemdesktopservices.h"
 #include "app/tform1.h"
+#include "platform/systemdesktopservices.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -2,7 +2,6 @@
 // and ends in them.
 #include "app/guard.h"
 #include "app/tform1.h"
-#include "searchbar/keyboardlayout.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -12,15 +11,15 @@ namespace Tarvolin {
 void TForm1::Timer1Timer()
 {
     Timer1->stop();
-    RunGuarded([this] {
+    runGuarded([this] {
         if (QFileInfo::exists(settingsPath()))
-            ApplySettings();
+            loadSettings();
         if (QFileInfo::exists(searchPath()))
-            LoadEngineList();
+            loadEngineList();
         Panel20Click(this);
         if (QFileInfo::exists(historyPath()))
-            LoadHistory();
-        RefreshLayoutIndicator();
+            loadHistory();
+        refreshKeyboardLayoutIndicator();
         if (!Edit1->hasFocus())
             Edit1->setFocus();
     });
@@ -28,15 +27,15 @@ void TForm1::Timer1Timer()
 
 // A file that exists is only replaced when this run read it: after a start-up that
 // stopped early, the user's history and settings must not be overwritten with the
-// layout's defaults.
+// window's built-in defaults.
 void TForm1::FormClose()
 {
-    RunGuarded([this] {
-        if (settingsLoaded_ || !QFileInfo::exists(settingsPath()))
-            SaveSettings();
-        CutHistory();
-        if (historyLoaded_ || !QFileInfo::exists(historyPath()))
-            SaveHistory();
+    runGuarded([this] {
+        if (m_settingsLoaded || !QFileInfo::exists(settingsPath()))
+            saveSettings();
+        cutHistoryForFile();
+        if (m_historyLoaded || !QFileInfo::exists(historyPath()))
+            saveHistory();
     });
 }
 

@@ -1,7 +1,8 @@
 #include "app/tform1.h"
 
-#include "app/alignlayout.h"
 #include "app/guard.h"
+#include "app/ownstyle.h"
+#include "appearance/settings.h"
 #include "searchbar/textlistmodel.h"
 
 #include <QCloseEvent>
@@ -24,23 +25,23 @@ const FontSpec GridFont{QStringLiteral("Segoe UI"), 19};
 
 TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , services_(services)
-    , programDir_(programDir)
+    , m_services(services)
+    , m_programDir(programDir)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvolin"));
     setAccessibleName(QStringLiteral("Tarvolin"));
     setAutoFillBackground(true);
     resize(DesignClientSize);
-    SetOwnColor(this, LayoutColor);
-    SetOwnFont(this, WindowFont);
-    SetOwnFontColor(this, LayoutFontColor);
+    setOwnColor(this, DefaultWindowColor);
+    setOwnFont(this, WindowFont);
+    setOwnFontColor(this, DefaultFontColor);
 
     {
-        const LayoutLoading loading(this);
+        const DockLoading loading(this);
         createControls();
     }
-    setTabOrder();
+    chainTabOrder();
     placeInitially();
 
     // Runs from the window's creation; its first event comes once the event loop
@@ -56,56 +57,55 @@ TForm1::~TForm1() = default;
 
 void TForm1::setWindowColor(TColor color)
 {
-    windowColor_ = color;
-    SetOwnColor(this, color);
+    m_windowColor = color;
+    setOwnColor(this, color);
 }
 
-TPanel *TForm1::makePanel(QWidget *parent, const char *name, Align align, const QRect &bounds,
-                          const QString &caption)
+Panel *TForm1::makePanel(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
+                         const QString &caption)
 {
-    auto *panel = new TPanel(parent);
+    auto *panel = new Panel(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setCaption(caption);
     panel->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(name) : caption);
-    SetBounds(panel, bounds);
-    SetAlign(panel, align);
+    setBounds(panel, bounds);
+    setDock(panel, dock);
     return panel;
 }
 
-TPanel *TForm1::makeButton(QWidget *parent, const char *name, Align align, const QRect &bounds,
-                           const QString &caption,
-                           void (TForm1::*press)(QObject *, Qt::MouseButton))
+Panel *TForm1::makeButton(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
+                          const QString &caption, void (TForm1::*press)(QObject *, Qt::MouseButton))
 {
-    TPanel *button = makePanel(parent, name, align, bounds, caption);
+    Panel *button = makePanel(parent, name, dock, bounds, caption);
     if (press) {
-        connect(button, &TPanel::mouseDown, this, [this, button, press](Qt::MouseButton pressed) {
+        connect(button, &Panel::mouseDown, this, [this, button, press](Qt::MouseButton pressed) {
             (this->*press)(button, pressed);
         });
     }
     return button;
 }
 
-void TForm1::connectDragSurface(TPanel *surface)
+void TForm1::connectDragSurface(Panel *surface)
 {
-    connect(surface, &TPanel::mouseDown, this,
+    connect(surface, &Panel::mouseDown, this,
             [this, surface](Qt::MouseButton, const QPoint &pos) { FormMouseDown(surface, pos); });
-    connect(surface, &TPanel::mouseMove, this,
+    connect(surface, &Panel::mouseMove, this,
             [this, surface](const QPoint &pos) { FormMouseMove(surface, pos); });
-    connect(surface, &TPanel::mouseUp, this, [this, surface] { FormMouseUp(surface); });
+    connect(surface, &Panel::mouseUp, this, [this, surface] { FormMouseUp(surface); });
 }
 
-void TForm1::connectHover(TPanel *button)
+void TForm1::connectHover(Panel *button)
 {
-    connect(button, &TPanel::mouseEnter, this, [this, button] { Panel1MouseEnter(button); });
-    connect(button, &TPanel::mouseLeave, this, [this, button] { Panel1MouseLeave(button); });
+    connect(button, &Panel::mouseEnter, this, [this, button] { Panel1MouseEnter(button); });
+    connect(button, &Panel::mouseLeave, this, [this, button] { Panel1MouseLeave(button); });
 }
 
 void TForm1::createControls()
 {
-    Panel14 = makePanel(this, "Panel14", Align::Top, {0, 0, 1200, TitleBarHeight});
+    Panel14 = makePanel(this, "Panel14", Dock::Top, {0, 0, 1200, TitleBarHeight});
     Panel14->setAccessibleName(QStringLiteral("Title bar"));
     connectDragSurface(Panel14);
-    Panel3 = makePanel(this, "Panel3", Align::Client, {0, 40, 1200, 640});
+    Panel3 = makePanel(this, "Panel3", Dock::Client, {0, 40, 1200, 640});
     Panel3->setAccessibleName(QStringLiteral("Client area"));
     createTitleBar();
     createClientArea();
@@ -113,56 +113,58 @@ void TForm1::createControls()
 
 void TForm1::createTitleBar()
 {
-    Panel10 = makeButton(Panel14, "Panel10", Align::Left, {0, 0, 142, 40}, QStringLiteral("Edit"),
+    // The six captions that settings.txt may reword start as its defaults.
+    const AppearanceSettings captions;
+    Panel10 = makeButton(Panel14, "Panel10", Dock::Left, {0, 0, 142, 40}, captions.buttonEdit,
                          &TForm1::Panel10MouseDown);
-    Panel5 = makeButton(Panel14, "Panel5", Align::Left, {142, 0, 142, 40}, QStringLiteral("Color"),
+    Panel5 = makeButton(Panel14, "Panel5", Dock::Left, {142, 0, 142, 40}, captions.buttonColor,
                         &TForm1::Panel5MouseDown);
-    Panel11 = makeButton(Panel14, "Panel11", Align::Left, {426, 0, 142, 40}, QStringLiteral("Page"),
+    Panel11 = makeButton(Panel14, "Panel11", Dock::Left, {426, 0, 142, 40}, captions.buttonPage,
                          &TForm1::Panel11MouseDown);
-    Panel28 = makeButton(Panel14, "Panel28", Align::Left, {284, 0, 142, 40},
-                         QStringLiteral("Folder"), &TForm1::Panel28MouseDown);
-    Panel13 = makeButton(Panel14, "Panel13", Align::Left, {568, 0, 71, 40}, QStringLiteral("?"),
+    Panel28 = makeButton(Panel14, "Panel28", Dock::Left, {284, 0, 142, 40}, captions.buttonFolder,
+                         &TForm1::Panel28MouseDown);
+    Panel13 = makeButton(Panel14, "Panel13", Dock::Left, {568, 0, 71, 40}, QStringLiteral("?"),
                          &TForm1::Panel13MouseDown);
-    Panel4 = makeButton(Panel14, "Panel4", Align::Right, {1129, 0, 71, 40}, QStringLiteral("x"),
+    Panel4 = makeButton(Panel14, "Panel4", Dock::Right, {1129, 0, 71, 40}, QStringLiteral("x"),
                         &TForm1::Panel4MouseDown);
-    SetOwnFont(Panel4, ButtonSymbolFont);
-    SetOwnFontColor(Panel4, LayoutFontColor);
+    setOwnFont(Panel4, ButtonSymbolFont);
+    setOwnFontColor(Panel4, DefaultFontColor);
     Panel4->setAccessibleName(QStringLiteral("Close"));
-    Panel9 = makeButton(Panel14, "Panel9", Align::Right, {1058, 0, 71, 40}, QStringLiteral("-"),
+    Panel9 = makeButton(Panel14, "Panel9", Dock::Right, {1058, 0, 71, 40}, QStringLiteral("-"),
                         &TForm1::Panel9MouseDown);
-    SetOwnFont(Panel9, ButtonSymbolFont);
-    SetOwnFontColor(Panel9, LayoutFontColor);
+    setOwnFont(Panel9, ButtonSymbolFont);
+    setOwnFontColor(Panel9, DefaultFontColor);
     Panel9->setAccessibleName(QStringLiteral("Minimize"));
-    Panel7 = makeButton(Panel14, "Panel7", Align::Right, {916, 0, 71, 40}, QStringLiteral("<"),
+    Panel7 = makeButton(Panel14, "Panel7", Dock::Right, {916, 0, 71, 40}, QStringLiteral("<"),
                         &TForm1::Panel7MouseDown);
     Panel7->setAccessibleName(QStringLiteral("Zoom out"));
-    Panel6 = makeButton(Panel14, "Panel6", Align::Right, {987, 0, 71, 40}, QStringLiteral(">"),
+    Panel6 = makeButton(Panel14, "Panel6", Dock::Right, {987, 0, 71, 40}, QStringLiteral(">"),
                         &TForm1::Panel6MouseDown);
     Panel6->setAccessibleName(QStringLiteral("Zoom in"));
-    Panel1 = makeButton(Panel14, "Panel1", Align::Left, {704, 0, 60, 40}, QStringLiteral("Search1"),
+    Panel1 = makeButton(Panel14, "Panel1", Dock::Left, {704, 0, 60, 40}, QStringLiteral("Search1"),
                         &TForm1::Panel1MouseDown);
     Panel1->hide();
-    Panel18 = makePanel(Panel14, "Panel18", Align::Left, {764, 0, 72, 40}, QStringLiteral("Load"));
+    Panel18 = makePanel(Panel14, "Panel18", Dock::Left, {764, 0, 72, 40}, QStringLiteral("Load"));
     Panel18->hide();
-    Panel20 = makePanel(Panel14, "Panel20", Align::Left, {639, 0, 65, 40}, QStringLiteral("col"));
+    Panel20 = makePanel(Panel14, "Panel20", Dock::Left, {639, 0, 65, 40}, QStringLiteral("col"));
     Panel20->hide();
-    for (TPanel *button :
+    for (Panel *button :
          {Panel10, Panel5, Panel11, Panel28, Panel13, Panel4, Panel9, Panel7, Panel6, Panel1})
         connectHover(button);
 }
 
 void TForm1::createClientArea()
 {
-    Panel27 = makePanel(Panel3, "Panel27", Align::Right, {860, 40, 340, 600});
+    Panel27 = makePanel(Panel3, "Panel27", Dock::Right, {860, 40, 340, 600});
     Panel27->setAccessibleName(QStringLiteral("History"));
-    Panel22 = makePanel(Panel3, "Panel22", Align::Client, {0, 40, 860, 600});
+    Panel22 = makePanel(Panel3, "Panel22", Dock::Client, {0, 40, 860, 600});
     Panel22->setAccessibleName(QStringLiteral("Engines"));
-    Panel16 = makePanel(Panel3, "Panel16", Align::Top, {0, 0, 1200, 40});
+    Panel16 = makePanel(Panel3, "Panel16", Dock::Top, {0, 0, 1200, 40});
     Panel16->setAccessibleName(QStringLiteral("Search bar"));
     Panel16->setShowsCaption(false);
-    SetOwnColor(Panel16, LayoutColor);
-    SetOwnFont(Panel16, ButtonSymbolFont);
-    SetOwnFontColor(Panel16, LayoutFontColor);
+    setOwnColor(Panel16, DefaultWindowColor);
+    setOwnFont(Panel16, ButtonSymbolFont);
+    setOwnFontColor(Panel16, DefaultFontColor);
     createSearchBar();
     createLists();
     createEditor();
@@ -170,80 +172,81 @@ void TForm1::createClientArea()
 
 void TForm1::createSearchBar()
 {
-    Edit1 = new TEdit(Panel16);
+    Edit1 = new QueryEdit(Panel16);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(QStringLiteral("Query"));
-    SetBounds(Edit1, {213, 0, 987, 40});
-    SetAlign(Edit1, Align::Client);
-    SetOwnFont(Edit1, QueryFont);
-    SetOwnFontColor(Edit1, LayoutFontColor);
+    setBounds(Edit1, {213, 0, 987, 40});
+    setDock(Edit1, Dock::Client);
+    setOwnFont(Edit1, QueryFont);
+    setOwnFontColor(Edit1, DefaultFontColor);
     connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    connect(Edit1, &TEdit::keyDown, this, &TForm1::Edit1KeyDown);
-    connect(Edit1, &TEdit::keyUp, this, &TForm1::Edit1KeyUp);
-    connect(Edit1, &TEdit::mouseDown, this, &TForm1::Edit1MouseDown);
+    connect(Edit1, &QueryEdit::keyDown, this, &TForm1::Edit1KeyDown);
+    connect(Edit1, &QueryEdit::keyUp, this, &TForm1::Edit1KeyUp);
+    connect(Edit1, &QueryEdit::mouseDown, this, &TForm1::Edit1MouseDown);
 
-    Panel17 = makeButton(Panel16, "Panel17", Align::Left, {71, 0, 71, 40}, QStringLiteral("x"),
+    Panel17 = makeButton(Panel16, "Panel17", Dock::Left, {71, 0, 71, 40}, QStringLiteral("x"),
                          &TForm1::Panel17MouseDown);
     Panel17->setAccessibleName(QStringLiteral("Clear"));
-    Panel21 = makeButton(Panel16, "Panel21", Align::Left, {142, 0, 71, 40}, QStringLiteral("+"),
+    Panel21 = makeButton(Panel16, "Panel21", Dock::Left, {142, 0, 71, 40}, QStringLiteral("+"),
                          &TForm1::Panel21MouseDown);
     Panel21->setAccessibleName(QStringLiteral("Go"));
-    Panel24 = makeButton(Panel16, "Panel24", Align::Left, {0, 0, 71, 40}, QString(),
+    Panel24 = makeButton(Panel16, "Panel24", Dock::Left, {0, 0, 71, 40}, QString(),
                          &TForm1::Panel24MouseDown);
     Panel24->setAccessibleName(QStringLiteral("Keyboard layout"));
-    for (TPanel *button : {Panel17, Panel21, Panel24})
+    for (Panel *button : {Panel17, Panel21, Panel24})
         connectHover(button);
 }
 
 void TForm1::createLists()
 {
-    history_ = new TextListModel(this);
-    suggestions_ = new TextListModel(this);
+    m_history = new TextListModel(this);
+    m_suggestions = new TextListModel(this);
     const auto makeList = [this](const char *name, const QString &role, TextListModel *model,
                                  void (TForm1::*press)(QObject *, Qt::MouseButton)) {
-        auto *list = new TListBox(Panel27);
+        auto *list = new TextListView(Panel27);
         list->setObjectName(QString::fromLatin1(name));
         list->setAccessibleName(role);
         list->setModel(model);
-        SetBounds(list, {0, 0, 340, 600});
-        SetAlign(list, Align::Client);
-        connect(list, &TListBox::mouseDown, this,
+        setBounds(list, {0, 0, 340, 600});
+        setDock(list, Dock::Client);
+        connect(list, &TextListView::mouseDown, this,
                 [this, list, press](Qt::MouseButton button) { (this->*press)(list, button); });
         return list;
     };
-    ListBox2 = makeList("ListBox2", QStringLiteral("Suggestions"), suggestions_,
+    ListBox2 = makeList("ListBox2", QStringLiteral("Suggestions"), m_suggestions,
                         &TForm1::ListBox2MouseDown);
     ListBox1 =
-        makeList("ListBox1", QStringLiteral("History"), history_, &TForm1::ListBox1MouseDown);
+        makeList("ListBox1", QStringLiteral("History"), m_history, &TForm1::ListBox1MouseDown);
 }
 
 void TForm1::createEditor()
 {
-    Panel12 = makePanel(Panel22, "Panel12", Align::Client, {0, 0, 860, 600});
+    const AppearanceSettings captions;
+    Panel12 = makePanel(Panel22, "Panel12", Dock::Client, {0, 0, 860, 600});
     Panel12->setAccessibleName(QStringLiteral("Engine list editor"));
     Panel12->hide();
-    Panel23 = makePanel(Panel22, "Panel23", Align::Client, {0, 0, 860, 600});
+    Panel23 = makePanel(Panel22, "Panel23", Dock::Client, {0, 0, 860, 600});
     Panel23->setAccessibleName(QStringLiteral("Engine buttons"));
-    SetOwnFont(Panel23, GridFont);
-    SetOwnFontColor(Panel23, LayoutFontColor);
+    setOwnFont(Panel23, GridFont);
+    setOwnFontColor(Panel23, DefaultFontColor);
     connectDragSurface(Panel23);
 
-    Panel19 = makePanel(Panel12, "Panel19", Align::Bottom, {0, 559, 860, 41});
+    Panel19 = makePanel(Panel12, "Panel19", Dock::Bottom, {0, 559, 860, 41});
     Panel19->setAccessibleName(QStringLiteral("Editor bar"));
-    Memo1 = new TMemo(Panel12);
+    Memo1 = new EngineListEdit(Panel12);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Engine list"));
-    SetBounds(Memo1, {0, 0, 860, 559});
-    SetAlign(Memo1, Align::Client);
-    Panel15 = makeButton(Panel19, "Panel15", Align::Left, {0, 0, 130, 41}, QStringLiteral("Save"),
+    setBounds(Memo1, {0, 0, 860, 559});
+    setDock(Memo1, Dock::Client);
+    Panel15 = makeButton(Panel19, "Panel15", Dock::Left, {0, 0, 130, 41}, captions.buttonSave,
                          &TForm1::Panel15MouseDown);
-    Panel2 = makeButton(Panel19, "Panel2", Align::Left, {130, 0, 130, 41}, QStringLiteral("Close"),
+    Panel2 = makeButton(Panel19, "Panel2", Dock::Left, {130, 0, 130, 41}, captions.buttonClose,
                         &TForm1::Panel2MouseDown);
-    for (TPanel *button : {Panel15, Panel2})
+    for (Panel *button : {Panel15, Panel2})
         connectHover(button);
 }
 
-void TForm1::setTabOrder()
+void TForm1::chainTabOrder()
 {
     QWidget::setTabOrder(ListBox1, ListBox2);
     QWidget::setTabOrder(ListBox2, Memo1);
@@ -256,14 +259,14 @@ void TForm1::placeInitially()
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (!primary)
         return;
-    move(InitialWindowPosition(size(), primary->geometry(), primary->availableGeometry(),
+    move(initialWindowPosition(size(), primary->geometry(), primary->availableGeometry(),
                                primary->virtualGeometry()));
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    AlignControls(this);
+    dockChildren(this);
 }
 
 // Drag to move. The pointer's global movement since the press, added to where the
@@ -271,21 +274,21 @@ void TForm1::resizeEvent(QResizeEvent *event)
 // jitter of X11's asynchronous window moves.
 void TForm1::FormMouseDown(QObject *, const QPoint &globalPos)
 {
-    dragArmed_ = true;
-    dragWindowAtPress_ = pos();
-    dragPointerAtPress_ = globalPos;
+    m_dragArmed = true;
+    m_windowPosAtPress = pos();
+    m_pointerPosAtPress = globalPos;
 }
 
 void TForm1::FormMouseMove(QObject *, const QPoint &globalPos)
 {
-    if (!dragArmed_)
+    if (!m_dragArmed)
         return;
-    move(DraggedWindowPosition(dragWindowAtPress_, dragPointerAtPress_, globalPos));
+    move(draggedWindowPosition(m_windowPosAtPress, m_pointerPosAtPress, globalPos));
 }
 
 void TForm1::FormMouseUp(QObject *)
 {
-    dragArmed_ = false;
+    m_dragArmed = false;
 }
 
 void TForm1::mousePressEvent(QMouseEvent *event)
@@ -332,8 +335,8 @@ QString TForm1::helpText() const
 
 void TForm1::Panel13MouseDown(QObject *, Qt::MouseButton)
 {
-    RunReported(services_, this, [this] {
-        services_.showMessage(this, QGuiApplication::applicationDisplayName(), helpText());
+    runReported(m_services, this, [this] {
+        m_services.showMessage(this, QGuiApplication::applicationDisplayName(), helpText());
     });
 }
 

@@ -1,12 +1,19 @@
 #pragma once
 
-#include "app/alignlayout.h"
-#include "app/controls.h"
 #include "app/desktopservices.h"
+#include "app/dock.h"
+#include "app/enginebutton.h"
+#include "app/enginelistedit.h"
 #include "app/geometry.h"
+#include "app/panel.h"
+#include "app/queryedit.h"
+#include "app/textlistview.h"
+#include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 
+#include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -18,111 +25,153 @@ class TextListModel;
 
 // The program's one window: a borderless title bar of button panels, the search bar,
 // the engine grid, the history and suggestion lists, and the engine list editor.
-// Controls keep the names of the layout; every event handler is a method named after
-// its control and event.
+// Each control is named PanelN, Edit1, ListBox1 and so on, and every event handler
+// is a method named after its control and event (Panel21MouseDown is a press on
+// Panel21); the comments below say what each of them is. The handlers live beside
+// the subsystem they serve: app/, engines/, searchbar/ and appearance/.
 class TForm1 final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
 
 public:
-    static constexpr TColor LayoutColor = 0x00181852;
-    static constexpr TColor LayoutFontColor = 0x00C9C9C9;
+    // The client size as the window is created, before any zoom step.
     static constexpr QSize DesignClientSize{1200, 680};
 
     // programDir holds the three text files; it has no trailing separator.
     TForm1(DesktopServices &services, const QString &programDir, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    QString programDir() const { return programDir_; }
-    QString settingsPath() const { return programDir_ + QStringLiteral("/settings.txt"); }
-    QString searchPath() const { return programDir_ + QStringLiteral("/search.txt"); }
-    QString historyPath() const { return programDir_ + QStringLiteral("/hist.txt"); }
+    QString programDir() const { return m_programDir; }
+    QString settingsPath() const { return m_programDir + QStringLiteral("/settings.txt"); }
+    QString searchPath() const { return m_programDir + QStringLiteral("/search.txt"); }
+    QString historyPath() const { return m_programDir + QStringLiteral("/hist.txt"); }
 
-    // The window colour W.
-    TColor windowColor() const { return windowColor_; }
+    // The colour the user picked (or settings.txt gave) for the window; the colour
+    // theme derives every other colour from it.
+    TColor windowColor() const { return m_windowColor; }
     void setWindowColor(TColor color);
 
     // The engine list: the editor's text.
     QString engineListText() const { return Memo1->text(); }
-    const QList<TEngineButton *> &engineButtons() const { return engineButtons_; }
-    TextListModel &historyModel() const { return *history_; }
-    TextListModel &suggestionModel() const { return *suggestions_; }
-    bool isDragArmed() const { return dragArmed_; }
+    const QList<EngineButton *> &engineButtons() const { return m_engineButtons; }
+    TextListModel &historyModel() const { return *m_history; }
+    TextListModel &suggestionModel() const { return *m_suggestions; }
+    bool isDragArmed() const { return m_dragArmed; }
     // The help box's text, its eleven lines joined by CR.
     QString helpText() const;
 
-    // Title bar.
-    TPanel *Panel14 = nullptr;
-    TPanel *Panel10 = nullptr;
-    TPanel *Panel5 = nullptr;
-    TPanel *Panel11 = nullptr;
-    TPanel *Panel28 = nullptr;
-    TPanel *Panel13 = nullptr;
-    TPanel *Panel4 = nullptr;
-    TPanel *Panel9 = nullptr;
-    TPanel *Panel7 = nullptr;
-    TPanel *Panel6 = nullptr;
-    TPanel *Panel1 = nullptr;
-    TPanel *Panel18 = nullptr;
-    TPanel *Panel20 = nullptr;
-    // Client area.
-    TPanel *Panel3 = nullptr;
-    TPanel *Panel27 = nullptr;
-    TPanel *Panel22 = nullptr;
-    TPanel *Panel16 = nullptr;
-    // Search bar.
-    TEdit *Edit1 = nullptr;
-    TPanel *Panel17 = nullptr;
-    TPanel *Panel21 = nullptr;
-    TPanel *Panel24 = nullptr;
-    // Lists.
-    TListBox *ListBox2 = nullptr;
-    TListBox *ListBox1 = nullptr;
-    // Left content area, editor.
-    TPanel *Panel12 = nullptr;
-    TPanel *Panel23 = nullptr;
-    TPanel *Panel19 = nullptr;
-    TMemo *Memo1 = nullptr;
-    TPanel *Panel15 = nullptr;
-    TPanel *Panel2 = nullptr;
+    // The title bar and its buttons.
+
+    // Title bar: holds the buttons below; dragging its bare parts moves the window.
+    Panel *Panel14 = nullptr;
+    // "Edit": opens the engine list editor.
+    Panel *Panel10 = nullptr;
+    // "Color": picks the window colour and applies the colour theme.
+    Panel *Panel5 = nullptr;
+    // "Page": opens the program's home page.
+    Panel *Panel11 = nullptr;
+    // "Folder": opens the program directory.
+    Panel *Panel28 = nullptr;
+    // "?": shows the help box.
+    Panel *Panel13 = nullptr;
+    // "x": closes the window, which ends the program.
+    Panel *Panel4 = nullptr;
+    // "-": minimises the window.
+    Panel *Panel9 = nullptr;
+    // "<": zooms the window out one step.
+    Panel *Panel7 = nullptr;
+    // ">": zooms the window in one step.
+    Panel *Panel6 = nullptr;
+    // Hidden template engine button: the first engine line, the go button's default engine.
+    Panel *Panel1 = nullptr;
+    // Hidden command button: its click (Panel18Click) rebuilds the engine grid.
+    Panel *Panel18 = nullptr;
+    // Hidden command button: its click (Panel20Click) applies the colour theme.
+    Panel *Panel20 = nullptr;
+
+    // The client area below the title bar.
+
+    // Client area: the search bar, the left content area and the lists.
+    Panel *Panel3 = nullptr;
+    // Right content area: holds the history and suggestion lists.
+    Panel *Panel27 = nullptr;
+    // Left content area: holds the grid area and the engine list editor.
+    Panel *Panel22 = nullptr;
+    // Search bar: indicator, clear and go buttons, query box; its colour draws the grid lines.
+    Panel *Panel16 = nullptr;
+
+    // The search bar.
+
+    // Query box: the text an engine button or the go button searches, or a typed address.
+    QueryEdit *Edit1 = nullptr;
+    // Clear button "x": empties the query box and shows the history again.
+    Panel *Panel17 = nullptr;
+    // Go button: "+" searches the query with the default engine, "URL" opens the typed address.
+    Panel *Panel21 = nullptr;
+    // Keyboard layout indicator: the active layout's language; a press switches layouts.
+    Panel *Panel24 = nullptr;
+
+    // The lists; the history lies in front and is hidden to show the suggestions.
+
+    // Suggestion list: history entries that contain the query; a press copies one to the query.
+    TextListView *ListBox2 = nullptr;
+    // History list: earlier queries, newest first; a press copies one to the query box.
+    TextListView *ListBox1 = nullptr;
+
+    // The grid area and the engine list editor.
+
+    // Engine list editor: hidden until "Edit" opens it over the grid area.
+    Panel *Panel12 = nullptr;
+    // Grid area: holds the engine buttons; dragging its bare parts moves the window.
+    Panel *Panel23 = nullptr;
+    // Editor bar below the engine list, with "Save" and "Close".
+    Panel *Panel19 = nullptr;
+    // Engine list: one "caption|address prefix" line per engine button.
+    EngineListEdit *Memo1 = nullptr;
+    // "Save": writes the engine list to search.txt, rebuilds the grid, closes the editor.
+    Panel *Panel15 = nullptr;
+    // "Close": closes the editor without saving.
+    Panel *Panel2 = nullptr;
+
+    // Start-up timer: its first event, once the window is shown, runs the start-up.
     QTimer *Timer1 = nullptr;
 
-    // Window.
-    void FormMouseDown(QObject *sender, const QPoint &globalPos);
-    void FormMouseMove(QObject *sender, const QPoint &globalPos);
-    void FormMouseUp(QObject *sender);
-    void FormClose();
-    void Timer1Timer();
-    void Panel13MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel9MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel4MouseDown(QObject *sender, Qt::MouseButton button);
-    // Zoom.
-    void Panel6MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel7MouseDown(QObject *sender, Qt::MouseButton button);
-    // Engines.
-    void Panel18Click(QObject *sender);
-    void Panel1MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel10MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel15MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel2MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel28MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel11MouseDown(QObject *sender, Qt::MouseButton button);
-    // Search bar.
-    void Edit1Change();
-    void Edit1KeyDown(int key);
-    void Edit1KeyUp(int key, quint32 keysym);
-    void Edit1MouseDown(Qt::MouseButton button);
-    void Panel17MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel21MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel24MouseDown(QObject *sender, Qt::MouseButton button);
-    void ListBox1MouseDown(QObject *sender, Qt::MouseButton button);
-    void ListBox2MouseDown(QObject *sender, Qt::MouseButton button);
-    // Appearance.
-    void Panel20Click(QObject *sender);
-    void Panel5MouseDown(QObject *sender, Qt::MouseButton button);
-    void Panel1MouseEnter(QObject *sender);
-    void Panel1MouseLeave(QObject *sender);
+    // The window as a whole.
+    void FormMouseDown(QObject *sender, const QPoint &globalPos); // press on a drag surface
+    void FormMouseMove(QObject *sender, const QPoint &globalPos); // move on a drag surface
+    void FormMouseUp(QObject *sender);                            // release on a drag surface
+    void FormClose();                                             // the window closes: shutdown
+    void Timer1Timer();                                           // start-up timer: start-up
+    // Title bar buttons.
+    void Panel13MouseDown(QObject *sender, Qt::MouseButton button); // press on "?"
+    void Panel9MouseDown(QObject *sender, Qt::MouseButton button);  // press on "-"
+    void Panel4MouseDown(QObject *sender, Qt::MouseButton button);  // press on the title bar's "x"
+    void Panel6MouseDown(QObject *sender, Qt::MouseButton button);  // press on ">"
+    void Panel7MouseDown(QObject *sender, Qt::MouseButton button);  // press on "<"
+    void Panel10MouseDown(QObject *sender, Qt::MouseButton button); // press on "Edit"
+    void Panel28MouseDown(QObject *sender, Qt::MouseButton button); // press on "Folder"
+    void Panel11MouseDown(QObject *sender, Qt::MouseButton button); // press on "Page"
+    void Panel5MouseDown(QObject *sender, Qt::MouseButton button);  // press on "Color"
+    // Engine grid and editor.
+    void Panel18Click(QObject *sender); // no user event: called to rebuild the engine grid
+    void Panel1MouseDown(QObject *sender, Qt::MouseButton button);  // press on an engine button
+    void Panel15MouseDown(QObject *sender, Qt::MouseButton button); // press on the editor's "Save"
+    void Panel2MouseDown(QObject *sender, Qt::MouseButton button);  // press on the editor's "Close"
+    // Search bar and lists.
+    void Edit1Change();                                             // the query text changed
+    void Edit1KeyDown(int key);                                     // key down in the query box
+    void Edit1KeyUp(int key, quint32 keysym);                       // key up in the query box
+    void Edit1MouseDown(Qt::MouseButton button);                    // press in the query box
+    void Panel17MouseDown(QObject *sender, Qt::MouseButton button); // press on the search bar's "x"
+    void Panel21MouseDown(QObject *sender, Qt::MouseButton button); // press on the go button
+    void Panel24MouseDown(QObject *sender, Qt::MouseButton button); // press on the indicator
+    void ListBox1MouseDown(QObject *sender, Qt::MouseButton button); // press in the history
+    void ListBox2MouseDown(QObject *sender, Qt::MouseButton button); // press in the suggestions
+    // Colours.
+    void Panel20Click(QObject *sender);     // no user event: called to apply the colour theme
+    void Panel1MouseEnter(QObject *sender); // pointer enters a button panel or engine button
+    void Panel1MouseLeave(QObject *sender); // pointer leaves a button panel or engine button
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -133,60 +182,67 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Building the window.
     void createControls();
     void createTitleBar();
     void createClientArea();
     void createSearchBar();
     void createLists();
     void createEditor();
-    void setTabOrder();
+    void chainTabOrder();
     void placeInitially();
-    void connectDragSurface(TPanel *surface);
-    void connectHover(TPanel *button);
-    TPanel *makePanel(QWidget *parent, const char *name, Align align, const QRect &bounds,
-                      const QString &caption = {});
-    TPanel *makeButton(QWidget *parent, const char *name, Align align, const QRect &bounds,
-                       const QString &caption, void (TForm1::*press)(QObject *, Qt::MouseButton));
+    void connectDragSurface(Panel *surface);
+    void connectHover(Panel *button);
+    Panel *makePanel(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
+                     const QString &caption = {});
+    Panel *makeButton(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
+                      const QString &caption, void (TForm1::*press)(QObject *, Qt::MouseButton));
 
     // Engines.
-    void ClearEngineButtons();
-    TEngineButton *CreateEngineButton(const QRect &bounds, const QString &line,
-                                      const QColor &stripColor);
-    void LoadEngineList();
-    void OpenTarget(const QString &target);
+    void clearEngineButtons();
+    EngineButton *createEngineButton(const QRect &bounds, const QString &line,
+                                     const QColor &stripColor);
+    void loadEngineList();
+    void openTarget(const QString &target);
     // Search bar.
-    void ClearQuery();
+    void clearQuery();
+    // Moves the query to the top of the history, or puts it there when it is new.
     void PromoteHistory(const QString &text);
-    void RefreshSuggestions();
-    void ShowHistoryList();
-    void SelectSuggestion(int row);
-    void NextSuggestion();
-    void PreviousSuggestion();
-    void RefreshLayoutIndicator();
-    void LoadHistory();
-    void CutHistory();
-    void SaveHistory();
+    void refreshSuggestions();
+    void showHistoryList();
+    void selectSuggestion(int row);
+    void selectNextSuggestion();
+    void selectPreviousSuggestion();
+    void refreshKeyboardLayoutIndicator();
+    void loadHistory();
+    void cutHistoryForFile();
+    void saveHistory();
     // Appearance.
-    void ApplySettings();
-    void SaveSettings();
+    void loadSettings();
+    void saveSettings();
     // Zoom.
-    void ZoomStep(ZoomFactor factor);
-    void Zoom(ZoomFactor factor);
+    void scaleWindow(ZoomFactor factor);
+    void zoom(ZoomFactor factor);
 
-    DesktopServices &services_;
-    QString programDir_;
-    TColor windowColor_ = LayoutColor;
-    TColor colorDialogColor_ = 0;
-    TextListModel *history_ = nullptr;
-    TextListModel *suggestions_ = nullptr;
-    QList<TEngineButton *> engineButtons_;
+    DesktopServices &m_services;
+    QString m_programDir;
+    TColor m_windowColor = DefaultWindowColor;
+    // Where the colour dialog starts: the colour last picked in it, black at first.
+    TColor m_colorDialogColor = 0;
+    TextListModel *m_history = nullptr;
+    TextListModel *m_suggestions = nullptr;
+    QList<EngineButton *> m_engineButtons;
 
-    bool dragArmed_ = false;
-    QPoint dragWindowAtPress_;
-    QPoint dragPointerAtPress_;
+    // The drag: armed by a press on a drag surface, with the window's position and the
+    // pointer's global position at that press.
+    bool m_dragArmed = false;
+    QPoint m_windowPosAtPress;
+    QPoint m_pointerPosAtPress;
 
-    bool settingsLoaded_ = false;
-    bool historyLoaded_ = false;
+    // Whether this run read settings.txt and hist.txt: only then may the shutdown
+    // replace an existing file.
+    bool m_settingsLoaded = false;
+    bool m_historyLoaded = false;
 };
 
 } // namespace Tarvolin

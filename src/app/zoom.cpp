@@ -1,5 +1,6 @@
 // Zooming the whole window in steps.
 #include "app/guard.h"
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 
 #include <QGuiApplication>
@@ -12,25 +13,25 @@ namespace {
 // needs gigabytes of backing store: a step in stops well before that.
 constexpr int MaxClientExtent = 16384;
 
-// Stops the window from painting for its lifetime; the layouts in between are never
-// drawn. Unmapping the window instead would lose the keyboard focus and let the
+// Stops the window from painting for its lifetime; the docking passes in between are
+// never drawn. Unmapping the window instead would lose the keyboard focus and let the
 // window manager place it anew.
 class PaintingFreeze final
 {
 public:
     explicit PaintingFreeze(QWidget *window)
-        : window_(window)
-        , wasEnabled_(window->updatesEnabled())
+        : m_window(window)
+        , m_wasEnabled(window->updatesEnabled())
     {
-        window_->setUpdatesEnabled(false);
+        m_window->setUpdatesEnabled(false);
     }
-    ~PaintingFreeze() { window_->setUpdatesEnabled(wasEnabled_); }
+    ~PaintingFreeze() { m_window->setUpdatesEnabled(m_wasEnabled); }
     PaintingFreeze(const PaintingFreeze &) = delete;
     PaintingFreeze &operator=(const PaintingFreeze &) = delete;
 
 private:
-    QWidget *window_;
-    bool wasEnabled_;
+    QWidget *m_window;
+    bool m_wasEnabled;
 };
 
 int verticalDpi(const QWidget *window)
@@ -43,8 +44,8 @@ int verticalDpi(const QWidget *window)
 
 void scaleOwnFont(QWidget *control, ZoomFactor factor, int dpi)
 {
-    if (const std::optional<FontSpec> font = OwnFont(control))
-        SetOwnFont(control, {font->family, ScaleFontPixelSize(font->pixelSize, factor, dpi)});
+    if (const std::optional<FontSpec> font = ownFont(control))
+        setOwnFont(control, {font->family, scaleFontPixelSize(font->pixelSize, factor, dpi)});
 }
 
 void scaleControl(QWidget *control, ZoomFactor factor, int dpi);
@@ -59,31 +60,31 @@ void scaleChildren(QWidget *parent, ZoomFactor factor, int dpi)
     }
 }
 
-// The children are scaled before their parent's layout runs again: a layout pass
+// The children are scaled before their parent docks them again: a docking pass
 // per scaled child would push the right-docked buttons before their neighbours have
 // their new widths.
 void scaleControl(QWidget *control, ZoomFactor factor, int dpi)
 {
-    const LayoutSuspension suspension(control);
-    // Only panels hold controls; the inner widgets of an edit box, a list or the memo
-    // (viewport, scroll bars) belong to them and follow their size.
-    if (qobject_cast<TPanel *>(control))
+    const DockSuspension suspension(control);
+    // Only panels hold controls; the inner widgets of an edit box, a list or the engine
+    // list editor (viewport, scroll bars) belong to them and follow their size.
+    if (qobject_cast<Panel *>(control))
         scaleChildren(control, factor, dpi);
-    SetBounds(control, ScaleBounds(control->geometry(), factor));
+    setBounds(control, scaleBounds(control->geometry(), factor));
     scaleOwnFont(control, factor, dpi);
 }
 
 } // namespace
 
-void TForm1::ZoomStep(ZoomFactor factor)
+void TForm1::scaleWindow(ZoomFactor factor)
 {
     const PaintingFreeze freeze(this);
     const QPoint place = pos();
     const int dpi = verticalDpi(this);
     {
-        // Laid out at the old client size in between, the open editor would come out
-        // a pixel short.
-        const LayoutSuspension suspension(this);
+        // Docked at the old client size in between, the open editor would come out a
+        // pixel short.
+        const DockSuspension suspension(this);
         scaleChildren(this, factor, dpi);
         const int clientHeight = factor.scale(height());
         const int clientWidth = factor.scale(width());
@@ -93,26 +94,26 @@ void TForm1::ZoomStep(ZoomFactor factor)
     move(place);
 }
 
-void TForm1::Zoom(ZoomFactor factor)
+void TForm1::zoom(ZoomFactor factor)
 {
-    RunReported(services_, this, [this, factor] {
+    runReported(m_services, this, [this, factor] {
         if (factor.scale(width()) > MaxClientExtent || factor.scale(height()) > MaxClientExtent)
             return;
-        ZoomStep(factor);
+        scaleWindow(factor);
         if (const QScreen *primary = QGuiApplication::primaryScreen())
-            move(CentredWindowPosition(size(), primary->geometry()));
+            move(centredWindowPosition(size(), primary->geometry()));
         Panel18Click(this);
     });
 }
 
 void TForm1::Panel6MouseDown(QObject *, Qt::MouseButton)
 {
-    Zoom(ZoomIn);
+    zoom(ZoomIn);
 }
 
 void TForm1::Panel7MouseDown(QObject *, Qt::MouseButton)
 {
-    Zoom(ZoomOut);
+    zoom(ZoomOut);
 }
 
 } // namespace Tarvolin

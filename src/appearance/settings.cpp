@@ -6,13 +6,13 @@ namespace Tarvolin {
 
 namespace {
 
-const QString colorKey = QStringLiteral("Color1");
-const QString buttonColorKey = QStringLiteral("ButtonColor");
-const QString buttonEditKey = QStringLiteral("ButtonEdit");
-const QString buttonPageKey = QStringLiteral("ButtonPage");
-const QString buttonSaveKey = QStringLiteral("ButtonSave");
-const QString buttonCloseKey = QStringLiteral("ButtonClose");
-const QString buttonFolderKey = QStringLiteral("ButtonFolder");
+const QString ColorKey = QStringLiteral("Color1");
+const QString ButtonColorKey = QStringLiteral("ButtonColor");
+const QString ButtonEditKey = QStringLiteral("ButtonEdit");
+const QString ButtonPageKey = QStringLiteral("ButtonPage");
+const QString ButtonSaveKey = QStringLiteral("ButtonSave");
+const QString ButtonCloseKey = QStringLiteral("ButtonClose");
+const QString ButtonFolderKey = QStringLiteral("ButtonFolder");
 
 QString settingLine(const QString &key, const QString &value)
 {
@@ -26,36 +26,36 @@ QString LookupSetting(const QStringList &lines, const QString &key, const QStrin
     for (const QString &line : lines) {
         if (!ContainsText(line, key))
             continue;
-        const qsizetype equals = SeparatorPosition(line, u'=');
+        const qsizetype equals = separatorPosition(line, u'=');
         return equals > 0 ? line.mid(equals) : defaultValue;
     }
     return defaultValue;
 }
 
-AppearanceSettings ParseSettings(const QStringList &lines, const AppearanceSettings &defaults)
+AppearanceSettings parseSettings(const QStringList &lines, const AppearanceSettings &defaults)
 {
     AppearanceSettings result;
     result.windowColor =
-        TextToColor(LookupSetting(lines, colorKey, ColorToText(defaults.windowColor)));
-    result.buttonColor = LookupSetting(lines, buttonColorKey, defaults.buttonColor);
-    result.buttonEdit = LookupSetting(lines, buttonEditKey, defaults.buttonEdit);
-    result.buttonPage = LookupSetting(lines, buttonPageKey, defaults.buttonPage);
-    result.buttonSave = LookupSetting(lines, buttonSaveKey, defaults.buttonSave);
-    result.buttonClose = LookupSetting(lines, buttonCloseKey, defaults.buttonClose);
-    result.buttonFolder = LookupSetting(lines, buttonFolderKey, defaults.buttonFolder);
+        TextToColor(LookupSetting(lines, ColorKey, ColorToText(defaults.windowColor)));
+    result.buttonColor = LookupSetting(lines, ButtonColorKey, defaults.buttonColor);
+    result.buttonEdit = LookupSetting(lines, ButtonEditKey, defaults.buttonEdit);
+    result.buttonPage = LookupSetting(lines, ButtonPageKey, defaults.buttonPage);
+    result.buttonSave = LookupSetting(lines, ButtonSaveKey, defaults.buttonSave);
+    result.buttonClose = LookupSetting(lines, ButtonCloseKey, defaults.buttonClose);
+    result.buttonFolder = LookupSetting(lines, ButtonFolderKey, defaults.buttonFolder);
     return result;
 }
 
-QStringList SettingsLines(const AppearanceSettings &settings)
+QStringList settingsFileLines(const AppearanceSettings &settings)
 {
     return {
-        settingLine(colorKey, ColorToText(settings.windowColor)),
-        settingLine(buttonColorKey, settings.buttonColor),
-        settingLine(buttonEditKey, settings.buttonEdit),
-        settingLine(buttonPageKey, settings.buttonPage),
-        settingLine(buttonSaveKey, settings.buttonSave),
-        settingLine(buttonCloseKey, settings.buttonClose),
-        settingLine(buttonFolderKey, settings.buttonFolder),
+        settingLine(ColorKey, ColorToText(settings.windowColor)),
+        settingLine(ButtonColorKey, settings.buttonColor),
+        settingLine(ButtonEditKey, settings.buttonEdit),
+        settingLine(ButtonPageKey, settings.buttonPage),
+        settingLine(ButtonSaveKey, settings.buttonSave),
+        settingLine(ButtonCloseKey, settings.buttonClose),
+        settingLine(ButtonFolderKey, settings.buttonFolder),
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 
 #include <QString>
@@ -11,10 +12,11 @@ namespace Tarvolin {
 // or the default when that line has none.
 QString LookupSetting(const QStringList &lines, const QString &key, const QString &defaultValue);
 
-// What settings.txt stores.
+// What settings.txt stores. The defaults are the window's captions and colour as it
+// is created.
 struct AppearanceSettings
 {
-    TColor windowColor = 0x00181852;
+    TColor windowColor = DefaultWindowColor;
     QString buttonColor = QStringLiteral("Color");
     QString buttonEdit = QStringLiteral("Edit");
     QString buttonPage = QStringLiteral("Page");
@@ -25,8 +27,8 @@ struct AppearanceSettings
 
 // Reads the colour first (throws ConvertError on a bad colour, before any caption
 // is read), then the six captions in file order; missing keys keep the defaults.
-AppearanceSettings ParseSettings(const QStringList &lines, const AppearanceSettings &defaults);
+AppearanceSettings parseSettings(const QStringList &lines, const AppearanceSettings &defaults);
 // The seven lines written at shutdown, in their fixed order.
-QStringList SettingsLines(const AppearanceSettings &settings);
+QStringList settingsFileLines(const AppearanceSettings &settings);
 
 } // namespace Tarvolin

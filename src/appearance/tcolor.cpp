@@ -1,8 +1,5 @@
 #include "appearance/tcolor.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,7 +20,7 @@ constexpr TColor systemColor(int index)
 }
 
 // Order matters only for reading: the first equal name wins.
-constexpr std::array<ColorName, 52> colorNames{{
+constexpr std::array<ColorName, 52> ColorNames{{
     {u"clBlack", 0x00000000},
     {u"clMaroon", 0x00000080},
     {u"clGreen", 0x00008000},
@@ -123,7 +120,7 @@ struct PaletteSource
     QPalette::ColorRole role;
 };
 
-constexpr std::array<PaletteSource, 30> paletteSources{{
+constexpr std::array<PaletteSource, 30> PaletteSources{{
     {0, QPalette::Active, QPalette::Mid},
     {1, QPalette::Active, QPalette::Dark},
     {2, QPalette::Active, QPalette::Highlight},
@@ -156,7 +153,7 @@ constexpr std::array<PaletteSource, 30> paletteSources{{
     {30, QPalette::Active, QPalette::Window},
 }};
 
-constexpr TColor undefinedSystemColor = 0x00000000;
+constexpr TColor UndefinedSystemColor = 0x00000000;
 
 bool isAsciiLetter(char16_t c)
 {
@@ -254,20 +251,20 @@ std::optional<TColor> parseInteger(QStringView text)
     return parseDecimal(rest, negative);
 }
 
-TColor systemColorFromPalette(int index)
+TColor systemColorFromPalette(int index, const QPalette &palette)
 {
-    for (const PaletteSource &source : paletteSources) {
+    for (const PaletteSource &source : PaletteSources) {
         if (source.index == index)
-            return FromQColor(QGuiApplication::palette().color(source.group, source.role));
+            return fromQColor(palette.color(source.group, source.role));
     }
-    return undefinedSystemColor;
+    return UndefinedSystemColor;
 }
 
 } // namespace
 
 QString ColorToText(TColor value)
 {
-    for (const ColorName &entry : colorNames) {
+    for (const ColorName &entry : ColorNames) {
         if (entry.value == value)
             return QString::fromUtf16(entry.name);
     }
@@ -277,7 +274,7 @@ QString ColorToText(TColor value)
 
 TColor TextToColor(QStringView text)
 {
-    for (const ColorName &entry : colorNames) {
+    for (const ColorName &entry : ColorNames) {
         if (equalsName(text, QStringView(entry.name)))
             return entry.value;
     }
@@ -288,22 +285,22 @@ TColor TextToColor(QStringView text)
     throw ConvertError(message.toStdString());
 }
 
-TColor ResolveColor(TColor value)
+TColor ResolveColor(TColor value, const QPalette &desktopPalette)
 {
     if (value >= 0)
         return value;
-    return systemColorFromPalette(value & 0xFF);
+    return systemColorFromPalette(value & 0xFF, desktopPalette);
 }
 
-QColor ToQColor(TColor value)
+QColor toQColor(TColor value, const QPalette &desktopPalette)
 {
-    const TColor resolved = ResolveColor(value);
-    return QColor(RedOf(resolved), GreenOf(resolved), BlueOf(resolved));
+    const TColor resolved = ResolveColor(value, desktopPalette);
+    return QColor(redOf(resolved), greenOf(resolved), blueOf(resolved));
 }
 
-TColor FromQColor(const QColor &color)
+TColor fromQColor(const QColor &color)
 {
-    return PlainColor(color.red(), color.green(), color.blue());
+    return plainColor(color.red(), color.green(), color.blue());
 }
 
 } // namespace Tarvolin

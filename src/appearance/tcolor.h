@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QStringView>
 
@@ -22,28 +23,29 @@ public:
 
 QString ColorToText(TColor value);
 TColor TextToColor(QStringView text); // throws ConvertError
-// A system colour becomes the desktop's current colour (from the application
-// palette, one role per index; undefined indexes give black) as a plain colour;
-// any non-negative value comes back unchanged.
-TColor ResolveColor(TColor value);
+// A system colour becomes the desktop's current colour as a plain colour: its low
+// byte indexes a role of desktopPalette (the application's palette in the window),
+// and indexes that name no colour give black. Any non-negative value comes back
+// unchanged.
+TColor ResolveColor(TColor value, const QPalette &desktopPalette);
 // What a control paints for the value: ResolveColor, byte 3 ignored.
-QColor ToQColor(TColor value);
+QColor toQColor(TColor value, const QPalette &desktopPalette);
 // A plain colour from a QColor's red, green and blue.
-TColor FromQColor(const QColor &color);
+TColor fromQColor(const QColor &color);
 
-inline constexpr int RedOf(TColor value)
+inline constexpr int redOf(TColor value)
 {
     return value & 0xFF;
 }
-inline constexpr int GreenOf(TColor value)
+inline constexpr int greenOf(TColor value)
 {
     return (value >> 8) & 0xFF;
 }
-inline constexpr int BlueOf(TColor value)
+inline constexpr int blueOf(TColor value)
 {
     return (value >> 16) & 0xFF;
 }
-inline constexpr TColor PlainColor(int red, int green, int blue)
+inline constexpr TColor plainColor(int red, int green, int blue)
 {
     return red + green * 256 + blue * 65536;
 }

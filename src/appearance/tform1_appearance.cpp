@@ -1,52 +1,56 @@
 // The colour theme, the colour dialog, hover highlighting and the settings file.
 #include "app/guard.h"
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "appearance/settings.h"
 #include "appearance/theme.h"
 #include "textfiles/textlistfile.h"
 
+#include <QGuiApplication>
+
 namespace Tarvolin {
 
 void TForm1::Panel20Click(QObject *)
 {
-    const ThemeColors theme = ComputeTheme(windowColor_);
-    SetOwnColor(Panel16, theme.searchBar);
-    SetOwnFontColor(this, theme.formFont);
-    SetOwnFontColor(Panel16, theme.searchBarFont);
-    SetOwnFontColor(Edit1, theme.editFont);
-    SetOwnFontColor(Panel23, theme.gridFont);
-    SetOwnFontColor(Panel4, theme.closeFont);
-    SetOwnFontColor(Panel9, theme.minimiseFont);
+    const ThemeColors theme = computeTheme(m_windowColor, QGuiApplication::palette());
+    setOwnColor(Panel16, theme.searchBar);
+    setOwnFontColor(this, theme.formFont);
+    setOwnFontColor(Panel16, theme.searchBarFont);
+    setOwnFontColor(Edit1, theme.editFont);
+    setOwnFontColor(Panel23, theme.gridFont);
+    setOwnFontColor(Panel4, theme.closeFont);
+    setOwnFontColor(Panel9, theme.minimiseFont);
     Panel18Click(this);
 }
 
 void TForm1::Panel5MouseDown(QObject *, Qt::MouseButton)
 {
-    RunReported(services_, this, [this] {
-        const std::optional<QColor> picked = services_.pickColor(this, ToQColor(colorDialogColor_));
+    runReported(m_services, this, [this] {
+        const std::optional<QColor> picked =
+            m_services.pickColor(this, toQColor(m_colorDialogColor, QGuiApplication::palette()));
         if (!picked)
             return;
-        colorDialogColor_ = FromQColor(*picked);
-        setWindowColor(colorDialogColor_);
+        m_colorDialogColor = fromQColor(*picked);
+        setWindowColor(m_colorDialogColor);
         Panel20Click(this);
     });
 }
 
 void TForm1::Panel1MouseEnter(QObject *sender)
 {
-    if (auto *panel = qobject_cast<TPanel *>(sender))
-        SetOwnColor(panel, HoverColor);
+    if (auto *panel = qobject_cast<Panel *>(sender))
+        setOwnColor(panel, HoverColor);
 }
 
 void TForm1::Panel1MouseLeave(QObject *sender)
 {
-    if (auto *panel = qobject_cast<TPanel *>(sender))
-        SetOwnColor(panel, std::nullopt);
+    if (auto *panel = qobject_cast<Panel *>(sender))
+        setOwnColor(panel, std::nullopt);
 }
 
-void TForm1::ApplySettings()
+void TForm1::loadSettings()
 {
-    const AppearanceSettings settings = ParseSettings(LoadTextList(settingsPath()), {});
+    const AppearanceSettings settings = parseSettings(LoadTextList(settingsPath()), {});
     setWindowColor(settings.windowColor);
     Panel5->setCaption(settings.buttonColor);
     Panel10->setCaption(settings.buttonEdit);
@@ -54,20 +58,20 @@ void TForm1::ApplySettings()
     Panel15->setCaption(settings.buttonSave);
     Panel2->setCaption(settings.buttonClose);
     Panel28->setCaption(settings.buttonFolder);
-    settingsLoaded_ = true;
+    m_settingsLoaded = true;
 }
 
-void TForm1::SaveSettings()
+void TForm1::saveSettings()
 {
     AppearanceSettings settings;
-    settings.windowColor = windowColor_;
+    settings.windowColor = m_windowColor;
     settings.buttonColor = Panel5->caption();
     settings.buttonEdit = Panel10->caption();
     settings.buttonPage = Panel11->caption();
     settings.buttonSave = Panel15->caption();
     settings.buttonClose = Panel2->caption();
     settings.buttonFolder = Panel28->caption();
-    SaveTextList(settingsPath(), SettingsLines(settings));
+    SaveTextList(settingsPath(), settingsFileLines(settings));
 }
 
 } // namespace Tarvolin

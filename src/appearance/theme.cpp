@@ -30,9 +30,9 @@ int shadeChannel(int channel, int amount)
 
 int Brightness(TColor value)
 {
-    const int red = RedOf(value);
-    const int green = GreenOf(value);
-    const int blue = BlueOf(value);
+    const int red = redOf(value);
+    const int green = greenOf(value);
+    const int blue = blueOf(value);
     const double sum = 0.241 * (red * red) + 0.691 * (green * green) + 0.068 * (blue * blue);
     return roundHalfToEven(std::sqrt(sum));
 }
@@ -42,23 +42,23 @@ int ClampChannel(int value)
     return std::clamp(value, 0, 255);
 }
 
-TColor ShadeColor(TColor value, int amount)
+TColor ShadeColor(TColor value, int amount, const QPalette &desktopPalette)
 {
-    const TColor c = ResolveColor(value);
-    return PlainColor(shadeChannel(RedOf(c), amount), shadeChannel(GreenOf(c), amount),
-                      shadeChannel(BlueOf(c), amount));
+    const TColor c = ResolveColor(value, desktopPalette);
+    return plainColor(shadeChannel(redOf(c), amount), shadeChannel(greenOf(c), amount),
+                      shadeChannel(blueOf(c), amount));
 }
 
-ThemeColors ComputeTheme(TColor windowColor)
+ThemeColors computeTheme(TColor windowColor, const QPalette &desktopPalette)
 {
     const TColor w = windowColor;
     if (Brightness(w) < BrightnessThreshold) {
-        const TColor font = ShadeColor(w, 190);
-        return {ShadeColor(w, -120), font, font, font, font, font, font};
+        const TColor font = ShadeColor(w, 190, desktopPalette);
+        return {ShadeColor(w, -120, desktopPalette), font, font, font, font, font, font};
     }
-    const TColor font = ShadeColor(w, -240);
+    const TColor font = ShadeColor(w, -240, desktopPalette);
     // The search bar's font and the query text take the window colour itself, unresolved.
-    return {ShadeColor(w, -150), font, w, w, font, font, font};
+    return {ShadeColor(w, -150, desktopPalette), font, w, w, font, font, font};
 }
 
 } // namespace Tarvolin

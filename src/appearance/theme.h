@@ -11,7 +11,7 @@ inline constexpr TColor HoverColor = 0x002C4DBE;
 int Brightness(TColor value);
 int ClampChannel(int value);
 // ResolveColor, then amount added to each channel and clamped; byte 3 dropped.
-TColor ShadeColor(TColor value, int amount);
+TColor ShadeColor(TColor value, int amount, const QPalette &desktopPalette);
 
 // The seven colours the theme sets, in the order it sets them.
 struct ThemeColors
@@ -24,6 +24,7 @@ struct ThemeColors
     TColor closeFont = 0;
     TColor minimiseFont = 0;
 };
-ThemeColors ComputeTheme(TColor windowColor);
+// A system colour as the window colour is resolved against desktopPalette.
+ThemeColors computeTheme(TColor windowColor, const QPalette &desktopPalette);
 
 } // namespace Tarvolin

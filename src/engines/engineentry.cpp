@@ -4,11 +4,11 @@
 
 namespace Tarvolin {
 
-std::optional<EngineEntry> ParseEngineEntry(QStringView line)
+std::optional<EngineEntry> parseEngineEntry(QStringView line)
 {
     if (!ContainsText(line, u"http"))
         return std::nullopt;
-    const qsizetype position = SeparatorPosition(line, u'|');
+    const qsizetype position = separatorPosition(line, u'|');
     if (position == 0)
         return std::nullopt;
     return EngineEntry{line.left(position - 1).toString(), line.mid(position).toString()};

@@ -17,6 +17,19 @@ struct EngineEntry
 
 // The entry of a line that contains "http" (letter case ignored) and holds a "|";
 // nothing for any other line.
-std::optional<EngineEntry> ParseEngineEntry(QStringView line);
+std::optional<EngineEntry> parseEngineEntry(QStringView line);
+
+// Gives the button the caption and address prefix (its hint) of a valid engine
+// line; leaves it untouched for any other line. Button is any type with
+// setCaption(QString) and setHint(QString): the window's panels, or a test's record.
+template <typename Button>
+void ApplyEngineEntry(QStringView line, Button *button)
+{
+    const std::optional<EngineEntry> entry = parseEngineEntry(line);
+    if (!entry)
+        return;
+    button->setCaption(entry->caption);
+    button->setHint(entry->prefix);
+}
 
 } // namespace Tarvolin

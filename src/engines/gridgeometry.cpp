@@ -4,7 +4,7 @@
 
 namespace Tarvolin {
 
-QList<QRect> EngineCells(int areaWidth, int areaHeight, qsizetype count)
+QList<QRect> engineGridCells(int areaWidth, int areaHeight, qsizetype count)
 {
     QList<QRect> cells;
     if (count <= 0)

@@ -9,6 +9,6 @@ namespace Tarvolin {
 // four to a row, each round(width / 4) - 1 wide (halves to even), the rows sharing
 // the height by integer division. A new row starts when less than the cell width
 // and 8 pixels is left.
-QList<QRect> EngineCells(int areaWidth, int areaHeight, qsizetype count);
+QList<QRect> engineGridCells(int areaWidth, int areaHeight, qsizetype count);
 
 } // namespace Tarvolin

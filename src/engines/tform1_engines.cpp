@@ -1,9 +1,7 @@
 // The engine list, the engine grid and its buttons, the engine list editor, and
 // opening targets through the desktop.
-#include "app/alignlayout.h"
 #include "app/guard.h"
 #include "app/tform1.h"
-#include "engines/enginebuttons.h"
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
 #include "searchbar/addressdetection.h"
@@ -15,38 +13,29 @@
 
 namespace Tarvolin {
 
-void ApplyEngineEntry(QStringView line, TPanel *button)
-{
-    const std::optional<EngineEntry> entry = ParseEngineEntry(line);
-    if (!entry)
-        return;
-    button->setCaption(entry->caption);
-    button->setHint(entry->prefix);
-}
-
-void TForm1::LoadEngineList()
+void TForm1::loadEngineList()
 {
     Memo1->setText(NormalizeLineBreaks(ReadTextFile(searchPath())));
 }
 
-void TForm1::OpenTarget(const QString &target)
+void TForm1::openTarget(const QString &target)
 {
-    services_.openTarget(DesktopOpenTarget(target));
+    m_services.openTarget(desktopOpenTarget(target));
 }
 
-void TForm1::ClearEngineButtons()
+void TForm1::clearEngineButtons()
 {
-    while (!engineButtons_.isEmpty())
-        delete engineButtons_.takeLast();
+    while (!m_engineButtons.isEmpty())
+        delete m_engineButtons.takeLast();
 }
 
-TEngineButton *TForm1::CreateEngineButton(const QRect &bounds, const QString &line,
-                                          const QColor &stripColor)
+EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &line,
+                                         const QColor &stripColor)
 {
-    auto *button = new TEngineButton(Panel23, stripColor);
-    engineButtons_.append(button);
+    auto *button = new EngineButton(Panel23, stripColor);
+    m_engineButtons.append(button);
     button->setGeometry(bounds);
-    connect(button, &TPanel::mouseDown, this,
+    connect(button, &Panel::mouseDown, this,
             [this, button](Qt::MouseButton pressed) { Panel1MouseDown(button, pressed); });
     connectHover(button);
     ApplyEngineEntry(line, button);
@@ -58,49 +47,50 @@ TEngineButton *TForm1::CreateEngineButton(const QRect &bounds, const QString &li
 
 void TForm1::Panel18Click(QObject *)
 {
-    RunGuarded([this] {
-        ClearEngineButtons();
+    runGuarded([this] {
+        clearEngineButtons();
         const QString text = Memo1->text();
-        const QList<QStringView> lines = EditorLines(text);
+        const QList<QStringView> lines = editorLines(text);
         if (lines.isEmpty())
             return;
         ApplyEngineEntry(lines.first(), Panel1);
         const QColor stripColor = Panel16->palette().color(QPalette::Window);
-        const QList<QRect> cells = EngineCells(Panel23->width(), Panel23->height(), lines.size());
+        const QList<QRect> cells =
+            engineGridCells(Panel23->width(), Panel23->height(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
-            CreateEngineButton(cells.at(i), lines.at(i).toString(), stripColor);
+            createEngineButton(cells.at(i), lines.at(i).toString(), stripColor);
     });
 }
 
 void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
 {
-    RunGuarded([&] {
-        auto *panel = qobject_cast<TPanel *>(sender);
+    runGuarded([&] {
+        auto *panel = qobject_cast<Panel *>(sender);
         if (!panel)
             return;
         if (button == Qt::RightButton) {
-            ClearQuery();
+            clearQuery();
             Edit1->pasteFromClipboard();
         }
-        OpenTarget(URLEncode(panel->hint() + Edit1->text()));
+        openTarget(URLEncode(panel->hint() + Edit1->text()));
         PromoteHistory(Edit1->text());
     });
 }
 
 void TForm1::Panel10MouseDown(QObject *, Qt::MouseButton)
 {
-    RunReported(services_, this, [this] {
+    runReported(m_services, this, [this] {
         if (!QFileInfo::exists(searchPath()))
             return;
         Panel12->show();
         Panel12->raise();
-        LoadEngineList();
+        loadEngineList();
     });
 }
 
 void TForm1::Panel15MouseDown(QObject *, Qt::MouseButton)
 {
-    RunGuarded([this] {
+    runGuarded([this] {
         WriteTextFile(searchPath(), Memo1->text());
         Panel18Click(this);
         Panel12->hide();
@@ -114,15 +104,15 @@ void TForm1::Panel2MouseDown(QObject *, Qt::MouseButton)
 
 void TForm1::Panel28MouseDown(QObject *, Qt::MouseButton)
 {
-    RunGuarded([this] {
-        if (!programDir_.isEmpty())
-            OpenTarget(programDir_);
+    runGuarded([this] {
+        if (!m_programDir.isEmpty())
+            openTarget(m_programDir);
     });
 }
 
 void TForm1::Panel11MouseDown(QObject *, Qt::MouseButton)
 {
-    RunReported(services_, this, [this] { OpenTarget(QStringLiteral(TARVOLIN_HOME_PAGE)); });
+    runReported(m_services, this, [this] { openTarget(QStringLiteral(TARVOLIN_HOME_PAGE)); });
 }
 
 } // namespace Tarvolin

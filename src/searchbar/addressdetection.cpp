@@ -4,7 +4,7 @@
 
 namespace Tarvolin {
 
-std::optional<QString> TypedAddressTarget(const QString &query)
+std::optional<QString> typedAddressTarget(const QString &query)
 {
     if (ContainsText(query, u"http://") || ContainsText(query, u"https://") ||
         ContainsText(query, u"www."))
@@ -16,7 +16,7 @@ std::optional<QString> TypedAddressTarget(const QString &query)
     return std::nullopt;
 }
 
-QString DesktopOpenTarget(const QString &target)
+QString desktopOpenTarget(const QString &target)
 {
     if (target.startsWith(u"www.", Qt::CaseInsensitive))
         return QStringLiteral("http://") + target;

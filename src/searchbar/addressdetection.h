@@ -16,10 +16,10 @@ inline constexpr std::array<const char16_t *, 21> TopLevelDomains = {
 // typed when it contains "http://", "https://" or "www.", else "http://www." and
 // the text when it contains one of the endings; nothing otherwise. Letter case is
 // ignored in every test.
-std::optional<QString> TypedAddressTarget(const QString &query);
+std::optional<QString> typedAddressTarget(const QString &query);
 
 // What is handed to xdg-open for a target. xdg-open takes a text without a scheme
 // for a file path, so an address typed as "www...." gets "http://" in front.
-QString DesktopOpenTarget(const QString &target);
+QString desktopOpenTarget(const QString &target);
 
 } // namespace Tarvolin

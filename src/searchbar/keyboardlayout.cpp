@@ -1,4 +1,4 @@
-#include "keyboardlayout.h"
+#include "searchbar/keyboardlayout.h"
 
 #include <QHash>
 #include <QList>
@@ -13,7 +13,7 @@ namespace Tarvolin {
 
 namespace {
 
-const QString noTag = QStringLiteral("  ");
+const QString NoTag = QStringLiteral("  ");
 
 // Layout and variant (empty for the base layout), kept apart so that no name can pass
 // for another.
@@ -84,31 +84,31 @@ QList<QByteArray> commaList(const QByteArray &field)
 
 } // namespace
 
-QString LayoutLanguageTag(const KeyboardLayout &layout)
+QString layoutLanguageTag(const KeyboardLayout &layout)
 {
     if (layout.layout.isEmpty())
-        return noTag;
+        return NoTag;
     const QHash<RegistryKey, QString> &tags = registryTags();
     if (!layout.variant.isEmpty()) {
         const auto variantTag = tags.constFind(RegistryKey{layout.layout, layout.variant});
         if (variantTag != tags.constEnd())
             return *variantTag;
     }
-    return tags.value(RegistryKey{layout.layout, QString()}, noTag);
+    return tags.value(RegistryKey{layout.layout, QString()}, NoTag);
 }
 
-QString KeyboardLayoutTag(DesktopServices &services)
+QString KeyboardLayoutTag(const ActiveKeyboardLayoutQuery &activeLayout)
 {
     try {
-        const std::optional<KeyboardLayout> layout = services.activeKeyboardLayout();
-        return layout ? LayoutLanguageTag(*layout) : noTag;
+        const std::optional<KeyboardLayout> layout = activeLayout();
+        return layout ? layoutLanguageTag(*layout) : NoTag;
     } catch (...) {
         // The indicator shows two spaces for any failure; nothing is reported.
-        return noTag;
+        return NoTag;
     }
 }
 
-std::optional<KeyboardLayout> LayoutFromRulesNames(const QByteArray &rulesNames, int group)
+std::optional<KeyboardLayout> layoutFromRulesNames(const QByteArray &rulesNames, int group)
 {
     // rules, model, layout, variant, options; the layout field must at least be there.
     const QList<QByteArray> fields = rulesNames.split('\0');

@@ -1,17 +1,28 @@
 #pragma once
 
-#include "app/desktopservices.h"
-
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Tarvolin {
 
+// An XKB layout of the running keymap, as named in its layout list ("us", "de").
+struct KeyboardLayout
+{
+    QString layout;
+    QString variant;
+};
+
+// Asks the desktop for the layout of the active keyboard group; nothing when it
+// cannot be found.
+using ActiveKeyboardLayoutQuery = std::function<std::optional<KeyboardLayout>()>;
+
 // The two-letter tag of the active layout's language, upper-cased ("EN", "DE"),
-// or two spaces on any failure. Never longer than two characters.
-QString KeyboardLayoutTag(DesktopServices &services);
+// or two spaces on any failure, the query's own included. Never longer than two
+// characters.
+QString KeyboardLayoutTag(const ActiveKeyboardLayoutQuery &activeLayout);
 
 // The tag for one XKB layout: the first ISO 639 language libxkbregistry lists for
 // it, as its two-letter code (or the first two letters of the three-letter code
@@ -19,7 +30,7 @@ QString KeyboardLayoutTag(DesktopServices &services);
 // registry does not know, takes its base layout's. Two spaces when the layout is
 // unknown or empty. The registry is parsed once per process, at the first call,
 // and the result kept; call it from the user-interface thread only.
-QString LayoutLanguageTag(const KeyboardLayout &layout);
+QString layoutLanguageTag(const KeyboardLayout &layout);
 
 // The layout of keyboard group `group` (from 0) in the running keymap's names, as the
 // X server publishes them in the root window property _XKB_RULES_NAMES: rules, model,
@@ -27,6 +38,6 @@ QString LayoutLanguageTag(const KeyboardLayout &layout);
 // being comma-separated lists with one entry per group. A layout entry may carry its
 // variant in parentheses ("us(intl)"), used when the variant list has none for the group.
 // Nothing when the group has no layout there or the property is malformed.
-std::optional<KeyboardLayout> LayoutFromRulesNames(const QByteArray &rulesNames, int group);
+std::optional<KeyboardLayout> layoutFromRulesNames(const QByteArray &rulesNames, int group);
 
 } // namespace Tarvolin

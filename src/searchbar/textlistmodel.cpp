@@ -12,7 +12,7 @@
 namespace Tarvolin {
 namespace {
 
-bool SameCodeUnits(const char16_t *a, const char16_t *b, qsizetype count)
+bool sameCodeUnits(const char16_t *a, const char16_t *b, qsizetype count)
 {
     return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(char16_t)) == 0;
 }
@@ -21,7 +21,7 @@ bool SameCodeUnits(const char16_t *a, const char16_t *b, qsizetype count)
 // -1. Candidates are found by their first and last code units, eight positions at a
 // time where SSE2 is there: the rare full comparisons keep a search of a long
 // history well under a millisecond or two.
-qsizetype FindCodeUnits(QStringView text, qsizetype from, QStringView part)
+qsizetype findCodeUnits(QStringView text, qsizetype from, QStringView part)
 {
     const qsizetype n = text.size();
     const qsizetype k = part.size();
@@ -41,14 +41,14 @@ qsizetype FindCodeUnits(QStringView text, qsizetype from, QStringView part)
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
             const qsizetype position = i + bit / 2;
-            if (SameCodeUnits(s + position + 1, p + 1, k - 2))
+            if (sameCodeUnits(s + position + 1, p + 1, k - 2))
                 return position;
             mask &= ~(3u << bit);
         }
     }
 #endif
     for (; i + k <= n; ++i) {
-        if (s[i] == p[0] && s[i + k - 1] == p[k - 1] && SameCodeUnits(s + i + 1, p + 1, k - 2))
+        if (s[i] == p[0] && s[i + k - 1] == p[k - 1] && sameCodeUnits(s + i + 1, p + 1, k - 2))
             return i;
     }
     return -1;
@@ -62,15 +62,15 @@ TextListModel::TextListModel(QObject *parent)
 
 int TextListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(texts_.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
 }
 
 QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= texts_.size())
+    if (!index.isValid() || index.row() >= m_texts.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-        return texts_.at(index.row());
+        return m_texts.at(index.row());
     return {};
 }
 
@@ -84,13 +84,13 @@ void TextListModel::setTexts(QStringList texts)
     QList<qsizetype> ends;
     ends.reserve(texts.size());
     for (const QString &text : std::as_const(texts)) {
-        AppendSimpleUpper(upper, text);
+        appendSimpleUpper(upper, text);
         ends.append(upper.size());
     }
     beginResetModel();
-    texts_ = std::move(texts);
-    upper_ = std::move(upper);
-    upperEnds_ = std::move(ends);
+    m_texts = std::move(texts);
+    m_upperTexts = std::move(upper);
+    m_upperEnds = std::move(ends);
     endResetModel();
 }
 
@@ -99,24 +99,24 @@ void TextListModel::setMatches(const TextListModel &source, QStringView part)
     QStringList texts;
     QString upper;
     QList<qsizetype> ends;
-    const qsizetype rows = source.texts_.size();
+    const qsizetype rows = source.m_texts.size();
     if (!part.isEmpty() && rows > 0) {
-        const QString upperPart = SimpleUpper(part);
-        const QStringView all(source.upper_);
-        const auto firstEnd = source.upperEnds_.cbegin();
+        const QString upperPart = simpleUpper(part);
+        const QStringView all(source.m_upperTexts);
+        const auto firstEnd = source.m_upperEnds.cbegin();
         qsizetype row = 0;
         qsizetype from = 0;
         while (row < rows) {
-            const qsizetype found = FindCodeUnits(all, from, upperPart);
+            const qsizetype found = findCodeUnits(all, from, upperPart);
             if (found < 0)
                 break;
             // The entry the match starts in. A match that runs on into the next entry
             // means that this entry does not hold part: it is the leftmost one.
-            row = std::upper_bound(firstEnd + row, source.upperEnds_.cend(), found) - firstEnd;
+            row = std::upper_bound(firstEnd + row, source.m_upperEnds.cend(), found) - firstEnd;
             const qsizetype start = source.upperStart(row);
-            const qsizetype end = source.upperEnds_.at(row);
+            const qsizetype end = source.m_upperEnds.at(row);
             if (found + upperPart.size() <= end) {
-                texts.append(source.texts_.at(row));
+                texts.append(source.m_texts.at(row));
                 upper.append(all.sliced(start, end - start));
                 ends.append(upper.size());
             }
@@ -125,55 +125,55 @@ void TextListModel::setMatches(const TextListModel &source, QStringView part)
         }
     }
     beginResetModel();
-    texts_ = std::move(texts);
-    upper_ = std::move(upper);
-    upperEnds_ = std::move(ends);
+    m_texts = std::move(texts);
+    m_upperTexts = std::move(upper);
+    m_upperEnds = std::move(ends);
     endResetModel();
 }
 
 void TextListModel::insertAtTop(const QString &text)
 {
-    const QString upper = SimpleUpper(text);
+    const QString upper = simpleUpper(text);
     beginInsertRows({}, 0, 0);
-    texts_.prepend(text);
-    upper_.prepend(upper);
-    for (qsizetype &end : upperEnds_)
+    m_texts.prepend(text);
+    m_upperTexts.prepend(upper);
+    for (qsizetype &end : m_upperEnds)
         end += upper.size();
-    upperEnds_.prepend(upper.size());
+    m_upperEnds.prepend(upper.size());
     endInsertRows();
 }
 
 void TextListModel::moveToTop(qsizetype row)
 {
-    if (row <= 0 || row >= texts_.size())
+    if (row <= 0 || row >= m_texts.size())
         return;
     const qsizetype start = upperStart(row);
-    const qsizetype end = upperEnds_.at(row);
+    const qsizetype end = m_upperEnds.at(row);
     const qsizetype length = end - start;
     const int from = static_cast<int>(row);
     beginMoveRows({}, from, from, {}, 0);
-    texts_.move(row, 0);
+    m_texts.move(row, 0);
     // The entries above move down by one block: a plain copy, unlike std::rotate.
-    const QString moved = upper_.sliced(start, length);
-    QChar *data = upper_.data();
+    const QString moved = m_upperTexts.sliced(start, length);
+    QChar *data = m_upperTexts.data();
     std::copy_backward(data, data + start, data + end);
     std::copy(moved.cbegin(), moved.cend(), data);
     for (qsizetype i = 0; i < row; ++i)
-        upperEnds_[i] += length;
-    upperEnds_.move(row, 0);
-    upperEnds_[0] = length;
+        m_upperEnds[i] += length;
+    m_upperEnds.move(row, 0);
+    m_upperEnds[0] = length;
     endMoveRows();
 }
 
 void TextListModel::truncate(qsizetype rows)
 {
-    if (rows >= texts_.size())
+    if (rows >= m_texts.size())
         return;
     rows = std::max<qsizetype>(rows, 0);
-    beginRemoveRows({}, static_cast<int>(rows), static_cast<int>(texts_.size() - 1));
-    texts_.resize(rows);
-    upper_.truncate(upperStart(rows));
-    upperEnds_.resize(rows);
+    beginRemoveRows({}, static_cast<int>(rows), static_cast<int>(m_texts.size() - 1));
+    m_texts.resize(rows);
+    m_upperTexts.truncate(upperStart(rows));
+    m_upperEnds.resize(rows);
     endRemoveRows();
 }
 

@@ -21,9 +21,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    const QStringList &texts() const { return texts_; }
-    qsizetype size() const { return texts_.size(); }
-    QString at(qsizetype row) const { return texts_.at(row); }
+    const QStringList &texts() const { return m_texts; }
+    qsizetype size() const { return m_texts.size(); }
+    QString at(qsizetype row) const { return m_texts.at(row); }
 
     // Replaces every entry at once.
     void setTexts(QStringList texts);
@@ -36,13 +36,13 @@ public:
     void truncate(qsizetype rows);
 
 private:
-    qsizetype upperStart(qsizetype row) const { return row == 0 ? 0 : upperEnds_.at(row - 1); }
+    qsizetype upperStart(qsizetype row) const { return row == 0 ? 0 : m_upperEnds.at(row - 1); }
 
-    QStringList texts_;
-    // The SimpleUpper form of every entry, with nothing between them; entry i's form
-    // ends at upperEnds_[i].
-    QString upper_;
-    QList<qsizetype> upperEnds_;
+    QStringList m_texts;
+    // The simpleUpper form of every entry, with nothing between them; entry i's form
+    // ends at m_upperEnds[i].
+    QString m_upperTexts;
+    QList<qsizetype> m_upperEnds;
 };
 
 } // namespace Tarvolin

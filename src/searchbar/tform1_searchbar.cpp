@@ -17,7 +17,7 @@ constexpr qsizetype HistoryFileEntries = 401;
 
 // Shift, Ctrl and Alt (AltGr included), and the group-switch keys: on X11 a layout
 // switch chord such as Alt+Shift may release as one of those instead of a modifier.
-bool IsLayoutRefreshKey(int key, quint32 keysym)
+bool isLayoutSwitchKey(int key, quint32 keysym)
 {
     switch (key) {
     case Qt::Key_Shift:
@@ -38,24 +38,24 @@ bool IsLayoutRefreshKey(int key, quint32 keysym)
 
 void TForm1::Edit1Change()
 {
-    RunGuarded([this] {
+    runGuarded([this] {
         const QString query = Edit1->text();
         const QString searchTarget = URLEncode(Panel1->hint() + query);
         Panel21->setHint(searchTarget);
         Panel21->setCaption(QStringLiteral("+"));
         if (query.size() < ShortQueryLength) {
-            ShowHistoryList();
+            showHistoryList();
             return;
         }
-        if (const std::optional<QString> typed = TypedAddressTarget(query)) {
+        if (const std::optional<QString> typed = typedAddressTarget(query)) {
             Panel21->setHint(*typed);
             Panel21->setCaption(QStringLiteral("URL"));
         }
-        RefreshSuggestions();
+        refreshSuggestions();
     });
 }
 
-void TForm1::ClearQuery()
+void TForm1::clearQuery()
 {
     // Clearing an empty box is a change too.
     if (Edit1->text().isEmpty())
@@ -64,17 +64,17 @@ void TForm1::ClearQuery()
         Edit1->clear();
 }
 
-void TForm1::RefreshSuggestions()
+void TForm1::refreshSuggestions()
 {
     const QString query = Edit1->text();
     const int selected = ListBox2->selectedIndex();
-    if (selected < 0 || query != suggestions_->at(selected))
-        suggestions_->setMatches(*history_, query);
-    if (suggestions_->size() > 0)
+    if (selected < 0 || query != m_suggestions->at(selected))
+        m_suggestions->setMatches(*m_history, query);
+    if (m_suggestions->size() > 0)
         ListBox1->hide();
 }
 
-void TForm1::ShowHistoryList()
+void TForm1::showHistoryList()
 {
     ListBox1->show();
 }
@@ -83,59 +83,59 @@ void TForm1::PromoteHistory(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const qsizetype row = FindEntry(history_->texts(), text);
+    const qsizetype row = FindEntry(m_history->texts(), text);
     if (row < 0)
-        history_->insertAtTop(text);
+        m_history->insertAtTop(text);
     else
-        history_->moveToTop(row);
+        m_history->moveToTop(row);
 }
 
-void TForm1::SelectSuggestion(int row)
+void TForm1::selectSuggestion(int row)
 {
     // The selection first, so that the change handling finds the query equal to it.
     ListBox2->setSelectedIndex(row);
-    Edit1->setText(suggestions_->at(row));
+    Edit1->setText(m_suggestions->at(row));
     Edit1->setCursorPosition(static_cast<int>(Edit1->text().size()));
 }
 
-void TForm1::NextSuggestion()
+void TForm1::selectNextSuggestion()
 {
-    const auto count = static_cast<int>(suggestions_->size());
+    const auto count = static_cast<int>(m_suggestions->size());
     if (count == 0)
         return;
     const int selected = ListBox2->selectedIndex();
-    SelectSuggestion(selected < 0 || selected == count - 1 ? 0 : selected + 1);
+    selectSuggestion(selected < 0 || selected == count - 1 ? 0 : selected + 1);
 }
 
-void TForm1::PreviousSuggestion()
+void TForm1::selectPreviousSuggestion()
 {
-    const auto count = static_cast<int>(suggestions_->size());
+    const auto count = static_cast<int>(m_suggestions->size());
     if (count == 0)
         return;
     const int selected = ListBox2->selectedIndex();
-    SelectSuggestion(selected > 0 ? selected - 1 : count - 1);
+    selectSuggestion(selected > 0 ? selected - 1 : count - 1);
 }
 
 void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
 {
-    RunGuarded([this] {
+    runGuarded([this] {
         const QString target = Panel21->hint();
         if (target.isEmpty())
             return;
-        OpenTarget(target);
+        openTarget(target);
         PromoteHistory(Edit1->text());
     });
 }
 
 void TForm1::Edit1KeyDown(int key)
 {
-    RunGuarded([this, key] {
+    runGuarded([this, key] {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             Panel21MouseDown(Panel21, Qt::LeftButton);
         if (key == Qt::Key_Down)
-            NextSuggestion();
+            selectNextSuggestion();
         if (key == Qt::Key_Up)
-            PreviousSuggestion();
+            selectPreviousSuggestion();
         if (key == Qt::Key_Escape)
             Panel17MouseDown(Panel17, Qt::LeftButton);
     });
@@ -143,79 +143,79 @@ void TForm1::Edit1KeyDown(int key)
 
 void TForm1::Panel17MouseDown(QObject *, Qt::MouseButton)
 {
-    RunReported(services_, this, [this] {
-        ClearQuery();
-        ShowHistoryList();
-        RefreshLayoutIndicator();
+    runReported(m_services, this, [this] {
+        clearQuery();
+        showHistoryList();
+        refreshKeyboardLayoutIndicator();
     });
 }
 
 void TForm1::Edit1MouseDown(Qt::MouseButton)
 {
-    RunReported(services_, this, [this] {
+    runReported(m_services, this, [this] {
         if (Edit1->cursorPosition() >= Edit1->text().size())
             Edit1->selectAll();
-        RefreshLayoutIndicator();
+        refreshKeyboardLayoutIndicator();
     });
 }
 
 void TForm1::Edit1KeyUp(int key, quint32 keysym)
 {
-    RunReported(services_, this, [this, key, keysym] {
-        if (IsLayoutRefreshKey(key, keysym))
-            RefreshLayoutIndicator();
+    runReported(m_services, this, [this, key, keysym] {
+        if (isLayoutSwitchKey(key, keysym))
+            refreshKeyboardLayoutIndicator();
     });
 }
 
 void TForm1::Panel24MouseDown(QObject *, Qt::MouseButton)
 {
-    RunReported(services_, this, [this] {
-        services_.lockNextKeyboardLayout();
-        RefreshLayoutIndicator();
+    runReported(m_services, this, [this] {
+        m_services.lockNextKeyboardLayout();
+        refreshKeyboardLayoutIndicator();
     });
 }
 
-void TForm1::RefreshLayoutIndicator()
+void TForm1::refreshKeyboardLayoutIndicator()
 {
-    Panel24->setCaption(KeyboardLayoutTag(services_));
+    Panel24->setCaption(KeyboardLayoutTag([this] { return m_services.activeKeyboardLayout(); }));
 }
 
 void TForm1::ListBox1MouseDown(QObject *, Qt::MouseButton)
 {
-    RunGuarded([this] {
+    runGuarded([this] {
         const int selected = ListBox1->selectedIndex();
         if (selected < 0)
             return;
-        Edit1->setText(history_->at(selected));
+        Edit1->setText(m_history->at(selected));
         Edit1->setFocus();
     });
 }
 
 void TForm1::ListBox2MouseDown(QObject *, Qt::MouseButton)
 {
-    RunGuarded([this] {
+    runGuarded([this] {
         const int selected = ListBox2->selectedIndex();
         if (selected < 0)
             return;
-        Edit1->setText(suggestions_->at(selected));
+        Edit1->setText(m_suggestions->at(selected));
         Edit1->setFocus();
     });
 }
 
-void TForm1::LoadHistory()
+void TForm1::loadHistory()
 {
-    history_->setTexts(LoadTextList(historyPath()));
-    historyLoaded_ = true;
+    m_history->setTexts(LoadTextList(historyPath()));
+    m_historyLoaded = true;
 }
 
-void TForm1::CutHistory()
+void TForm1::cutHistoryForFile()
 {
-    history_->truncate(HistoryFileEntries);
+    m_history->truncate(HistoryFileEntries);
 }
 
-void TForm1::SaveHistory()
+void TForm1::saveHistory()
 {
-    SaveTextList(historyPath(), history_->texts());
+    SaveTextList(historyPath(), m_history->texts());
 }
 
 } // namespace Tarvolin

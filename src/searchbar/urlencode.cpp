@@ -18,7 +18,7 @@ struct AddressParts
 };
 
 // Escaped by both rules; the path rule adds "+".
-constexpr QStringView escapedByBothRules = u"\"#%*<>[\\]^`{|}";
+constexpr QStringView EscapedByBothRules = u"\"#%*<>[\\]^`{|}";
 
 bool isSlash(QChar c)
 {
@@ -32,7 +32,7 @@ bool isUnescaped(QChar c, char16_t upperBound, bool escapePlus)
         return false;
     if (escapePlus && unit == u'+')
         return false;
-    return !escapedByBothRules.contains(c);
+    return !EscapedByBothRules.contains(c);
 }
 
 void appendPercentBytes(QString &out, QStringView character)

@@ -26,7 +26,7 @@ constexpr char16_t Windows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t Windows1252(uchar byte)
+char16_t windows1252Char(uchar byte)
 {
     if (byte >= 0x80 && byte < 0xA0)
         return Windows1252High[byte - 0x80];
@@ -42,7 +42,7 @@ struct Utf8Step
     char32_t codePoint = 0;
 };
 
-Utf8Step NextUtf8(QByteArrayView bytes, qsizetype pos)
+Utf8Step nextUtf8Step(QByteArrayView bytes, qsizetype pos)
 {
     const auto lead = static_cast<uchar>(bytes[pos]);
     if (lead < 0x80)
@@ -92,13 +92,13 @@ Utf8Step NextUtf8(QByteArrayView bytes, qsizetype pos)
 
 enum class InvalidUtf8 { Replace, ReadAsWindows1252 };
 
-QString DecodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
+QString decodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
 {
     QString text;
     text.reserve(bytes.size());
     qsizetype pos = 0;
     while (pos < bytes.size()) {
-        const Utf8Step step = NextUtf8(bytes, pos);
+        const Utf8Step step = nextUtf8Step(bytes, pos);
         if (step.valid) {
             if (QChar::requiresSurrogates(step.codePoint)) {
                 text.append(QChar(QChar::highSurrogate(step.codePoint)));
@@ -110,7 +110,7 @@ QString DecodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
             text.append(QChar(ReplacementCharacter));
         } else {
             for (qsizetype i = 0; i < step.length; ++i)
-                text.append(QChar(Windows1252(static_cast<uchar>(bytes[pos + i]))));
+                text.append(QChar(windows1252Char(static_cast<uchar>(bytes[pos + i]))));
         }
         pos += step.length;
     }
@@ -118,7 +118,7 @@ QString DecodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
 }
 
 // Code units pass unchanged, unpaired surrogates included; an odd last byte is ignored.
-QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
 {
     QString text(bytes.size() / 2, Qt::Uninitialized);
     // An empty view may have no data at all, which the byte swap must not be given.
@@ -131,34 +131,34 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
-QString DecodeByMark(QByteArrayView bytes)
+QString decodeByMark(QByteArrayView bytes)
 {
     // The mark is cut off here rather than left to a decoder, which would also
     // swallow a U+FEFF that follows it as part of the text.
     if (bytes.startsWith(Utf8Mark))
-        return DecodeUtf8(bytes.sliced(Utf8Mark.size()), InvalidUtf8::Replace);
+        return decodeUtf8(bytes.sliced(Utf8Mark.size()), InvalidUtf8::Replace);
     if (bytes.startsWith(Utf16LeMark))
-        return DecodeUtf16(bytes.sliced(Utf16LeMark.size()), false);
+        return decodeUtf16(bytes.sliced(Utf16LeMark.size()), false);
     if (bytes.startsWith(Utf16BeMark))
-        return DecodeUtf16(bytes.sliced(Utf16BeMark.size()), true);
+        return decodeUtf16(bytes.sliced(Utf16BeMark.size()), true);
     // The legacy code page of this desktop is UTF-8; the bytes that are no UTF-8 are
     // read as Windows-1252, so files written by older versions still read right.
-    return DecodeUtf8(bytes, InvalidUtf8::ReadAsWindows1252);
+    return decodeUtf8(bytes, InvalidUtf8::ReadAsWindows1252);
 }
 
-QString FileMessage(const char *format, const QString &path, const QString &reason)
+QString fileMessage(const char *format, const QString &path, const QString &reason)
 {
     return QString::fromLatin1(format).arg(QFileInfo(path).absoluteFilePath(), reason);
 }
 
-[[noreturn]] void ThrowCannotOpen(const QString &path, const QString &reason)
+[[noreturn]] void throwCannotOpen(const QString &path, const QString &reason)
 {
-    throw TextFileError(FileMessage("Cannot open file \"%1\". %2", path, reason));
+    throw TextFileError(fileMessage("Cannot open file \"%1\". %2", path, reason));
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString &path, const QString &reason)
+[[noreturn]] void throwCannotCreate(const QString &path, const QString &reason)
 {
-    throw TextFileError(FileMessage("Cannot create file \"%1\". %2", path, reason));
+    throw TextFileError(fileMessage("Cannot create file \"%1\". %2", path, reason));
 }
 
 } // namespace
@@ -167,15 +167,15 @@ TextFileError::TextFileError(const QString &message)
     : std::runtime_error(message.toStdString())
 {}
 
-QString DecodeTextFile(const QByteArray &bytes)
+QString decodeTextFile(const QByteArray &bytes)
 {
-    QString text = DecodeByMark(bytes);
+    QString text = decodeByMark(bytes);
     // Nothing in the program can hold a NUL, so one read from a file goes here.
     text.remove(QChar(u'\0'));
     return text;
 }
 
-QByteArray EncodeTextFile(QStringView text)
+QByteArray encodeTextFile(QStringView text)
 {
     QByteArray bytes(Utf16LeMark.size() + text.size() * 2, Qt::Uninitialized);
     std::copy(Utf16LeMark.begin(), Utf16LeMark.end(), bytes.begin());
@@ -188,11 +188,11 @@ QString ReadTextFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        ThrowCannotOpen(path, file.errorString());
+        throwCannotOpen(path, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        ThrowCannotOpen(path, file.errorString());
-    return DecodeTextFile(bytes);
+        throwCannotOpen(path, file.errorString());
+    return decodeTextFile(bytes);
 }
 
 void WriteTextFile(const QString &path, QStringView text)
@@ -203,18 +203,18 @@ void WriteTextFile(const QString &path, QStringView text)
     file.setDirectWriteFallback(false);
     // Unbuffered, so that a failed write reports its own error rather than a later flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        ThrowCannotCreate(path, file.errorString());
-    const QByteArray bytes = EncodeTextFile(text);
+        throwCannotCreate(path, file.errorString());
+    const QByteArray bytes = encodeTextFile(text);
     // A short write carries no error; the next attempt gives the system's reason.
     qsizetype written = 0;
     while (written < bytes.size()) {
         const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
         if (count <= 0)
-            ThrowCannotCreate(path, file.errorString());
+            throwCannotCreate(path, file.errorString());
         written += count;
     }
     if (!file.commit())
-        ThrowCannotCreate(path, file.errorString());
+        throwCannotCreate(path, file.errorString());
 }
 
 QStringList SplitLines(QStringView text)

@@ -22,9 +22,9 @@ public:
 // without a mark as UTF-8 in which every byte outside a valid sequence is Windows-1252.
 // Invalid UTF-8 after the UTF-8 mark gives one U+FFFD per maximal invalid subsequence.
 // NUL code units never survive decoding. Bytes in, text out: no file system involved.
-QString DecodeTextFile(const QByteArray &bytes);
+QString decodeTextFile(const QByteArray &bytes);
 // FF FE and every code unit of text as is; writes no line break of its own.
-QByteArray EncodeTextFile(QStringView text);
+QByteArray encodeTextFile(QStringView text);
 
 // Throws TextFileError "Cannot open file "%s". %s" (full path, system error text),
 // also when the path names a directory.

@@ -6,7 +6,7 @@ namespace {
 
 // The simple uppercase form of one code unit; QString::toUpper would use the full
 // mapping, which turns the sharp s into two letters.
-QChar Upper(QChar c)
+QChar simpleUpperUnit(QChar c)
 {
     // Plain ASCII is most of a history; it skips the Unicode tables.
     const char16_t unit = c.unicode();
@@ -17,7 +17,7 @@ QChar Upper(QChar c)
 
 // True when part occurs in text once each code unit is mapped by upper.
 template <typename Map>
-bool ContainsMapped(QStringView text, QStringView part, Map upper)
+bool containsMapped(QStringView text, QStringView part, Map upper)
 {
     if (text.isEmpty() || part.isEmpty() || part.size() > text.size())
         return false;
@@ -39,28 +39,28 @@ bool ContainsMapped(QStringView text, QStringView part, Map upper)
 
 bool ContainsText(QStringView text, QStringView part)
 {
-    return ContainsMapped(text, part, Upper);
+    return containsMapped(text, part, simpleUpperUnit);
 }
 
-QString SimpleUpper(QStringView text)
+QString simpleUpper(QStringView text)
 {
     QString upper;
-    AppendSimpleUpper(upper, text);
+    appendSimpleUpper(upper, text);
     return upper;
 }
 
-void AppendSimpleUpper(QString &target, QStringView text)
+void appendSimpleUpper(QString &target, QStringView text)
 {
     const qsizetype start = target.size();
     target.resize(start + text.size());
     QChar *out = target.data() + start;
     for (const QChar c : text)
-        *out++ = Upper(c);
+        *out++ = simpleUpperUnit(c);
 }
 
-bool ContainsUpper(QStringView upperText, QStringView upperPart)
+bool containsUpper(QStringView upperText, QStringView upperPart)
 {
-    return ContainsMapped(upperText, upperPart, [](QChar c) { return c; });
+    return containsMapped(upperText, upperPart, [](QChar c) { return c; });
 }
 
 qsizetype FindEntry(const QStringList &list, QStringView text)
@@ -72,7 +72,7 @@ qsizetype FindEntry(const QStringList &list, QStringView text)
     return -1;
 }
 
-qsizetype SeparatorPosition(QStringView text, QChar separator)
+qsizetype separatorPosition(QStringView text, QChar separator)
 {
     return text.indexOf(separator) + 1;
 }

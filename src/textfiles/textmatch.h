@@ -11,16 +11,16 @@ namespace Tarvolin {
 bool ContainsText(QStringView text, QStringView part);
 
 // The simple upper-case form used by ContainsText, for callers that cache it.
-QString SimpleUpper(QStringView text);
-// Appends SimpleUpper(text) to target.
-void AppendSimpleUpper(QString &target, QStringView text);
-// ContainsText on texts that are already SimpleUpper forms.
-bool ContainsUpper(QStringView upperText, QStringView upperPart);
+QString simpleUpper(QStringView text);
+// Appends simpleUpper(text) to target.
+void appendSimpleUpper(QString &target, QStringView text);
+// ContainsText on texts that are already simpleUpper forms.
+bool containsUpper(QStringView upperText, QStringView upperPart);
 
 // Index of the first entry equal to text with letter case ignored, or -1.
 qsizetype FindEntry(const QStringList &list, QStringView text);
 
 // Position of the first separator counted from 1; 0 when absent.
-qsizetype SeparatorPosition(QStringView text, QChar separator);
+qsizetype separatorPosition(QStringView text, QChar separator);
 
 } // namespace Tarvolin

@@ -66,7 +66,7 @@ void TestGeometry::scaledBoundsKeepTouchingEdges()
     QFETCH(QRect, bounds);
     QFETCH(bool, zoomIn);
     QFETCH(QRect, expected);
-    QCOMPARE(ScaleBounds(bounds, zoomIn ? ZoomIn : ZoomOut), expected);
+    QCOMPARE(scaleBounds(bounds, zoomIn ? ZoomIn : ZoomOut), expected);
 }
 
 void TestGeometry::fontsScaleInWholePoints_data()
@@ -89,7 +89,7 @@ void TestGeometry::fontsScaleInWholePoints()
     QFETCH(int, pixels);
     QFETCH(bool, zoomIn);
     QFETCH(int, expected);
-    QCOMPARE(ScaleFontPixelSize(pixels, zoomIn ? ZoomIn : ZoomOut, 96), expected);
+    QCOMPARE(scaleFontPixelSize(pixels, zoomIn ? ZoomIn : ZoomOut, 96), expected);
 }
 
 void TestGeometry::windowFirstAppearsCentredInTheWorkArea_data()
@@ -121,7 +121,7 @@ void TestGeometry::windowFirstAppearsCentredInTheWorkArea()
     QFETCH(QRect, workArea);
     QFETCH(QRect, desktop);
     QFETCH(QPoint, expected);
-    QCOMPARE(InitialWindowPosition(QSize(1200, 680), screen, workArea, desktop), expected);
+    QCOMPARE(initialWindowPosition(QSize(1200, 680), screen, workArea, desktop), expected);
 }
 
 void TestGeometry::zoomCentresOnTheFullScreen_data()
@@ -137,17 +137,17 @@ void TestGeometry::zoomCentresOnTheFullScreen()
 {
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
-    QCOMPARE(CentredWindowPosition(window, QRect(0, 0, 1920, 1080)), expected);
+    QCOMPARE(centredWindowPosition(window, QRect(0, 0, 1920, 1080)), expected);
 }
 
 void TestGeometry::dragFollowsThePointerOneToOne()
 {
     const QPoint windowAtPress(360, 200);
     const QPoint pointerAtPress(700, 210);
-    QCOMPARE(DraggedWindowPosition(windowAtPress, pointerAtPress, pointerAtPress), windowAtPress);
-    QCOMPARE(DraggedWindowPosition(windowAtPress, pointerAtPress, QPoint(650, 260)),
+    QCOMPARE(draggedWindowPosition(windowAtPress, pointerAtPress, pointerAtPress), windowAtPress);
+    QCOMPARE(draggedWindowPosition(windowAtPress, pointerAtPress, QPoint(650, 260)),
              QPoint(310, 250));
-    QCOMPARE(DraggedWindowPosition(windowAtPress, pointerAtPress, QPoint(-40, -5)),
+    QCOMPARE(draggedWindowPosition(windowAtPress, pointerAtPress, QPoint(-40, -5)),
              QPoint(-380, -15));
 }
 

@@ -1,3 +1,4 @@
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "common/formfixture.h"
 
@@ -165,7 +166,7 @@ void TestMainWindow::laterControlsLieInFront()
 
 void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
 {
-    for (TPanel *panel : form_->findChildren<TPanel *>())
+    for (Panel *panel : form_->findChildren<Panel *>())
         QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_));
@@ -191,7 +192,7 @@ void TestMainWindow::controlsFollowTheirParentsColourAtOnce()
     // The search bar has its own colour; its buttons and the query box follow it.
     QCOMPARE(form_->Panel21->palette().color(QPalette::Window), layout);
     QCOMPARE(form_->Edit1->palette().color(QPalette::Base), layout);
-    SetOwnColor(form_->Panel16, 0x00000000);
+    setOwnColor(form_->Panel16, 0x00000000);
     QCOMPARE(form_->Panel21->palette().color(QPalette::Window), QColor(Qt::black));
     // Own and following fonts.
     QCOMPARE(form_->Panel10->font().pixelSize(), 17);
@@ -201,8 +202,8 @@ void TestMainWindow::controlsFollowTheirParentsColourAtOnce()
     QCOMPARE(form_->Panel23->font().pixelSize(), 19);
     QCOMPARE(form_->ListBox1->font().pixelSize(), 17);
     // Following the parent again is unsetting the own colour, not copying it.
-    SetOwnColor(form_->Panel10, 0x002C4DBE);
-    SetOwnColor(form_->Panel10, std::nullopt);
+    setOwnColor(form_->Panel10, 0x002C4DBE);
+    setOwnColor(form_->Panel10, std::nullopt);
     form_->setWindowColor(0x00000080);
     QCOMPARE(form_->Panel10->palette().color(QPalette::Window), QColor(128, 0, 0));
 }
@@ -211,7 +212,7 @@ void TestMainWindow::windowAppearsCentredOnThePrimaryScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     QCOMPARE(form_->pos(),
-             InitialWindowPosition(QSize(1200, 680), screen->geometry(),
+             initialWindowPosition(QSize(1200, 680), screen->geometry(),
                                    screen->availableGeometry(), screen->virtualGeometry()));
 }
 

@@ -1,3 +1,4 @@
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "common/formfixture.h"
 #include "searchbar/textlistmodel.h"
@@ -114,7 +115,7 @@ QStringList captions(const TForm1 &form)
 }
 
 // The colour of an engine button's right grid strip, as painted.
-QColor stripColor(TEngineButton *button)
+QColor stripColor(EngineButton *button)
 {
     const QImage image = button->grab().toImage();
     return image.pixelColor(image.width() - 1, image.height() / 2);
@@ -151,7 +152,7 @@ void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
 
     form.Timer1Timer();
 
-    QCOMPARE(form.windowColor(), TForm1::LayoutColor);
+    QCOMPARE(form.windowColor(), DefaultWindowColor);
     QCOMPARE(captions(form), defaultCaptions);
     QCOMPARE(form.engineListText(), QString());
     QVERIFY(form.engineButtons().isEmpty());
@@ -159,8 +160,8 @@ void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
     QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
     QVERIFY(form.Edit1->hasFocus());
     // The theme ran on the layout colour: dark, search bar black.
-    QCOMPARE(own(OwnColor(form.Panel16)), own(0x00000000));
-    QCOMPARE(own(OwnFontColor(form.Edit1)), own(0x00D6D6FF));
+    QCOMPARE(own(ownColor(form.Panel16)), own(0x00000000));
+    QCOMPARE(own(ownFontColor(form.Edit1)), own(0x00D6D6FF));
     QVERIFY(program.services.errors.isEmpty());
     QCOMPARE(program.bytes(QStringLiteral("settings.txt")), QByteArray());
 }
@@ -206,14 +207,13 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     form.Timer1Timer();
 
     // 1: the colour first, then the captions.
-    QCOMPARE(form.windowColor(), stepsDone >= 1 ? TColor{0x00FFFFFF} : TForm1::LayoutColor);
+    QCOMPARE(form.windowColor(), stepsDone >= 1 ? TColor{0x00FFFFFF} : DefaultWindowColor);
     QCOMPARE(captions(form), stepsDone >= 1 ? customCaptions : defaultCaptions);
     // 2: the engine list goes into the editor text.
     QCOMPARE(form.engineListText(), stepsDone >= 2 ? engineText : QString());
     // 3: the theme from the colour just read, then the grid in the new search bar colour.
-    QCOMPARE(own(OwnColor(form.Panel16)), own(stepsDone >= 3 ? 0x00696969 : TForm1::LayoutColor));
-    QCOMPARE(own(OwnFontColor(form.Edit1)),
-             own(stepsDone >= 3 ? 0x00FFFFFF : TForm1::LayoutFontColor));
+    QCOMPARE(own(ownColor(form.Panel16)), own(stepsDone >= 3 ? 0x00696969 : DefaultWindowColor));
+    QCOMPARE(own(ownFontColor(form.Edit1)), own(stepsDone >= 3 ? 0x00FFFFFF : DefaultFontColor));
     QCOMPARE(form.engineButtons().size(), stepsDone >= 3 ? 2 : 0);
     QCOMPARE(form.Panel1->hint(),
              stepsDone >= 3 ? QStringLiteral("https://web.example/search?q=") : QString());
@@ -240,7 +240,7 @@ void TestStartup::startUpRunsOnlyOnce_data()
     QTest::newRow("after a start-up that succeeded")
         << "clWhite" << TColor{0x00FFFFFF} << customCaptions << historyLines;
     QTest::newRow("after a start-up that failed")
-        << "no colour" << TForm1::LayoutColor << defaultCaptions << QStringList();
+        << "no colour" << DefaultWindowColor << defaultCaptions << QStringList();
 }
 
 void TestStartup::startUpRunsOnlyOnce()

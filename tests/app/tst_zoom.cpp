@@ -1,3 +1,4 @@
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "common/formfixture.h"
 
@@ -43,7 +44,7 @@ QList<int> widths(std::initializer_list<const QWidget *> controls)
 
 int ownPixelSize(const QWidget *control)
 {
-    const std::optional<FontSpec> font = OwnFont(control);
+    const std::optional<FontSpec> font = ownFont(control);
     return font ? font->pixelSize : -1;
 }
 
@@ -271,14 +272,14 @@ void TestZoom::zoomRebuildsTheEngineButtonsForTheNewGridArea()
     TForm1 &form = *window.form;
     QVERIFY(window.showAndStart());
     QCOMPARE(form.engineButtons().size(), 6);
-    const QPointer<TEngineButton> before = form.engineButtons().first();
+    const QPointer<EngineButton> before = form.engineButtons().first();
 
     window.press(QStringLiteral(">"));
 
     QVERIFY(before.isNull());
     QCOMPARE(form.Panel23->size(), QSize(1075, 750));
     QCOMPARE(form.engineButtons().size(), 6);
-    for (const TEngineButton *button : form.engineButtons()) {
+    for (const EngineButton *button : form.engineButtons()) {
         QCOMPARE(button->parentWidget(), form.Panel23);
         QCOMPARE(button->width(), 268);
         QCOMPARE(button->height(), 375);
@@ -295,7 +296,7 @@ void TestZoom::zoomScalesTheOpenEditorAndRebuildsTheGridBehindIt()
     QVERIFY(window.showAndStart());
     form.Panel10MouseDown(form.Panel10, Qt::LeftButton);
     QVERIFY(form.Panel12->isVisible());
-    const QPointer<TEngineButton> before = form.engineButtons().first();
+    const QPointer<EngineButton> before = form.engineButtons().first();
 
     window.press(QStringLiteral(">"));
 
@@ -373,7 +374,7 @@ void TestZoom::zoomInStopsAtTheSizeLimit()
     form.Timer1Timer();
     form.resize(start);
     form.move(5, 7);
-    const QPointer<TEngineButton> before = form.engineButtons().first();
+    const QPointer<EngineButton> before = form.engineButtons().first();
     const int fontBefore = ownPixelSize(&form);
 
     window.press(QStringLiteral(">"));

@@ -1,3 +1,4 @@
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "appearance/theme.h"
 #include "common/formfixture.h"
@@ -5,6 +6,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
@@ -27,7 +29,7 @@ const QStringList defaultCaptions = {QStringLiteral("Color"), QStringLiteral("Ed
                                      QStringLiteral("Page"),  QStringLiteral("Save"),
                                      QStringLiteral("Close"), QStringLiteral("Folder")};
 
-using ButtonList = QList<QPointer<TEngineButton>>;
+using ButtonList = QList<QPointer<EngineButton>>;
 
 QStringList captions(const TForm1 &form)
 {
@@ -59,7 +61,7 @@ QColor backgroundPixel(QWidget *control)
 
 // The right and bottom grid strips of an engine button, as painted; invalid when
 // they differ.
-QColor stripColor(TEngineButton *button)
+QColor stripColor(EngineButton *button)
 {
     const QImage image = button->grab().toImage();
     const QColor right = image.pixelColor(image.width() - 1, image.height() / 2);
@@ -67,10 +69,10 @@ QColor stripColor(TEngineButton *button)
     return right == bottom ? right : QColor();
 }
 
-ButtonList guarded(const QList<TEngineButton *> &buttons)
+ButtonList guarded(const QList<EngineButton *> &buttons)
 {
     ButtonList list;
-    for (TEngineButton *button : buttons)
+    for (EngineButton *button : buttons)
         list.append(button);
     return list;
 }
@@ -204,39 +206,45 @@ void TestAppearanceWindow::themeColoursEveryPartOfTheWindow()
     QCOMPARE(form.windowColor(), windowColour);
 
     // The seven targets.
-    QCOMPARE(own(OwnColor(form.Panel16)), own(searchBar));
-    QCOMPARE(own(OwnFontColor(&form)), own(windowFont));
-    QCOMPARE(own(OwnFontColor(form.Panel16)), own(searchBarFont));
-    QCOMPARE(own(OwnFontColor(form.Edit1)), own(searchBarFont));
-    QCOMPARE(own(OwnFontColor(form.Panel23)), own(buttonFont));
-    QCOMPARE(own(OwnFontColor(form.Panel4)), own(buttonFont));
-    QCOMPARE(own(OwnFontColor(form.Panel9)), own(buttonFont));
+    QCOMPARE(own(ownColor(form.Panel16)), own(searchBar));
+    QCOMPARE(own(ownFontColor(&form)), own(windowFont));
+    QCOMPARE(own(ownFontColor(form.Panel16)), own(searchBarFont));
+    QCOMPARE(own(ownFontColor(form.Edit1)), own(searchBarFont));
+    QCOMPARE(own(ownFontColor(form.Panel23)), own(buttonFont));
+    QCOMPARE(own(ownFontColor(form.Panel4)), own(buttonFont));
+    QCOMPARE(own(ownFontColor(form.Panel9)), own(buttonFont));
 
     // What the controls that follow their parents show.
     QCOMPARE(shown(&form, QPalette::Window), windowShown);
     QCOMPARE(shown(form.Panel10, QPalette::Window), windowShown);
-    QCOMPARE(shown(form.Panel10, QPalette::WindowText), ToQColor(windowFont));
-    QCOMPARE(shown(form.Panel4, QPalette::WindowText), ToQColor(buttonFont));
-    QCOMPARE(shown(form.Panel16, QPalette::Window), ToQColor(searchBar));
-    QCOMPARE(shown(form.Edit1, QPalette::Base), ToQColor(searchBar));
-    QCOMPARE(shown(form.Edit1, QPalette::Text), ToQColor(searchBarFont));
-    for (TPanel *button : {form.Panel21, form.Panel17, form.Panel24}) {
-        QCOMPARE(shown(button, QPalette::Window), ToQColor(searchBar));
-        QCOMPARE(shown(button, QPalette::WindowText), ToQColor(searchBarFont));
+    QCOMPARE(shown(form.Panel10, QPalette::WindowText),
+             toQColor(windowFont, QGuiApplication::palette()));
+    QCOMPARE(shown(form.Panel4, QPalette::WindowText),
+             toQColor(buttonFont, QGuiApplication::palette()));
+    QCOMPARE(shown(form.Panel16, QPalette::Window),
+             toQColor(searchBar, QGuiApplication::palette()));
+    QCOMPARE(shown(form.Edit1, QPalette::Base), toQColor(searchBar, QGuiApplication::palette()));
+    QCOMPARE(shown(form.Edit1, QPalette::Text),
+             toQColor(searchBarFont, QGuiApplication::palette()));
+    for (Panel *button : {form.Panel21, form.Panel17, form.Panel24}) {
+        QCOMPARE(shown(button, QPalette::Window), toQColor(searchBar, QGuiApplication::palette()));
+        QCOMPARE(shown(button, QPalette::WindowText),
+                 toQColor(searchBarFont, QGuiApplication::palette()));
     }
-    QCOMPARE(backgroundPixel(form.Panel21), ToQColor(searchBar));
+    QCOMPARE(backgroundPixel(form.Panel21), toQColor(searchBar, QGuiApplication::palette()));
     QCOMPARE(shown(form.ListBox1, QPalette::Base), windowShown);
-    QCOMPARE(shown(form.ListBox1, QPalette::Text), ToQColor(windowFont));
+    QCOMPARE(shown(form.ListBox1, QPalette::Text),
+             toQColor(windowFont, QGuiApplication::palette()));
     QCOMPARE(shown(form.Memo1, QPalette::Base), windowShown);
-    QCOMPARE(shown(form.Memo1, QPalette::Text), ToQColor(windowFont));
+    QCOMPARE(shown(form.Memo1, QPalette::Text), toQColor(windowFont, QGuiApplication::palette()));
 
     // The engine buttons in W with the grid font colour, their strips in the search bar colour.
     QCOMPARE(form.engineButtons().size(), engineLines.size());
-    TEngineButton *engine = form.engineButtons().first();
+    EngineButton *engine = form.engineButtons().first();
     QCOMPARE(shown(engine, QPalette::Window), windowShown);
-    QCOMPARE(shown(engine, QPalette::WindowText), ToQColor(buttonFont));
+    QCOMPARE(shown(engine, QPalette::WindowText), toQColor(buttonFont, QGuiApplication::palette()));
     QCOMPARE(backgroundPixel(engine), windowShown);
-    QCOMPARE(stripColor(engine), ToQColor(searchBar));
+    QCOMPARE(stripColor(engine), toQColor(searchBar, QGuiApplication::palette()));
 }
 
 void TestAppearanceWindow::applyingTheThemeRebuildsTheGridInTheNewSearchBarColour()
@@ -251,7 +259,7 @@ void TestAppearanceWindow::applyingTheThemeRebuildsTheGridInTheNewSearchBarColou
 
     QVERIFY(allDestroyed(before));
     QCOMPARE(form.engineButtons().size(), engineLines.size());
-    for (TEngineButton *button : form.engineButtons()) {
+    for (EngineButton *button : form.engineButtons()) {
         QCOMPARE(stripColor(button), QColor(0x69, 0x69, 0x69));
         QCOMPARE(backgroundPixel(button), QColor(0xFF, 0xFF, 0xFF));
     }
@@ -278,7 +286,7 @@ void TestAppearanceWindow::colourDialogOpensOnAnyButtonStartingFromBlack()
 
     QCOMPARE(started.services.colorDialogInitials, QList<QColor>{QColor(0, 0, 0)});
     QCOMPARE(form.windowColor(), TColor{0x008B8B8B});
-    QCOMPARE(own(OwnColor(form.Panel16)), own(TColor{0x00131313}));
+    QCOMPARE(own(ownColor(form.Panel16)), own(TColor{0x00131313}));
     QVERIFY(started.services.errors.isEmpty());
 }
 
@@ -290,7 +298,7 @@ void TestAppearanceWindow::cancellingTheColourDialogChangesNothing()
     const auto checkUnchanged = [&form](TColor windowColour, TColor searchBar,
                                         const ButtonList &buttons) {
         QCOMPARE(form.windowColor(), windowColour);
-        QCOMPARE(own(OwnColor(form.Panel16)), own(searchBar));
+        QCOMPARE(own(ownColor(form.Panel16)), own(searchBar));
         QCOMPARE(guarded(form.engineButtons()), buttons);
         QVERIFY(allAlive(buttons));
     };
@@ -336,12 +344,13 @@ void TestAppearanceWindow::confirmingAColourAlwaysAppliesTheTheme()
     started.services.nextColor = picked;
     form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
 
-    QCOMPARE(form.windowColor(), FromQColor(picked));
+    QCOMPARE(form.windowColor(), fromQColor(picked));
     QCOMPARE(shown(form.Panel10, QPalette::Window), picked);
-    QCOMPARE(own(OwnColor(form.Panel16)), own(searchBar));
+    QCOMPARE(own(ownColor(form.Panel16)), own(searchBar));
     QVERIFY(allDestroyed(before));
     QCOMPARE(form.engineButtons().size(), engineLines.size());
-    QCOMPARE(stripColor(form.engineButtons().first()), ToQColor(searchBar));
+    QCOMPARE(stripColor(form.engineButtons().first()),
+             toQColor(searchBar, QGuiApplication::palette()));
 
     // The next dialog starts from the confirmed colour.
     form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
@@ -366,18 +375,18 @@ void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves()
     StartedForm started;
     TForm1 &form = started.start();
     QWidget *panel =
-        panelName.isEmpty() ? form.engineButtons().first() : form.findChild<TPanel *>(panelName);
+        panelName.isEmpty() ? form.engineButtons().first() : form.findChild<Panel *>(panelName);
     QVERIFY(panel);
     const QColor text = shown(panel, QPalette::WindowText);
 
     enter(panel);
-    QCOMPARE(own(OwnColor(panel)), own(HoverColor));
+    QCOMPARE(own(ownColor(panel)), own(HoverColor));
     QCOMPARE(shown(panel, QPalette::Window), hoverShown);
     QCOMPARE(backgroundPixel(panel), hoverShown);
     QCOMPARE(shown(panel, QPalette::WindowText), text);
 
     leave(panel);
-    QCOMPARE(own(OwnColor(panel)), own(std::nullopt));
+    QCOMPARE(own(ownColor(panel)), own(std::nullopt));
     QCOMPARE(shown(panel, QPalette::Window), shown(panel->parentWidget(), QPalette::Window));
     QCOMPARE(backgroundPixel(panel), shown(panel->parentWidget(), QPalette::Window));
     QCOMPARE(shown(panel, QPalette::WindowText), text);
@@ -391,7 +400,7 @@ void TestAppearanceWindow::panelsHoveredBeforeAColourPickFollowTheNewColours()
     enter(form.Panel21);
     leave(form.Panel21);
     enter(form.Panel10);
-    const QPointer<TEngineButton> engine = form.engineButtons().first();
+    const QPointer<EngineButton> engine = form.engineButtons().first();
     enter(engine);
 
     started.services.nextColor = QColor(0xFF, 0xFF, 0xFF);
@@ -403,7 +412,7 @@ void TestAppearanceWindow::panelsHoveredBeforeAColourPickFollowTheNewColours()
     QCOMPARE(shown(form.Panel10, QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
     // Rebuilt: the hovered engine button is gone, the new ones start in the grid's colour.
     QVERIFY(engine.isNull());
-    QCOMPARE(own(OwnColor(form.engineButtons().first())), own(std::nullopt));
+    QCOMPARE(own(ownColor(form.engineButtons().first())), own(std::nullopt));
     QCOMPARE(shown(form.engineButtons().first(), QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
 }
 
@@ -427,14 +436,14 @@ void TestAppearanceWindow::hoverLeavesOtherControlsAlone()
                            ? static_cast<QWidget *>(&form)
                            : form.findChild<QWidget *>(controlName);
     QVERIFY(control);
-    const std::optional<TColor> ownBefore = OwnColor(control);
+    const std::optional<TColor> ownBefore = ownColor(control);
     const QColor background = shown(control, QPalette::Window);
 
     form.Panel1MouseEnter(control);
-    QCOMPARE(own(OwnColor(control)), own(ownBefore));
+    QCOMPARE(own(ownColor(control)), own(ownBefore));
     QCOMPARE(shown(control, QPalette::Window), background);
     form.Panel1MouseLeave(control);
-    QCOMPARE(own(OwnColor(control)), own(ownBefore));
+    QCOMPARE(own(ownColor(control)), own(ownBefore));
     QCOMPARE(shown(control, QPalette::Window), background);
 }
 
@@ -491,7 +500,7 @@ void TestAppearanceWindow::settingsSurviveARestart_data()
                        QStringLiteral("ButtonSave=Save"),
                        QStringLiteral("ButtonClose=Close"),
                        QStringLiteral("ButtonFolder=Folder")}
-        << TForm1::LayoutColor
+        << DefaultWindowColor
         << QStringList{QStringLiteral("ButtonEdit"), QStringLiteral("ButtonEdit"),
                        QStringLiteral("Page"),       QStringLiteral("Save"),
                        QStringLiteral("Close"),      QStringLiteral("Folder")};

@@ -1,6 +1,5 @@
 #include "appearance/tcolor.h"
 
-#include <QGuiApplication>
 #include <QPalette>
 #include <QTest>
 
@@ -45,7 +44,7 @@ QPalette distinctPalette()
 TColor expectedColor(QPalette::ColorGroup group, QPalette::ColorRole role)
 {
     const QColor color = distinctPalette().color(group, role);
-    return PlainColor(color.red(), color.green(), color.blue());
+    return plainColor(color.red(), color.green(), color.blue());
 }
 
 } // namespace
@@ -55,7 +54,6 @@ class TestResolveColor final : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void namedSystemColorsReadTheirPaletteRole_data();
     void namedSystemColorsReadTheirPaletteRole();
     void unnamedSystemIndexesResolveToBlack_data();
@@ -68,11 +66,6 @@ private slots:
     void paintedColorIgnoresByteThree_data();
     void paintedColorIgnoresByteThree();
 };
-
-void TestResolveColor::init()
-{
-    QGuiApplication::setPalette(distinctPalette());
-}
 
 void TestResolveColor::namedSystemColorsReadTheirPaletteRole_data()
 {
@@ -122,7 +115,7 @@ void TestResolveColor::namedSystemColorsReadTheirPaletteRole()
     QFETCH(QPalette::ColorGroup, group);
     QFETCH(QPalette::ColorRole, role);
 
-    QCOMPARE(ResolveColor(value), expectedColor(group, role));
+    QCOMPARE(ResolveColor(value, distinctPalette()), expectedColor(group, role));
 }
 
 void TestResolveColor::unnamedSystemIndexesResolveToBlack_data()
@@ -139,14 +132,15 @@ void TestResolveColor::unnamedSystemIndexesResolveToBlack()
 {
     QFETCH(TColor, value);
 
-    QCOMPARE(ResolveColor(value), TColor{0});
+    QCOMPARE(ResolveColor(value, distinctPalette()), TColor{0});
 }
 
 void TestResolveColor::onlyTheLowByteOfASystemColorCounts()
 {
     // Any negative value is a system colour; bytes 1 to 3 do not select anything.
-    QCOMPARE(ResolveColor(TColor(0xFF12340Fu)), expectedColor(QPalette::Active, QPalette::Button));
-    QCOMPARE(ResolveColor(TColor(0x8000000Du)),
+    QCOMPARE(ResolveColor(TColor(0xFF12340Fu), distinctPalette()),
+             expectedColor(QPalette::Active, QPalette::Button));
+    QCOMPARE(ResolveColor(TColor(0x8000000Du), distinctPalette()),
              expectedColor(QPalette::Active, QPalette::Highlight));
 }
 
@@ -154,20 +148,19 @@ void TestResolveColor::resolvingFollowsAPaletteChangeAndLeavesThePaletteAlone()
 {
     QPalette palette = distinctPalette();
     palette.setColor(QPalette::Active, QPalette::Button, QColor(0x12, 0x34, 0x56));
-    QGuiApplication::setPalette(palette);
+    const QPalette before = palette;
 
-    QCOMPARE(ResolveColor(TColor(0xFF00000Fu)), TColor{0x00563412});
-    QCOMPARE(ToQColor(TColor(0xFF00000Fu)), QColor(0x12, 0x34, 0x56));
-    QCOMPARE(QGuiApplication::palette(), palette);
+    QCOMPARE(ResolveColor(TColor(0xFF00000Fu), palette), TColor{0x00563412});
+    QCOMPARE(toQColor(TColor(0xFF00000Fu), palette), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(palette, before);
 }
 
 void TestResolveColor::translucentPaletteColorsGiveAPlainColor()
 {
     QPalette palette = distinctPalette();
     palette.setColor(QPalette::Active, QPalette::Base, QColor(0xFF, 0xEE, 0xDD, 0x80));
-    QGuiApplication::setPalette(palette);
 
-    QCOMPARE(ResolveColor(TColor(0xFF000005u)), TColor{0x00DDEEFF});
+    QCOMPARE(ResolveColor(TColor(0xFF000005u), palette), TColor{0x00DDEEFF});
 }
 
 void TestResolveColor::nonNegativeValuesComeBackUnchanged_data()
@@ -185,7 +178,7 @@ void TestResolveColor::nonNegativeValuesComeBackUnchanged()
 {
     QFETCH(TColor, value);
 
-    QCOMPARE(ResolveColor(value), value);
+    QCOMPARE(ResolveColor(value, distinctPalette()), value);
 }
 
 void TestResolveColor::paintedColorIgnoresByteThree_data()
@@ -205,8 +198,8 @@ void TestResolveColor::paintedColorIgnoresByteThree()
     QFETCH(TColor, value);
     QFETCH(QColor, painted);
 
-    QCOMPARE(ToQColor(value), painted);
-    QCOMPARE(FromQColor(painted), ResolveColor(value) & 0x00FFFFFF);
+    QCOMPARE(toQColor(value, distinctPalette()), painted);
+    QCOMPARE(fromQColor(painted), ResolveColor(value, distinctPalette()) & 0x00FFFFFF);
 }
 
 QTEST_MAIN(TestResolveColor)

@@ -103,25 +103,25 @@ void TestSettings::parsingFillsEverySettingFromItsKey()
     };
     const AppearanceSettings expected = translated();
 
-    QCOMPARE(fields(ParseSettings(lines, AppearanceSettings{})), fields(expected));
+    QCOMPARE(fields(parseSettings(lines, AppearanceSettings{})), fields(expected));
 }
 
 void TestSettings::missingKeysKeepTheGivenDefaults()
 {
     AppearanceSettings defaults = translated();
 
-    QCOMPARE(fields(ParseSettings({}, defaults)), fields(defaults));
+    QCOMPARE(fields(parseSettings({}, defaults)), fields(defaults));
 
-    const AppearanceSettings parsed = ParseSettings({"ButtonSave=", "Color1"}, defaults);
+    const AppearanceSettings parsed = parseSettings({"ButtonSave=", "Color1"}, defaults);
     defaults.buttonSave.clear();
     QCOMPARE(fields(parsed), fields(defaults));
 }
 
 void TestSettings::colourIsKeptAsWrittenWithoutResolving()
 {
-    QCOMPARE(ParseSettings({"Color1=clBtnFace"}, {}).windowColor, TColor(0xFF00000Fu));
-    QCOMPARE(ParseSettings({"Color1=-1"}, {}).windowColor, TColor{-1});
-    QCOMPARE(ParseSettings({"color1=clred"}, {}).windowColor, TColor{0xFF});
+    QCOMPARE(parseSettings({"Color1=clBtnFace"}, {}).windowColor, TColor(0xFF00000Fu));
+    QCOMPARE(parseSettings({"Color1=-1"}, {}).windowColor, TColor{-1});
+    QCOMPARE(parseSettings({"color1=clred"}, {}).windowColor, TColor{0xFF});
 }
 
 void TestSettings::badColourFailsTheWholeParse_data()
@@ -146,7 +146,7 @@ void TestSettings::badColourFailsTheWholeParse()
     QFETCH(QString, message);
 
     try {
-        ParseSettings(lines, AppearanceSettings{});
+        parseSettings(lines, AppearanceSettings{});
         QFAIL("no conversion error");
     } catch (const ConvertError &error) {
         QCOMPARE(QString::fromUtf8(error.what()), message);
@@ -159,11 +159,11 @@ void TestSettings::writtenLinesHaveTheFixedOrder()
         "Color1=$00181852", "ButtonColor=Color", "ButtonEdit=Edit",     "ButtonPage=Page",
         "ButtonSave=Save",  "ButtonClose=Close", "ButtonFolder=Folder",
     };
-    QCOMPARE(SettingsLines(AppearanceSettings{}), expected);
+    QCOMPARE(settingsFileLines(AppearanceSettings{}), expected);
 
     AppearanceSettings s = translated();
     s.windowColor = TColor(0xFF00000Fu);
-    QCOMPARE(SettingsLines(s).first(), QStringLiteral("Color1=clBtnFace"));
+    QCOMPARE(settingsFileLines(s).first(), QStringLiteral("Color1=clBtnFace"));
 }
 
 void TestSettings::writtenSettingsReadBack_data()
@@ -200,7 +200,7 @@ void TestSettings::writtenSettingsReadBack()
     QFETCH(AppearanceSettings, read);
 
     const AppearanceSettings unrelatedDefaults = translated();
-    QCOMPARE(fields(ParseSettings(SettingsLines(written), unrelatedDefaults)), fields(read));
+    QCOMPARE(fields(parseSettings(settingsFileLines(written), unrelatedDefaults)), fields(read));
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

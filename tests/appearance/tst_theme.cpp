@@ -1,6 +1,5 @@
 #include "appearance/theme.h"
 
-#include <QGuiApplication>
 #include <QPalette>
 #include <QTest>
 
@@ -12,8 +11,15 @@ using namespace Tarvolin;
 namespace {
 
 constexpr TColor btnFace = static_cast<TColor>(0xFF00000Fu);
-// The button face colour of the palette the tests install: red 0x30, green 0x60, blue 0x90.
+// The button face colour of the desktop palette the tests hand in: red 0x30, green 0x60, blue 0x90.
 const QColor buttonColor(0x30, 0x60, 0x90);
+
+QPalette desktopPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Button, buttonColor);
+    return palette;
+}
 
 } // namespace
 
@@ -22,7 +28,6 @@ class TestTheme final : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void brightnessReadsTheValuesOwnBytes_data();
     void brightnessReadsTheValuesOwnBytes();
     void themeDecisionMatchesTheIntegerTestForEveryColour();
@@ -33,13 +38,6 @@ private slots:
     void themeSetsTheSevenTargets_data();
     void themeSetsTheSevenTargets();
 };
-
-void TestTheme::init()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::Button, buttonColor);
-    QGuiApplication::setPalette(palette);
-}
 
 void TestTheme::brightnessReadsTheValuesOwnBytes_data()
 {
@@ -73,9 +71,9 @@ void TestTheme::brightnessReadsTheValuesOwnBytes()
 void TestTheme::themeDecisionMatchesTheIntegerTestForEveryColour()
 {
     for (TColor color = 0; color <= 0x00FFFFFF; ++color) {
-        const std::int64_t r = RedOf(color);
-        const std::int64_t g = GreenOf(color);
-        const std::int64_t b = BlueOf(color);
+        const std::int64_t r = redOf(color);
+        const std::int64_t g = greenOf(color);
+        const std::int64_t b = blueOf(color);
         const bool light = 241 * r * r + 691 * g * g + 68 * b * b >= 19460250;
         if ((Brightness(color) >= BrightnessThreshold) != light)
             QFAIL(qPrintable(QStringLiteral("wrong theme for %1").arg(ColorToText(color))));
@@ -130,7 +128,7 @@ void TestTheme::shadeColorResolvesAndClampsEachChannel()
     QFETCH(int, amount);
     QFETCH(TColor, shaded);
 
-    QCOMPARE(ShadeColor(value, amount), shaded);
+    QCOMPARE(ShadeColor(value, amount, desktopPalette()), shaded);
 }
 
 void TestTheme::themeSetsTheSevenTargets_data()
@@ -173,7 +171,7 @@ void TestTheme::themeSetsTheSevenTargets()
     QFETCH(TColor, closeFont);
     QFETCH(TColor, minimiseFont);
 
-    const ThemeColors theme = ComputeTheme(window);
+    const ThemeColors theme = computeTheme(window, desktopPalette());
     QCOMPARE(ColorToText(theme.searchBar), ColorToText(searchBar));
     QCOMPARE(ColorToText(theme.formFont), ColorToText(formFont));
     QCOMPARE(ColorToText(theme.searchBarFont), ColorToText(searchBarFont));

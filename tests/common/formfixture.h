@@ -90,7 +90,7 @@ public:
         return true;
     }
 
-    TEngineButton *engineButton(int index) const { return form->engineButtons().at(index); }
+    EngineButton *engineButton(int index) const { return form->engineButtons().at(index); }
     QStringList history() const { return form->historyModel().texts(); }
 };
 

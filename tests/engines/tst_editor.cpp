@@ -45,7 +45,7 @@ void typeText(QWidget *widget, const QString &text)
 QStringList captions(const TForm1 &form)
 {
     QStringList result;
-    for (const TEngineButton *button : form.engineButtons())
+    for (const EngineButton *button : form.engineButtons())
         result.append(button->caption());
     return result;
 }
@@ -218,7 +218,7 @@ void TestEditor::failedSaveLeavesTheEditorOpen()
     QVERIFY(window.showAndStart());
     QTest::mouseClick(form.Panel10, Qt::LeftButton);
     window.typeAtStart(QStringLiteral("New"));
-    const QPointer<TEngineButton> before = form.engineButtons().first();
+    const QPointer<EngineButton> before = form.engineButtons().first();
     if (directoryGone)
         QVERIFY(window.dir.remove());
     else
@@ -286,7 +286,7 @@ void TestEditor::memoReadsItsTextExactly()
     QFETCH(QString, expected);
 
     Window window;
-    TMemo &memo = *window.form->Memo1;
+    EngineListEdit &memo = *window.form->Memo1;
     memo.setText(initial);
     QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
     if (key != 0)

@@ -1,8 +1,8 @@
 // The engine list entries, the engine grid built from them, and what a click on an
 // engine button searches.
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "common/formfixture.h"
-#include "engines/enginebuttons.h"
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
 #include "searchbar/textlistmodel.h"
@@ -31,18 +31,18 @@ struct Window final : FormFixture
     }
 };
 
-QList<int> lefts(const QList<TEngineButton *> &buttons)
+QList<int> lefts(const QList<EngineButton *> &buttons)
 {
     QList<int> result;
-    for (const TEngineButton *button : buttons)
+    for (const EngineButton *button : buttons)
         result.append(button->x());
     return result;
 }
 
-QList<int> tops(const QList<TEngineButton *> &buttons)
+QList<int> tops(const QList<EngineButton *> &buttons)
 {
     QList<int> result;
-    for (const TEngineButton *button : buttons)
+    for (const EngineButton *button : buttons)
         result.append(button->y());
     return result;
 }
@@ -125,10 +125,10 @@ void TestEngineGrid::engineEntryGivesCaptionAndPrefix()
     QFETCH(QString, caption);
     QFETCH(QString, prefix);
 
-    const std::optional<EngineEntry> entry = ParseEngineEntry(line);
+    const std::optional<EngineEntry> entry = parseEngineEntry(line);
     QCOMPARE(entry.has_value(), valid);
 
-    TPanel button(nullptr);
+    Panel button(nullptr);
     button.setCaption(QStringLiteral("before"));
     button.setHint(QStringLiteral("https://before/?q="));
     ApplyEngineEntry(line, &button);
@@ -181,7 +181,7 @@ void TestEngineGrid::cellsFollowTheAreaSize()
     QFETCH(QList<int>, xs);
     QFETCH(QList<int>, ys);
 
-    const QList<QRect> cells = EngineCells(width, height, count);
+    const QList<QRect> cells = engineGridCells(width, height, count);
     QCOMPARE(cells.size(), count);
     QList<int> cellXs;
     QList<int> cellYs;
@@ -219,11 +219,11 @@ void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow()
     QCOMPARE(window.form->Panel23->size(), QSize(860, 600));
 
     window.setEngineList(repeated(ExampleEngine, count));
-    const QList<TEngineButton *> &buttons = window.form->engineButtons();
+    const QList<EngineButton *> &buttons = window.form->engineButtons();
     QCOMPARE(buttons.size(), count);
     QCOMPARE(lefts(buttons), xs);
     QCOMPARE(tops(buttons), ys);
-    for (const TEngineButton *button : buttons) {
+    for (const EngineButton *button : buttons) {
         QCOMPARE(button->parentWidget(), window.form->Panel23);
         QCOMPARE(button->size(), QSize(214, rowHeight));
         QVERIFY(button->isVisible());
@@ -239,7 +239,7 @@ void TestEngineGrid::narrowerWindowRoundsTheCellWidthToEven()
     QCOMPARE(window.form->Panel23->width(), 858);
 
     window.setEngineList(repeated(ExampleEngine, 5));
-    const QList<TEngineButton *> &buttons = window.form->engineButtons();
+    const QList<EngineButton *> &buttons = window.form->engineButtons();
     QCOMPARE(buttons.first()->width(), 213);
     QCOMPARE(lefts(buttons), (QList<int>{0, 213, 426, 639, 0}));
 }
@@ -249,14 +249,14 @@ void TestEngineGrid::emptyListLeavesNoButtonsAndTheDefaultEngine()
     Window window;
     window.setEngineList({});
     QVERIFY(window.form->engineButtons().isEmpty());
-    QVERIFY(window.form->Panel23->findChildren<TEngineButton *>().isEmpty());
+    QVERIFY(window.form->Panel23->findChildren<EngineButton *>().isEmpty());
     QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Search1"));
     QCOMPARE(window.form->Panel1->hint(), QString());
 
     // Emptying a list that was in use removes its buttons but keeps its default engine.
     window.setEngineList({ExampleEngine, QStringLiteral("B|https://b.example/?q=")});
     window.setEngineList({});
-    QVERIFY(window.form->Panel23->findChildren<TEngineButton *>().isEmpty());
+    QVERIFY(window.form->Panel23->findChildren<EngineButton *>().isEmpty());
     QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Example"));
     QCOMPARE(window.form->Panel1->hint(), QStringLiteral("https://example.com/search?q="));
 }
@@ -273,11 +273,11 @@ void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
                                                "\r\n"));
     window.form->Panel18Click(window.form->Panel18);
 
-    const QList<TEngineButton *> &buttons = window.form->engineButtons();
+    const QList<EngineButton *> &buttons = window.form->engineButtons();
     QCOMPARE(buttons.size(), 6);
     QStringList captions;
     QStringList hints;
-    for (const TEngineButton *button : buttons) {
+    for (const EngineButton *button : buttons) {
         captions.append(button->caption());
         hints.append(button->hint());
     }
@@ -301,14 +301,14 @@ void TestEngineGrid::rebuildReplacesEveryButton()
 {
     Window window;
     window.setEngineList(repeated(ExampleEngine, 7));
-    QList<QPointer<TEngineButton>> old;
-    for (TEngineButton *button : window.form->engineButtons())
+    QList<QPointer<EngineButton>> old;
+    for (EngineButton *button : window.form->engineButtons())
         old.append(button);
 
     window.setEngineList({QStringLiteral("B|https://b.example/?q=")});
-    for (const QPointer<TEngineButton> &button : std::as_const(old))
+    for (const QPointer<EngineButton> &button : std::as_const(old))
         QVERIFY(button.isNull());
-    const QList<TEngineButton *> children = window.form->Panel23->findChildren<TEngineButton *>();
+    const QList<EngineButton *> children = window.form->Panel23->findChildren<EngineButton *>();
     QCOMPARE(children.size(), 1);
     QCOMPARE(children.first()->caption(), QStringLiteral("B"));
     QCOMPARE(children.first()->geometry(), QRect(0, 0, 214, 600));
@@ -318,7 +318,7 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
 {
     Window window;
     QVERIFY(window.showExposed());
-    SetOwnColor(window.form->Panel16, 0x00332211);
+    setOwnColor(window.form->Panel16, 0x00332211);
     window.setEngineList({ExampleEngine});
     const QColor searchBar = window.form->Panel16->palette().color(QPalette::Window);
     const QColor area = window.form->Panel23->palette().color(QPalette::Window);
@@ -336,7 +336,7 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
     QCOMPARE(image.pixelColor(w / 4, h - 3), area);
 
     // A later change of the search bar's colour reaches the strips only with the next rebuild.
-    SetOwnColor(window.form->Panel16, 0x0000FF00);
+    setOwnColor(window.form->Panel16, 0x0000FF00);
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
     window.form->Panel18Click(window.form->Panel18);
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), QColor(0, 255, 0));

@@ -12,7 +12,7 @@ namespace {
 const QString noTag = QStringLiteral("  ");
 
 // The desktop as far as the indicator sees it: a fixed active layout, none, or a failure.
-class LayoutDesktop final : public DesktopServices
+class LayoutDesktop final
 {
 public:
     enum class Answer { Layout, Nothing, Failure };
@@ -22,7 +22,7 @@ public:
         , m_layout(std::move(layout))
     {}
 
-    std::optional<KeyboardLayout> activeKeyboardLayout() override
+    std::optional<KeyboardLayout> activeKeyboardLayout()
     {
         ++asked;
         if (m_answer == Answer::Failure)
@@ -32,11 +32,11 @@ public:
         return m_layout;
     }
 
-    void openTarget(const QString &) override {}
-    void lockNextKeyboardLayout() override {}
-    std::optional<QColor> pickColor(QWidget *, const QColor &) override { return std::nullopt; }
-    void showError(QWidget *, const QString &) override {}
-    void showMessage(QWidget *, const QString &, const QString &) override {}
+    // What the window hands KeyboardLayoutTag.
+    ActiveKeyboardLayoutQuery query()
+    {
+        return [this] { return activeKeyboardLayout(); };
+    }
 
     int asked = 0;
 
@@ -149,7 +149,7 @@ void TestKeyboardLayout::layoutLanguageTagIsTheFirstListedLanguage()
     QFETCH(QString, variant);
     QFETCH(QString, tag);
 
-    QCOMPARE(LayoutLanguageTag(KeyboardLayout{layout, variant}), tag);
+    QCOMPARE(layoutLanguageTag(KeyboardLayout{layout, variant}), tag);
 }
 
 void TestKeyboardLayout::keyboardLayoutTagShowsTheActiveLayout_data()
@@ -180,9 +180,9 @@ void TestKeyboardLayout::keyboardLayoutTagShowsTheActiveLayout()
     QFETCH(QString, tag);
 
     LayoutDesktop desktop(LayoutDesktop::Answer::Layout, KeyboardLayout{layout, variant});
-    QCOMPARE(KeyboardLayoutTag(desktop), tag);
+    QCOMPARE(KeyboardLayoutTag(desktop.query()), tag);
     // Asked again at every refresh: the program never watches for switches itself.
-    QCOMPARE(KeyboardLayoutTag(desktop), tag);
+    QCOMPARE(KeyboardLayoutTag(desktop.query()), tag);
     QCOMPARE(desktop.asked, 2);
 }
 
@@ -199,7 +199,7 @@ void TestKeyboardLayout::keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout()
     QFETCH(LayoutDesktop::Answer, answer);
 
     LayoutDesktop desktop(answer);
-    QCOMPARE(KeyboardLayoutTag(desktop), noTag);
+    QCOMPARE(KeyboardLayoutTag(desktop.query()), noTag);
     QCOMPARE(desktop.asked, 1);
 }
 
@@ -270,7 +270,7 @@ void TestKeyboardLayout::layoutFromRulesNamesPicksTheGroupsEntry()
     QFETCH(QString, layout);
     QFETCH(QString, variant);
 
-    const std::optional<KeyboardLayout> result = LayoutFromRulesNames(names, group);
+    const std::optional<KeyboardLayout> result = layoutFromRulesNames(names, group);
     QCOMPARE(result.has_value(), found);
     if (result) {
         QCOMPARE(result->layout, layout);

@@ -89,7 +89,7 @@ QString RandomText(QRandomGenerator &random, int maxLength)
 }
 
 // The centre of a list's row.
-QPoint rowCentre(const TListBox *list, int row)
+QPoint rowCentre(const TextListView *list, int row)
 {
     return list->visualRect(list->model()->index(row, 0)).center();
 }
@@ -365,7 +365,7 @@ void TestQueryBox::openerAddsASchemeOnlyBeforeWww()
 {
     QFETCH(QString, target);
     QFETCH(QString, handed);
-    QCOMPARE(DesktopOpenTarget(target), handed);
+    QCOMPARE(desktopOpenTarget(target), handed);
 }
 
 void TestQueryBox::escapeClearsTheQueryAndShowsTheHistory()
@@ -411,7 +411,7 @@ void TestQueryBox::clickAtTheEndOfTheQuerySelectsAll()
 {
     Window window;
     QVERIFY(window.start());
-    TEdit *edit = window.form->Edit1;
+    QueryEdit *edit = window.form->Edit1;
     window.type(QStringLiteral("cats"));
 
     const QPoint pastTheEnd(edit->width() - 5, edit->height() / 2);
@@ -676,7 +676,7 @@ void TestQueryBox::clickOnAListEntryPutsItIntoTheQuery()
     window.writeHistory(
         {QStringLiteral("apple pie"), QStringLiteral("pineapple"), QStringLiteral("grape")});
     QVERIFY(window.start());
-    TListBox *list = suggestionList ? window.form->ListBox2 : window.form->ListBox1;
+    TextListView *list = suggestionList ? window.form->ListBox2 : window.form->ListBox1;
     if (suggestionList)
         window.type(QStringLiteral("app"));
     list->setFocus();
@@ -837,7 +837,7 @@ void TestQueryBox::noLineBreakOrNulEntersTheBox()
         window.press(Qt::Key_V, Qt::ControlModifier);
     } else {
         window.form->historyModel().setTexts({text});
-        TListBox *list = window.form->ListBox1;
+        TextListView *list = window.form->ListBox1;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
     }
     QCOMPARE(window.query(), query);

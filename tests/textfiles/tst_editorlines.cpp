@@ -53,7 +53,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(ToStrings(EditorLines(text)), lines);
+        QCOMPARE(ToStrings(editorLines(text)), lines);
         QCOMPARE(EditorLineCount(text), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
             QCOMPARE(EditorLine(text, i), lines[i]);
@@ -77,7 +77,7 @@ private slots:
             QString(length, u'x') + QStringLiteral("\r\nb\r\n") + QString(length, u'y');
         QCOMPARE(EditorLineCount(text), 3);
         const QStringList expected{QString(kept, u'x'), QStringLiteral("b"), QString(kept, u'y')};
-        QCOMPARE(ToStrings(EditorLines(text)), expected);
+        QCOMPARE(ToStrings(editorLines(text)), expected);
         QCOMPARE(EditorLine(text, 0), expected[0]);
         QCOMPARE(EditorLine(text, 2), expected[2]);
     }
@@ -114,7 +114,7 @@ private slots:
     {
         QFETCH(QString, fileText);
         const QString editorText = NormalizeLineBreaks(fileText);
-        QCOMPARE(ToStrings(EditorLines(editorText)), SplitLines(fileText));
+        QCOMPARE(ToStrings(editorLines(editorText)), SplitLines(fileText));
     }
 };
 

@@ -210,7 +210,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(DecodeTextFile(bytes), text);
+        QCOMPARE(decodeTextFile(bytes), text);
     }
 
     void encodesText_data()
@@ -232,8 +232,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        QCOMPARE(EncodeTextFile(text), bytes);
-        QCOMPARE(DecodeTextFile(bytes), text);
+        QCOMPARE(encodeTextFile(text), bytes);
+        QCOMPARE(decodeTextFile(bytes), text);
     }
 
     void splitsLines_data()

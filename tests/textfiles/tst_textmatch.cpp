@@ -72,7 +72,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, part);
         QFETCH(bool, contains);
-        QCOMPARE(ContainsUpper(SimpleUpper(text), SimpleUpper(part)), contains);
+        QCOMPARE(containsUpper(Tarvolin::simpleUpper(text), Tarvolin::simpleUpper(part)), contains);
     }
 
     void containsTextIgnoresUserLanguage()
@@ -107,7 +107,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, upper);
-        QCOMPARE(SimpleUpper(text), upper);
+        QCOMPARE(Tarvolin::simpleUpper(text), upper);
     }
 
     void findEntry_data()
@@ -178,7 +178,7 @@ private slots:
         QFETCH(qsizetype, position);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        QCOMPARE(SeparatorPosition(text, separator), position);
+        QCOMPARE(Tarvolin::separatorPosition(text, separator), position);
         if (position > 0) {
             QCOMPARE(text.first(position - 1), before);
             QCOMPARE(text.sliced(position), after);

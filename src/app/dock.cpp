@@ -1,4 +1,4 @@
-#include "app/alignlayout.h"
+#include "app/dock.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,9 +11,9 @@
 namespace Tarvolin {
 namespace {
 
-constexpr char AlignProperty[] = "tarvolinAlign";
-constexpr char SuspendProperty[] = "tarvolinLayoutSuspended";
-constexpr char BusyProperty[] = "tarvolinLayoutBusy";
+constexpr char DockProperty[] = "tarvolinDock";
+constexpr char SuspendProperty[] = "tarvolinDockSuspended";
+constexpr char BusyProperty[] = "tarvolinDockBusy";
 
 int loadingDepth = 0;
 
@@ -27,18 +27,18 @@ void setIntProperty(QWidget *widget, const char *name, int value)
     widget->setProperty(name, value == 0 ? QVariant() : QVariant(value));
 }
 
-// Lays a parent out again when one of its docked children is shown or hidden, and
+// Docks a parent's children again when one of them is shown or hidden, and
 // when a parent is resized by someone else (the window system, a test).
-class AlignWatcher final : public QObject
+class DockWatcher final : public QObject
 {
 public:
     using QObject::QObject;
 
-    static AlignWatcher *instance()
+    static DockWatcher *instance()
     {
-        static QPointer<AlignWatcher> watcher;
+        static QPointer<DockWatcher> watcher;
         if (!watcher)
-            watcher = new AlignWatcher(QCoreApplication::instance());
+            watcher = new DockWatcher(QCoreApplication::instance());
         return watcher;
     }
 
@@ -51,11 +51,11 @@ protected:
         switch (event->type()) {
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
-            if (widget->parentWidget() && AlignOf(widget) != Align::None)
-                AlignControls(widget->parentWidget());
+            if (widget->parentWidget() && dockOf(widget) != Dock::None)
+                dockChildren(widget->parentWidget());
             break;
         case QEvent::Resize:
-            AlignControls(widget);
+            dockChildren(widget);
             break;
         default:
             break;
@@ -67,7 +67,7 @@ protected:
 struct Docked
 {
     QWidget *control;
-    Align align;
+    Dock dock;
     QRect bounds;
 };
 
@@ -76,100 +76,100 @@ std::vector<Docked> dockedChildren(const QWidget *parent)
     std::vector<Docked> docked;
     for (QObject *child : parent->children()) {
         auto *control = qobject_cast<QWidget *>(child);
-        if (!control || control->isWindow() || IsHiddenControl(control))
+        if (!control || control->isWindow() || isExplicitlyHidden(control))
             continue;
-        const Align align = AlignOf(control);
-        if (align != Align::None)
-            docked.push_back({control, align, control->geometry()});
+        const Dock dock = dockOf(control);
+        if (dock != Dock::None)
+            docked.push_back({control, dock, control->geometry()});
     }
     return docked;
 }
 
 template <typename Less>
-std::vector<Docked> withAlign(const std::vector<Docked> &docked, Align align, Less less)
+std::vector<Docked> withDock(const std::vector<Docked> &docked, Dock dock, Less less)
 {
     std::vector<Docked> selected;
     std::copy_if(docked.begin(), docked.end(), std::back_inserter(selected),
-                 [align](const Docked &d) { return d.align == align; });
+                 [dock](const Docked &d) { return d.dock == dock; });
     std::stable_sort(selected.begin(), selected.end(), less);
     return selected;
 }
 
 void placeDocked(const std::vector<Docked> &docked, QRect area)
 {
-    for (const Docked &d : withAlign(docked, Align::Top, [](const Docked &a, const Docked &b) {
+    for (const Docked &d : withDock(docked, Dock::Top, [](const Docked &a, const Docked &b) {
              return a.bounds.top() < b.bounds.top();
          })) {
-        SetBounds(d.control, QRect(area.left(), area.top(), area.width(), d.bounds.height()));
+        setBounds(d.control, QRect(area.left(), area.top(), area.width(), d.bounds.height()));
         area.setTop(area.top() + d.bounds.height());
     }
-    for (const Docked &d : withAlign(docked, Align::Bottom, [](const Docked &a, const Docked &b) {
+    for (const Docked &d : withDock(docked, Dock::Bottom, [](const Docked &a, const Docked &b) {
              return a.bounds.bottom() > b.bounds.bottom();
          })) {
         const int top = area.top() + area.height() - d.bounds.height();
-        SetBounds(d.control, QRect(area.left(), top, area.width(), d.bounds.height()));
+        setBounds(d.control, QRect(area.left(), top, area.width(), d.bounds.height()));
         area.setHeight(area.height() - d.bounds.height());
     }
-    for (const Docked &d : withAlign(docked, Align::Left, [](const Docked &a, const Docked &b) {
+    for (const Docked &d : withDock(docked, Dock::Left, [](const Docked &a, const Docked &b) {
              return a.bounds.left() < b.bounds.left();
          })) {
-        SetBounds(d.control, QRect(area.left(), area.top(), d.bounds.width(), area.height()));
+        setBounds(d.control, QRect(area.left(), area.top(), d.bounds.width(), area.height()));
         area.setLeft(area.left() + d.bounds.width());
     }
-    for (const Docked &d : withAlign(docked, Align::Right, [](const Docked &a, const Docked &b) {
+    for (const Docked &d : withDock(docked, Dock::Right, [](const Docked &a, const Docked &b) {
              return a.bounds.left() + a.bounds.width() > b.bounds.left() + b.bounds.width();
          })) {
         const int left = area.left() + area.width() - d.bounds.width();
-        SetBounds(d.control, QRect(left, area.top(), d.bounds.width(), area.height()));
+        setBounds(d.control, QRect(left, area.top(), d.bounds.width(), area.height()));
         area.setWidth(area.width() - d.bounds.width());
     }
     for (const Docked &d : docked) {
-        if (d.align == Align::Client)
-            SetBounds(d.control, QRect(area.topLeft(), area.size().expandedTo(QSize(0, 0))));
+        if (d.dock == Dock::Client)
+            setBounds(d.control, QRect(area.topLeft(), area.size().expandedTo(QSize(0, 0))));
     }
 }
 
 } // namespace
 
-void SetAlign(QWidget *control, Align align)
+void setDock(QWidget *control, Dock dock)
 {
-    control->setProperty(AlignProperty, static_cast<int>(align));
-    control->installEventFilter(AlignWatcher::instance());
+    control->setProperty(DockProperty, static_cast<int>(dock));
+    control->installEventFilter(DockWatcher::instance());
     if (QWidget *parent = control->parentWidget()) {
-        parent->installEventFilter(AlignWatcher::instance());
-        AlignControls(parent);
+        parent->installEventFilter(DockWatcher::instance());
+        dockChildren(parent);
     }
 }
 
-bool IsHiddenControl(const QWidget *control)
+bool isExplicitlyHidden(const QWidget *control)
 {
     return control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
-Align AlignOf(const QWidget *control)
+Dock dockOf(const QWidget *control)
 {
-    return static_cast<Align>(intProperty(control, AlignProperty));
+    return static_cast<Dock>(intProperty(control, DockProperty));
 }
 
-void SetBounds(QWidget *control, const QRect &bounds)
+void setBounds(QWidget *control, const QRect &bounds)
 {
     const QRect old = control->geometry();
     if (old == bounds)
         return;
     control->setGeometry(bounds);
     if (old.size() != bounds.size())
-        AlignControls(control);
+        dockChildren(control);
     QWidget *parent = control->parentWidget();
-    if (parent && !control->isWindow() && AlignOf(control) != Align::None)
-        AlignControls(parent);
+    if (parent && !control->isWindow() && dockOf(control) != Dock::None)
+        dockChildren(parent);
 }
 
-void AlignControls(QWidget *parent)
+void dockChildren(QWidget *parent)
 {
     if (loadingDepth > 0 || intProperty(parent, SuspendProperty) > 0)
         return;
-    // A child's bounds change asks its parent to lay out again; the pass under way
-    // already does that.
+    // A child's bounds change asks its parent to dock its children again; the pass
+    // under way already does that.
     if (intProperty(parent, BusyProperty) > 0)
         return;
     const std::vector<Docked> docked = dockedChildren(parent);
@@ -180,39 +180,39 @@ void AlignControls(QWidget *parent)
     setIntProperty(parent, BusyProperty, 0);
 }
 
-void AlignTree(QWidget *root)
+void dockTree(QWidget *root)
 {
-    AlignControls(root);
+    dockChildren(root);
     for (QObject *child : root->children()) {
         if (auto *control = qobject_cast<QWidget *>(child); control && !control->isWindow())
-            AlignTree(control);
+            dockTree(control);
     }
 }
 
-LayoutLoading::LayoutLoading(QWidget *root)
-    : root_(root)
+DockLoading::DockLoading(QWidget *root)
+    : m_root(root)
 {
     ++loadingDepth;
 }
 
-LayoutLoading::~LayoutLoading()
+DockLoading::~DockLoading()
 {
     if (--loadingDepth == 0)
-        AlignTree(root_);
+        dockTree(m_root);
 }
 
-LayoutSuspension::LayoutSuspension(QWidget *parent)
-    : parent_(parent)
+DockSuspension::DockSuspension(QWidget *parent)
+    : m_parent(parent)
 {
-    setIntProperty(parent_, SuspendProperty, intProperty(parent_, SuspendProperty) + 1);
+    setIntProperty(m_parent, SuspendProperty, intProperty(m_parent, SuspendProperty) + 1);
 }
 
-LayoutSuspension::~LayoutSuspension()
+DockSuspension::~DockSuspension()
 {
-    const int depth = intProperty(parent_, SuspendProperty) - 1;
-    setIntProperty(parent_, SuspendProperty, depth);
+    const int depth = intProperty(m_parent, SuspendProperty) - 1;
+    setIntProperty(m_parent, SuspendProperty, depth);
     if (depth == 0)
-        AlignControls(parent_);
+        dockChildren(m_parent);
 }
 
 } // namespace Tarvolin

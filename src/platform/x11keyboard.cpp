@@ -1,4 +1,4 @@
-#include "x11keyboard.h"
+#include "platform/x11keyboard.h"
 
 #include "searchbar/keyboardlayout.h"
 
@@ -83,7 +83,7 @@ QByteArray rulesNames(Display *display)
 
 } // namespace
 
-std::optional<KeyboardLayout> ActiveX11KeyboardLayout()
+std::optional<KeyboardLayout> activeX11KeyboardLayout()
 {
     Display *display = applicationDisplay();
     if (!display)
@@ -91,10 +91,10 @@ std::optional<KeyboardLayout> ActiveX11KeyboardLayout()
     const std::optional<int> group = activeGroup(display, groupCount(display));
     if (!group)
         return std::nullopt;
-    return LayoutFromRulesNames(rulesNames(display), *group);
+    return layoutFromRulesNames(rulesNames(display), *group);
 }
 
-void LockNextX11KeyboardLayout()
+void lockNextX11KeyboardLayout()
 {
     Display *display = applicationDisplay();
     if (!display)

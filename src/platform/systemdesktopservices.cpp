@@ -1,6 +1,6 @@
-#include "app/systemdesktopservices.h"
+#include "platform/systemdesktopservices.h"
 
-#include "searchbar/x11keyboard.h"
+#include "platform/x11keyboard.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -55,12 +55,12 @@ void SystemDesktopServices::openTarget(const QString &target)
 
 std::optional<KeyboardLayout> SystemDesktopServices::activeKeyboardLayout()
 {
-    return ActiveX11KeyboardLayout();
+    return activeX11KeyboardLayout();
 }
 
 void SystemDesktopServices::lockNextKeyboardLayout()
 {
-    LockNextX11KeyboardLayout();
+    lockNextX11KeyboardLayout();
 }
 
 std::optional<QColor> SystemDesktopServices::pickColor(QWidget *parent, const QColor &initial)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktopservices.h"
+#include "searchbar/keyboardlayout.h"
 
 #include <optional>
 
@@ -14,10 +14,10 @@ namespace Tarvolin {
 // running keymap's layout list (the root window property _XKB_RULES_NAMES). Nothing
 // when the group, the list or the display cannot be read, or the list has no entry
 // for the group.
-std::optional<KeyboardLayout> ActiveX11KeyboardLayout();
+std::optional<KeyboardLayout> activeX11KeyboardLayout();
 
 // Locks the group after the active one, wrapping after the keymap's last group, and
 // waits until the server has done it. With one group it locks that group again.
-void LockNextX11KeyboardLayout();
+void lockNextX11KeyboardLayout();
 
 } // namespace Tarvolin

@@ -1,0 +1,128 @@
+#include "app/queryedit.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QValidator>
+
+#include <limits>
+#include <memory>
+
+namespace Tarvolin {
+namespace {
+
+QString firstLine(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    return text.left(end);
+}
+
+// Keeps line breaks and NULs out of the query box, whatever path the text takes.
+class SingleLineValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        qsizetype removedBeforeCursor = 0;
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            const QChar c = input[i];
+            if (c == u'\r' || c == u'\n' || c == QChar::Null) {
+                input.remove(i, 1);
+                if (i < pos)
+                    ++removedBeforeCursor;
+            }
+        }
+        pos -= static_cast<int>(removedBeforeCursor);
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+QueryEdit::QueryEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setFrame(false);
+    setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new SingleLineValidator(this));
+}
+
+void QueryEdit::pasteFromClipboard()
+{
+    insertSingleLine(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+void QueryEdit::insertSingleLine(const QString &text)
+{
+    const QString line = firstLine(text);
+    if (line.isEmpty() && !hasSelectedText())
+        return;
+    insert(line);
+}
+
+void QueryEdit::keyPressEvent(QKeyEvent *event)
+{
+    emit keyDown(event->key());
+    if (event->matches(QKeySequence::Paste)) {
+        if (!isReadOnly())
+            pasteFromClipboard();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void QueryEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    emit keyUp(event->key(), event->nativeVirtualKey());
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void QueryEdit::mousePressEvent(QMouseEvent *event)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        // X11's middle-button paste, held to the same single-line rule.
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        insertSingleLine(clipboard->text(QClipboard::Selection));
+        event->accept();
+    } else {
+        QLineEdit::mousePressEvent(event);
+    }
+    emit mouseDown(event->button());
+}
+
+void QueryEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    emit mouseDown(event->button());
+}
+
+void QueryEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        connect(paste, &QAction::triggered, this, &QueryEdit::pasteFromClipboard);
+    }
+    menu->exec(event->globalPos());
+}
+
+void QueryEdit::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasText() || isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    insertSingleLine(event->mimeData()->text());
+    event->acceptProposedAction();
+}
+
+} // namespace Tarvolin

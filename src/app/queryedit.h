@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace Tarvolin {
+
+// The single-line query box. Its handlers run before the box's own key handling
+// and after its own press handling. A pasted text keeps only what comes before its
+// first line break, and no NUL ever enters it.
+class QueryEdit final : public QLineEdit
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueryEdit)
+
+public:
+    explicit QueryEdit(QWidget *parent);
+    // The box's own paste: the clipboard's text up to its first line break.
+    void pasteFromClipboard();
+
+signals:
+    void keyDown(int key);
+    // The native key is the X keysym on X11.
+    void keyUp(int key, quint32 nativeKey);
+    void mouseDown(Qt::MouseButton button);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void insertSingleLine(const QString &text);
+    void dropLineBreaks();
+};
+
+} // namespace Tarvolin

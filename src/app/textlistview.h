@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QListView>
+
+namespace Tarvolin {
+
+// A read-only text list with at most one selected entry. Its press handler runs
+// after the list has selected the entry under the mouse.
+class TextListView final : public QListView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextListView)
+
+public:
+    explicit TextListView(QWidget *parent);
+    // The selected row, or -1.
+    int selectedIndex() const;
+    void setSelectedIndex(int row);
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+} // namespace Tarvolin
