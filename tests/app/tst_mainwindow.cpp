@@ -31,8 +31,8 @@ private slots:
     void init();
     void cleanup();
 
-    void designLayoutPlacesEveryControl_data();
-    void designLayoutPlacesEveryControl();
+    void designBoundsPlaceEveryControl_data();
+    void designBoundsPlaceEveryControl();
     void editorCoversTheGridWhenShown();
     void hiddenControlsTakeNoSpace();
     void everyControlCarriesItsNameAndAReadableName();
@@ -69,7 +69,7 @@ void TestMainWindow::cleanup()
     fixture_.reset();
 }
 
-void TestMainWindow::designLayoutPlacesEveryControl_data()
+void TestMainWindow::designBoundsPlaceEveryControl_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds");
@@ -96,7 +96,7 @@ void TestMainWindow::designLayoutPlacesEveryControl_data()
     QTest::newRow("suggestions") << "ListBox2" << QRect(860, 80, 340, 600);
 }
 
-void TestMainWindow::designLayoutPlacesEveryControl()
+void TestMainWindow::designBoundsPlaceEveryControl()
 {
     QFETCH(QString, name);
     QFETCH(QRect, bounds);
@@ -182,16 +182,16 @@ void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
 
 void TestMainWindow::controlsFollowTheirParentsColourAtOnce()
 {
-    const QColor layout(82, 24, 24);
-    QCOMPARE(form_->Panel10->palette().color(QPalette::Window), layout);
-    QCOMPARE(form_->ListBox1->palette().color(QPalette::Base), layout);
+    const QColor defaultColor(82, 24, 24);
+    QCOMPARE(form_->Panel10->palette().color(QPalette::Window), defaultColor);
+    QCOMPARE(form_->ListBox1->palette().color(QPalette::Base), defaultColor);
     QCOMPARE(form_->Panel10->palette().color(QPalette::WindowText), QColor(201, 201, 201));
     form_->setWindowColor(0x00FFFFFF);
     QCOMPARE(form_->Panel10->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(form_->Memo1->palette().color(QPalette::Base), QColor(Qt::white));
     // The search bar has its own colour; its buttons and the query box follow it.
-    QCOMPARE(form_->Panel21->palette().color(QPalette::Window), layout);
-    QCOMPARE(form_->Edit1->palette().color(QPalette::Base), layout);
+    QCOMPARE(form_->Panel21->palette().color(QPalette::Window), defaultColor);
+    QCOMPARE(form_->Edit1->palette().color(QPalette::Base), defaultColor);
     setOwnColor(form_->Panel16, 0x00000000);
     QCOMPARE(form_->Panel21->palette().color(QPalette::Window), QColor(Qt::black));
     // Own and following fonts.

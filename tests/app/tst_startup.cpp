@@ -128,7 +128,7 @@ class TestStartup final : public QObject
     Q_OBJECT
 
 private slots:
-    void startUpWithNoFilesKeepsTheLayoutDefaults();
+    void startUpWithNoFilesKeepsTheDefaults();
     void startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure_data();
     void startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure();
     void startUpRunsOnlyOnce_data();
@@ -143,7 +143,7 @@ private slots:
     void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
 };
 
-void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
+void TestStartup::startUpWithNoFilesKeepsTheDefaults()
 {
     Program program;
     TForm1 &form = program.createForm();
@@ -159,7 +159,7 @@ void TestStartup::startUpWithNoFilesKeepsTheLayoutDefaults()
     QCOMPARE(form.historyModel().size(), 0);
     QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
     QVERIFY(form.Edit1->hasFocus());
-    // The theme ran on the layout colour: dark, search bar black.
+    // The theme ran on the default window colour: dark, search bar black.
     QCOMPARE(own(ownColor(form.Panel16)), own(0x00000000));
     QCOMPARE(own(ownFontColor(form.Edit1)), own(0x00D6D6FF));
     QVERIFY(program.services.errors.isEmpty());
@@ -284,7 +284,7 @@ void TestStartup::startUpRunsOnlyOnce()
 }
 
 // A start-up that stopped early never read the history (nor, with a bad colour,
-// applied the settings): closing must not replace the user's files with the layout
+// applied the settings): closing must not replace the user's files with the
 // defaults. A file that does not exist is still created.
 void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere_data()
 {

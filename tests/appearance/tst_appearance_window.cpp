@@ -173,7 +173,7 @@ void TestAppearanceWindow::themeColoursEveryPartOfTheWindow_data()
     QTest::addColumn<TColor>("searchBarFont");
     QTest::addColumn<TColor>("buttonFont");
 
-    QTest::newRow("layout colour, dark")
+    QTest::newRow("default window colour, dark")
         << "$00181852" << TColor{0x00181852} << QColor(0x52, 0x18, 0x18) << TColor{0x00000000}
         << TColor{0x00D6D6FF} << TColor{0x00D6D6FF} << TColor{0x00D6D6FF};
     QTest::newRow("white, light") << "clWhite" << TColor{0x00FFFFFF} << QColor(0xFF, 0xFF, 0xFF)

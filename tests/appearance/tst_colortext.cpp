@@ -112,7 +112,7 @@ void TestColorText::otherValuesAreWrittenAsEightUpperCaseHexDigits_data()
     QTest::addColumn<TColor>("value");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("layout window colour") << TColor{0x00181852} << "$00181852";
+    QTest::newRow("default window colour") << TColor{0x00181852} << "$00181852";
     QTest::newRow("hover colour") << TColor{0x002C4DBE} << "$002C4DBE";
     QTest::newRow("system index without a name") << TColor(0xFF000019u) << "$FF000019";
     QTest::newRow("system index 31") << TColor(0xFF00001Fu) << "$FF00001F";

@@ -59,7 +59,7 @@ private slots:
     void unnamedSystemIndexesResolveToBlack_data();
     void unnamedSystemIndexesResolveToBlack();
     void onlyTheLowByteOfASystemColorCounts();
-    void resolvingFollowsAPaletteChangeAndLeavesThePaletteAlone();
+    void resolvingReadsTheGivenPaletteAndLeavesItAlone();
     void translucentPaletteColorsGiveAPlainColor();
     void nonNegativeValuesComeBackUnchanged_data();
     void nonNegativeValuesComeBackUnchanged();
@@ -144,7 +144,7 @@ void TestResolveColor::onlyTheLowByteOfASystemColorCounts()
              expectedColor(QPalette::Active, QPalette::Highlight));
 }
 
-void TestResolveColor::resolvingFollowsAPaletteChangeAndLeavesThePaletteAlone()
+void TestResolveColor::resolvingReadsTheGivenPaletteAndLeavesItAlone()
 {
     QPalette palette = distinctPalette();
     palette.setColor(QPalette::Active, QPalette::Button, QColor(0x12, 0x34, 0x56));
@@ -167,7 +167,7 @@ void TestResolveColor::nonNegativeValuesComeBackUnchanged_data()
 {
     QTest::addColumn<TColor>("value");
 
-    QTest::newRow("layout window colour") << TColor{0x00181852};
+    QTest::newRow("default window colour") << TColor{0x00181852};
     QTest::newRow("clNone") << TColor{0x1FFFFFFF};
     QTest::newRow("clDefault") << TColor{0x20000000};
     QTest::newRow("largest value") << TColor{0x7FFFFFFF};
@@ -186,7 +186,7 @@ void TestResolveColor::paintedColorIgnoresByteThree_data()
     QTest::addColumn<TColor>("value");
     QTest::addColumn<QColor>("painted");
 
-    QTest::newRow("layout window colour") << TColor{0x00181852} << QColor(0x52, 0x18, 0x18);
+    QTest::newRow("default window colour") << TColor{0x00181852} << QColor(0x52, 0x18, 0x18);
     QTest::newRow("clNone") << TColor{0x1FFFFFFF} << QColor(255, 255, 255);
     QTest::newRow("clDefault") << TColor{0x20000000} << QColor(0, 0, 0);
     QTest::newRow("byte three only") << TColor{0x7F000000} << QColor(0, 0, 0);

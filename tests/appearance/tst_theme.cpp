@@ -44,7 +44,7 @@ void TestTheme::brightnessReadsTheValuesOwnBytes_data()
     QTest::addColumn<TColor>("value");
     QTest::addColumn<int>("brightness");
 
-    QTest::newRow("layout window colour") << TColor{0x00181852} << 45;
+    QTest::newRow("default window colour") << TColor{0x00181852} << 45;
     QTest::newRow("white") << TColor{0x00FFFFFF} << 255;
     QTest::newRow("black") << TColor{0} << 0;
     QTest::newRow("grey at the threshold") << TColor{0x008C8C8C} << 140;
@@ -148,7 +148,7 @@ void TestTheme::themeSetsTheSevenTargets_data()
     const auto light = [](const char *name, TColor w, TColor bar, TColor font) {
         QTest::newRow(name) << w << bar << font << w << w << font << font << font;
     };
-    dark("layout window colour", 0x00181852, 0x00000000, 0x00D6D6FF);
+    dark("default window colour", 0x00181852, 0x00000000, 0x00D6D6FF);
     dark("grey just below the threshold", 0x008B8B8B, 0x00131313, 0x00FFFFFF);
     dark("pure red", 0x000000FF, 0x00000087, 0x00BEBEFF);
     dark("button face, shades from the palette", btnFace, 0x00180000, 0x00FFFFEE);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The colours a person sees, read from screenshots: the window, the search bar,
-# the engine grid's strips and the hover colour, for the layout colour, a light
+# the engine grid's strips and the hover colour, for the default colour, a light
 # window colour and a dark one from the settings file; and the settings file
 # written back at the close.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -29,7 +29,7 @@ check_colours() {
     e2e_expect_pixel "$shot" 600 550 "$window" "$name: grid area without buttons"
     e2e_expect_pixel "$shot" 30 100 "$window" "$name: first engine button"
     e2e_expect_pixel "$shot" 1150 60 "$bar" "$name: query box"
-    e2e_expect_pixel "$shot" 3 43 "$bar" "$name: layout indicator"
+    e2e_expect_pixel "$shot" 3 43 "$bar" "$name: keyboard layout indicator"
     e2e_expect_pixel "$shot" 120 45 "$bar" "$name: clear button"
     e2e_expect_pixel "$shot" 212 200 "$bar" "$name: right strip of the first engine button"
     e2e_expect_pixel "$shot" 213 200 "$bar" "$name: right strip of the first engine button"
@@ -67,8 +67,8 @@ expect_settings() {
     e2e_expect_file_bytes "$program_dir/settings.txt" "$E2E_TMP/settings.expected" "$1: settings written at the close"
 }
 
-# The layout colour $00181852 (dark theme): the search bar is black.
-check_colours layout 82,24,24 0,0,0
+# The default window colour $00181852 (dark theme): the search bar is black.
+check_colours default 82,24,24 0,0,0
 
 # White $00FFFFFF (light theme): the search bar is $00696969.
 e2e_write_text_list "$program_dir/settings.txt" "Color1=\$00FFFFFF" "ButtonFolder=Ordner"

@@ -14,7 +14,7 @@ e2e_expect_geometry 360 200 1200 680 "at start"
 e2e_move bare
 e2e_screenshot window
 say "screenshot kept: $E2E_SHOT"
-e2e_expect_pixel "$E2E_SHOT" 780 20 82,24,24 "bare title bar in the layout colour"
+e2e_expect_pixel "$E2E_SHOT" 780 20 82,24,24 "bare title bar in the default window colour"
 
 e2e_click folder
 e2e_expect_opened '"Folder"' "$program_dir"

@@ -11,7 +11,7 @@ set -euo pipefail
 
 E2E_NAME=$(basename "$0" .sh)
 
-# Window-relative points of the layout at the design size (1200 x 680): the
+# Window-relative points of the window at the design size (1200 x 680): the
 # middle of each button, and a spot of bare title bar that is no button.
 declare -rA E2E_AT=(
     [edit]="71 20" [color]="213 20" [folder]="355 20" [page]="497 20" [help]="603 20"
