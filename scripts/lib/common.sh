@@ -1,13 +1,18 @@
-# Shared by scripts/run and scripts/test: installs what is missing, then builds.
+# Shared by the scripts: installs what is missing, then builds.
 # shellcheck shell=bash
 
 TARVOLIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TARVOLIN_BUILD=${TARVOLIN_BUILD:-$TARVOLIN_ROOT/build}
+# The sanitizer and fuzzing builds each keep a folder of their own.
+TARVOLIN_SANITIZE_BUILD=${TARVOLIN_SANITIZE_BUILD:-$TARVOLIN_ROOT/build-sanitize}
+TARVOLIN_FUZZ_BUILD=${TARVOLIN_FUZZ_BUILD:-$TARVOLIN_ROOT/build-fuzz}
 
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libx11-dev
     libxkbregistry-dev xkb-data)
 RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils)
 TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick)
+# libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 
 say() { printf '%s\n' "$*" >&2; }
 
@@ -40,14 +45,37 @@ install_packages() {
     "${runner[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build_tarvolin [target...]: everything when no target is named.
-build_tarvolin() {
-    local targets=()
+# configure_and_build BUILD_DIR [CMAKE_OPTION...] [-- TARGET...]: configures the folder the
+# first time, then builds the targets (everything when none is named).
+configure_and_build() {
+    local build=$1
+    shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
     [ $# -gt 0 ] && targets=(--target "$@")
     local generator=()
     command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-    if [ ! -f "$TARVOLIN_BUILD/CMakeCache.txt" ]; then
-        cmake -S "$TARVOLIN_ROOT" -B "$TARVOLIN_BUILD" "${generator[@]}" >/dev/null
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$TARVOLIN_ROOT" -B "$build" "${generator[@]}" "${options[@]}" >/dev/null
     fi
-    cmake --build "$TARVOLIN_BUILD" --parallel "$(nproc)" "${targets[@]}"
+    cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+}
+
+# build_tarvolin [target...]: everything when no target is named.
+build_tarvolin() {
+    configure_and_build "$TARVOLIN_BUILD" -- "$@"
+}
+
+# The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer.
+build_sanitized() {
+    configure_and_build "$TARVOLIN_SANITIZE_BUILD" -DTARVOLIN_SANITIZE=ON
+}
+
+# The fuzz targets, built by clang with libFuzzer.
+build_fuzzers() {
+    CC=clang CXX=clang++ configure_and_build "$TARVOLIN_FUZZ_BUILD" -DTARVOLIN_FUZZ=ON -- fuzzers
 }

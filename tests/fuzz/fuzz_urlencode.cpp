@@ -1,0 +1,166 @@
+// The web address encoder on any joined text. After the host, an address holds only
+// printable ASCII (and the two characters the rules copy as they are: U+007F, and U+0080
+// in the parameters), every "%" starts an escape of two upper-case hexadecimal digits,
+// only characters the rules escape are escaped, and undoing the escapes gives back the
+// UTF-8 of the path, the document and the parameters. It fails only as documented.
+#include "fuzz/fuzzsupport.h"
+#include "searchbar/urlencode.h"
+
+#include <QStringView>
+
+using namespace Tarvolin;
+
+namespace {
+
+constexpr QStringView escapedByBothRules = u"\"#%*<>[\\]^`{|}";
+
+enum class Rule { Path, Params };
+
+bool ruleCopies(char16_t unit, Rule rule)
+{
+    const char16_t upperBound = rule == Rule::Path ? 0x7F : 0x80;
+    if (unit < 0x21 || unit > upperBound)
+        return false;
+    if (rule == Rule::Path && unit == u'+')
+        return false;
+    return !escapedByBothRules.contains(QChar(unit));
+}
+
+int hexValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1; // lower-case digits are not what the encoder writes
+}
+
+// The bytes an escaped part stands for; breaks the run on anything the rule would not write.
+QByteArray undoEscapes(QStringView encoded, Rule rule)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const QChar c = encoded[i];
+        if (c != u'%') {
+            FUZZ_EXPECT(ruleCopies(c.unicode(), rule));
+            bytes += QString(c).toUtf8();
+            continue;
+        }
+        FUZZ_EXPECT(i + 2 < encoded.size());
+        const int high = hexValue(encoded[i + 1]);
+        const int low = hexValue(encoded[i + 2]);
+        FUZZ_EXPECT(high >= 0 && low >= 0);
+        const auto byte = static_cast<char16_t>(high * 16 + low);
+        // An ASCII byte is escaped only where the rule does not copy it.
+        FUZZ_EXPECT(byte >= 0x80 || !ruleCopies(byte, rule));
+        bytes += static_cast<char>(byte);
+        i += 2;
+    }
+    return bytes;
+}
+
+bool hasUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The parts of a joined text that reach the address escaped, taken apart the plain way:
+// the parameters after the first "?" behind the protocol, and the path from the first "/"
+// of the rest, with the bookmark behind the last "/" cut off at its "#".
+struct EscapedParts
+{
+    QString path;
+    QString params;
+};
+
+EscapedParts escapedParts(QStringView normalized, qsizetype separator)
+{
+    EscapedParts parts;
+    QStringView rest = normalized.sliced(separator + 3);
+    if (const qsizetype question = rest.indexOf(u'?'); question >= 0) {
+        parts.params = rest.sliced(question + 1).toString();
+        rest = rest.first(question);
+    }
+    const qsizetype slash = rest.indexOf(u'/');
+    rest = slash < 0 ? QStringView() : rest.sliced(slash + 1);
+    const qsizetype documentStart = rest.lastIndexOf(u'/') + 1;
+    QStringView document = rest.sliced(documentStart);
+    if (const qsizetype hash = document.indexOf(u'#'); hash >= 0)
+        document = document.first(hash);
+    parts.path = u'/' + rest.first(documentStart).toString() + document.toString();
+    return parts;
+}
+
+void checkAddress(const QString &text, const QString &address)
+{
+    const QString normalized = NormalizePath(text);
+    const qsizetype separator = normalized.indexOf(u"://");
+    FUZZ_EXPECT(separator > 0);
+    // Protocol, host and port are kept as written; the path is always there.
+    FUZZ_EXPECT(address.startsWith(normalized.first(separator + 3)));
+    const QStringView afterProtocol = QStringView(address).sliced(separator + 3);
+    const qsizetype pathStart = afterProtocol.indexOf(u'/');
+    FUZZ_EXPECT(pathStart > 0);
+    const QStringView afterHost = afterProtocol.sliced(pathStart);
+    const qsizetype question = afterHost.indexOf(u'?');
+    const QStringView path = question < 0 ? afterHost : afterHost.first(question);
+    const QStringView params = question < 0 ? QStringView() : afterHost.sliced(question + 1);
+    FUZZ_EXPECT(question < 0 || !params.isEmpty());
+
+    const EscapedParts expected = escapedParts(normalized, separator);
+    FUZZ_EXPECT_EQ(undoEscapes(path, Rule::Path), expected.path.toUtf8());
+    FUZZ_EXPECT_EQ(undoEscapes(params, Rule::Params), expected.params.toUtf8());
+}
+
+void checkFailure(const QString &text, const EncodeError &error)
+{
+    const QString normalized = NormalizePath(text);
+    const QString message = QString::fromUtf8(error.what());
+    if (message == u"Protocol field is empty")
+        FUZZ_EXPECT(normalized.indexOf(u"://") <= 0);
+    else if (message == u"Host field is empty")
+        FUZZ_EXPECT(normalized.indexOf(u"://") > 0);
+    else
+        FUZZ_EXPECT(message.startsWith(u"Cannot convert the text to UTF-8") &&
+                    hasUnpairedSurrogate(text));
+}
+
+// Each rule alone: reversible, and failing exactly on an unpaired surrogate.
+void checkRule(const QString &text, Rule rule)
+{
+    try {
+        const QString encoded = rule == Rule::Path ? PathEncode(text) : ParamsEncode(text);
+        FUZZ_EXPECT(!hasUnpairedSurrogate(text));
+        FUZZ_EXPECT_EQ(undoEscapes(encoded, rule), text.toUtf8());
+    } catch (const EncodeError &) {
+        FUZZ_EXPECT(hasUnpairedSurrogate(text));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = Fuzz::textFromBytes(data, size);
+
+    const QString normalized = NormalizePath(text);
+    FUZZ_EXPECT_EQ(normalized.size(), text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        FUZZ_EXPECT(normalized[i] == text[i] || (text[i] == u'\\' && normalized[i] == u'/'));
+
+    try {
+        checkAddress(text, URLEncode(text));
+    } catch (const EncodeError &error) {
+        checkFailure(text, error);
+    }
+
+    checkRule(text, Rule::Path);
+    checkRule(text, Rule::Params);
+    return 0;
+}
