@@ -33,7 +33,6 @@ protected:
 
 private:
     void insertSingleLine(const QString &text);
-    void dropLineBreaks();
 };
 
 } // namespace Tarvolin
