@@ -2,6 +2,7 @@
 #include "platform/systemdesktopservices.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSettings>
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     preferX11();
     QApplication application(argc, argv);
     keepQtSettingsInMemory();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvolin.svg")));
     Tarvolin::SystemDesktopServices services;
     Tarvolin::TForm1 form(services, QCoreApplication::applicationDirPath());
     form.show();
