@@ -1,0 +1,52 @@
+# Where a per-user install puts Tarvolin; shared by scripts/install and
+# scripts/uninstall.
+# shellcheck shell=bash
+
+# user_places: fails with a message when there is no usable home; else sets
+#   USER_PREFIX        ~/.local, the install prefix (bin/ lies under it)
+#   USER_DATA_HOME     $XDG_DATA_HOME when set to an absolute path, else ~/.local/share
+#   USER_DATAROOT      the data folder as the install rules take it: "share"
+#                      below the prefix, or USER_DATA_HOME itself elsewhere
+#   PROGRAM_DIR        the program's folder: the executable and the user's files
+#   PROGRAM, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
+#   USER_FILES         the three files the program keeps in PROGRAM_DIR
+# shellcheck disable=SC2034 # the scripts that source this file use them
+user_places() {
+    if [ -z "${HOME:-}" ] || [ "${HOME#/}" = "$HOME" ] || [ "$HOME" = / ]; then
+        say "HOME is not set to your home folder; Tarvolin installs into it."
+        exit 1
+    fi
+    local home=${HOME%/}
+    USER_PREFIX=$home/.local
+    USER_DATA_HOME=$USER_PREFIX/share
+    # A relative XDG_DATA_HOME is invalid and is ignored, as the desktop does.
+    if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME#/}" != "$XDG_DATA_HOME" ]; then
+        USER_DATA_HOME=${XDG_DATA_HOME%/}
+    fi
+    USER_DATAROOT=$USER_DATA_HOME
+    [ "$USER_DATA_HOME" = "$USER_PREFIX/share" ] && USER_DATAROOT=share
+    PROGRAM_DIR=$USER_DATA_HOME/tarvolin
+    PROGRAM=$PROGRAM_DIR/tarvolin
+    COMMAND_LINK=$USER_PREFIX/bin/tarvolin
+    DESKTOP_ENTRY=$USER_DATA_HOME/applications/tarvolin.desktop
+    ICON_FILE=$USER_DATA_HOME/icons/hicolor/scalable/apps/tarvolin.svg
+    USER_FILES=(search.txt hist.txt settings.txt)
+}
+
+# A path in the home folder as ~/..., for messages.
+tilde() {
+    # shellcheck disable=SC2088 # the tilde is printed, not expanded
+    case $1 in
+    "${HOME%/}"/*) printf '~/%s\n' "${1#"${HOME%/}"/}" ;;
+    *) printf '%s\n' "$1" ;;
+    esac
+}
+
+# Refuses to run for root on behalf of someone else: the install would be root's.
+refuse_sudo() {
+    if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+        say "Run $(basename "$0") as yourself, without sudo: it works on the home folder of"
+        say "whoever runs it, and under sudo that would be root's, not yours."
+        exit 1
+    fi
+}
