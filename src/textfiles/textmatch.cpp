@@ -1,8 +1,25 @@
 #include "textfiles/textmatch.h"
 
+#include <iterator>
+
 namespace Tarvolin {
 
 namespace {
+
+// Characters whose simple uppercase form QChar::toUpper misses: it leaves a character
+// alone when its full uppercase form has two characters. In the BMP that happens only
+// to the Greek letters with ypogegrammeni (iota subscript), whose simple uppercase form
+// is the same letter with prosgegrammeni. Each range maps by adding its offset.
+struct UpperRange
+{
+    char16_t first;
+    char16_t last;
+    char16_t offset;
+};
+constexpr UpperRange MissedByQtUpper[] = {
+    {0x1F80, 0x1F87, 8}, {0x1F90, 0x1F97, 8}, {0x1FA0, 0x1FA7, 8},
+    {0x1FB3, 0x1FB3, 9}, {0x1FC3, 0x1FC3, 9}, {0x1FF3, 0x1FF3, 9},
+};
 
 // The simple uppercase form of one code unit; QString::toUpper would use the full
 // mapping, which turns the sharp s into two letters.
@@ -12,6 +29,12 @@ QChar simpleUpperUnit(QChar c)
     const char16_t unit = c.unicode();
     if (unit < 0x80)
         return unit >= u'a' && unit <= u'z' ? QChar(unit - (u'a' - u'A')) : c;
+    if (unit >= MissedByQtUpper[0].first && unit <= std::end(MissedByQtUpper)[-1].last) {
+        for (const UpperRange &range : MissedByQtUpper) {
+            if (unit >= range.first && unit <= range.last)
+                return QChar(char16_t(unit + range.offset));
+        }
+    }
     return c.toUpper();
 }
 

@@ -1,7 +1,11 @@
 #include "textfiles/textmatch.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTest>
+
+#include <numeric>
+#include <vector>
 
 using namespace Tarvolin;
 
@@ -48,6 +52,10 @@ private slots:
                                   << QStringLiteral("\u043C\u041E\u0421") << true;
         QTest::newRow("Greek final sigma")
             << QStringLiteral("\u039F\u0394\u039F\u03A3") << QStringLiteral("\u03BF\u03C2") << true;
+        // QChar::toUpper misses these: their full uppercase form has two letters.
+        QTest::newRow("Greek with iota subscript")
+            << QStringLiteral("\u1F80 \u1FB3\u1FC3\u1FF3")
+            << QStringLiteral("\u1F88 \u1FBC\u1FCC\u1FFC") << true;
         QTest::newRow("accented letters")
             << QStringLiteral("CAF\u00C9") << QStringLiteral("caf\u00E9") << true;
         QTest::newRow("accent is not ignored")
@@ -108,6 +116,42 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, upper);
         QCOMPARE(Tarvolin::simpleUpper(text), upper);
+    }
+
+    // Every BMP code point against the simple uppercase column of the Unicode Character
+    // Database, which Debian's unicode-data package installs.
+    void everyBmpCharacterTakesItsSimpleUppercaseForm()
+    {
+        QFile database(QStringLiteral("/usr/share/unicode/UnicodeData.txt"));
+        QVERIFY2(database.open(QIODevice::ReadOnly),
+                 "no /usr/share/unicode/UnicodeData.txt: install Debian's unicode-data");
+        std::vector<char16_t> expected(0x10000);
+        std::iota(expected.begin(), expected.end(), char16_t(0));
+        while (!database.atEnd()) {
+            // Field 0 is the code point, field 12 the simple uppercase mapping, if any.
+            const QList<QByteArray> fields = database.readLine().split(';');
+            QVERIFY(fields.size() > 12);
+            bool ok = false;
+            const uint codePoint = fields[0].toUInt(&ok, 16);
+            QVERIFY(ok);
+            if (codePoint > 0xFFFF || fields[12].isEmpty())
+                continue;
+            const uint upper = fields[12].toUInt(&ok, 16);
+            QVERIFY(ok && upper <= 0xFFFF);
+            expected[codePoint] = char16_t(upper);
+        }
+
+        QStringList wrong;
+        for (uint codePoint = 0; codePoint <= 0xFFFF; ++codePoint) {
+            // A character newer than Qt's tables cannot be mapped by the program.
+            if (QChar::unicodeVersion(char32_t(codePoint)) == QChar::Unicode_Unassigned)
+                continue;
+            const QString character = QChar(char16_t(codePoint));
+            const QString upper = QChar(expected[codePoint]);
+            if (Tarvolin::simpleUpper(character) != upper || !ContainsText(character, upper))
+                wrong.append(QString::asprintf("U+%04X", codePoint));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(u"wrong uppercase for "_qs + wrong.join(u' ')));
     }
 
     void findEntry_data()
