@@ -69,7 +69,8 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_texts.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+    // No tooltip: an entry is plain text, and a tooltip would render it as rich text.
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return m_texts.at(index.row());
     return {};
 }

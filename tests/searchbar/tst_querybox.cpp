@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 using namespace Tarvolin;
@@ -128,6 +129,8 @@ private slots:
     void typingAfterAWalkRebuildsTheSuggestions();
     void clickOnAListEntryPutsItIntoTheQuery_data();
     void clickOnAListEntryPutsItIntoTheQuery();
+    void listEntriesShowNoTooltip_data();
+    void listEntriesShowNoTooltip();
     void promotionKeepsTheFirstStoredLetterCase();
     void emptyQueryIsNotRemembered();
     void historyIsCutTo401EntriesAtShutdown_data();
@@ -687,6 +690,36 @@ void TestQueryBox::clickOnAListEntryPutsItIntoTheQuery()
     QVERIFY(window.form->Edit1->hasFocus());
     QVERIFY(window.services.opened.isEmpty());
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestQueryBox::listEntriesShowNoTooltip_data()
+{
+    QTest::addColumn<bool>("suggestionList");
+    QTest::newRow("history") << false;
+    QTest::newRow("suggestions") << true;
+}
+
+// The request for a tooltip that resting the pointer on an entry sends. Entries are
+// plain text; a tooltip would also show this one as a heading.
+void TestQueryBox::listEntriesShowNoTooltip()
+{
+    QFETCH(bool, suggestionList);
+
+    Window window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("<h1>BIG</h1>"), QStringLiteral("small")});
+    QVERIFY(window.start());
+    TextListView *list = suggestionList ? window.form->ListBox2 : window.form->ListBox1;
+    if (suggestionList)
+        window.type(QStringLiteral("big"));
+    QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("<h1>BIG</h1>"));
+    QVERIFY(list->isVisible());
+
+    const QPoint point = rowCentre(list, 0);
+    QHelpEvent request(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list->viewport(), &request);
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString());
 }
 
 void TestQueryBox::promotionKeepsTheFirstStoredLetterCase()
