@@ -33,13 +33,24 @@ e2e_expect_opened "Down and Enter on the suggestion for caf" \
     "http://www.example.org" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait"
 
-# The second engine button (second cell of the first of two rows of 300): its
-# prefix ends in a path, where "+" is escaped as well.
+# Presses on the first button's grid lines (its right line is x = 212 and 213 of
+# the window, its bottom line y = 378 and 379) search nothing, and a drag from
+# them does not move the window.
 e2e_click clear
 e2e_type "naïve café+x"
 e2e_screenshot typed
+e2e_click 212 180
+e2e_click 100 379
+e2e_geometry
+window_x=$E2E_X window_y=$E2E_Y
+e2e_drag 213 250 60 40
+e2e_drag 150 378 60 40
+e2e_expect_geometry "$window_x" "$window_y" 1200 680
+
+# The second engine button (second cell of the first of two rows of 300): its
+# prefix ends in a path, where "+" is escaped as well.
 e2e_click 321 230
-e2e_expect_opened "a click on the second engine button" \
+e2e_expect_opened "a click on the second engine button, after presses on grid lines" \
     "http://www.example.org" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait" \
     "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx"

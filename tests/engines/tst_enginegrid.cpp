@@ -2,6 +2,7 @@
 // engine button searches.
 #include "app/ownstyle.h"
 #include "app/tform1.h"
+#include "appearance/theme.h"
 #include "common/formfixture.h"
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
@@ -78,6 +79,9 @@ private slots:
 
     void leftAndMiddleClickSearchTheQuery_data();
     void leftAndMiddleClickSearchTheQuery();
+    void pressOnAGridLineDoesNothing_data();
+    void pressOnAGridLineDoesNothing();
+    void hoverHighlightLeavesOutTheGridLines();
     void rightClickPastesTheClipboardAndSearches();
     void rightClickPasteKeepsTheFirstLine();
     void failedEncodingOpensNothing_data();
@@ -364,6 +368,86 @@ void TestEngineGrid::leftAndMiddleClickSearchTheQuery()
     QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats + dogs"));
     QCOMPARE(window.history(), QStringList{QStringLiteral("cats + dogs")});
     QTest::mouseRelease(window.engineButton(1), mouseButton);
+}
+
+// The grid lines are no part of the button: a press on one searches nothing, pastes
+// nothing, and does not reach the grid area behind (which would start a drag).
+void TestEngineGrid::pressOnAGridLineDoesNothing_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<Qt::MouseButton>("mouseButton");
+    QTest::addColumn<bool>("searches");
+
+    // A button of 214 x 600: its right line is x = 212 and 213, its bottom line y = 598
+    // and 599.
+    QTest::newRow("right line, inner pixel") << QPoint(212, 100) << Qt::LeftButton << false;
+    QTest::newRow("right line, outer pixel") << QPoint(213, 100) << Qt::LeftButton << false;
+    QTest::newRow("bottom line, inner pixel") << QPoint(100, 598) << Qt::LeftButton << false;
+    QTest::newRow("bottom line, outer pixel") << QPoint(100, 599) << Qt::LeftButton << false;
+    QTest::newRow("corner") << QPoint(213, 599) << Qt::LeftButton << false;
+    QTest::newRow("right line, right button") << QPoint(212, 0) << Qt::RightButton << false;
+    QTest::newRow("bottom line, middle button") << QPoint(0, 599) << Qt::MiddleButton << false;
+    QTest::newRow("face beside the right line") << QPoint(211, 100) << Qt::LeftButton << true;
+    QTest::newRow("face above the bottom line") << QPoint(100, 597) << Qt::LeftButton << true;
+}
+
+void TestEngineGrid::pressOnAGridLineDoesNothing()
+{
+    QFETCH(QPoint, point);
+    QFETCH(Qt::MouseButton, mouseButton);
+    QFETCH(bool, searches);
+
+    Window window;
+    QVERIFY(window.showExposed());
+    window.setEngineList({ExampleEngine, QStringLiteral("Second|https://second.example/?s=")});
+    QCOMPARE(window.engineButton(0)->size(), QSize(214, 600));
+    QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
+    window.form->Edit1->setText(QStringLiteral("cats"));
+
+    QTest::mousePress(window.engineButton(0), mouseButton, {}, point);
+    QCOMPARE(window.services.opened,
+             searches ? QStringList{QStringLiteral("https://example.com/search?q=cats")}
+                      : QStringList());
+    QCOMPARE(window.history(), searches ? QStringList{QStringLiteral("cats")} : QStringList());
+    QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats"));
+    QVERIFY(!window.form->isDragArmed());
+    QTest::mouseRelease(window.engineButton(0), mouseButton, {}, point);
+}
+
+// The pointer on a grid line is off the button: real pointer moves across the lines.
+void TestEngineGrid::hoverHighlightLeavesOutTheGridLines()
+{
+    Window window;
+    QVERIFY(window.showExposed());
+    window.setEngineList({ExampleEngine, ExampleEngine});
+    EngineButton *first = window.engineButton(0);
+    EngineButton *second = window.engineButton(1);
+    const auto hovered = [](const QWidget *button) { return ownColor(button) == HoverColor; };
+
+    QTest::mouseMove(first, QPoint(100, 100));
+    QVERIFY(hovered(first));
+    QTest::mouseMove(first, QPoint(212, 100));
+    QVERIFY(!hovered(first));
+    QTest::mouseMove(first, QPoint(211, 100));
+    QVERIFY(hovered(first));
+    QTest::mouseMove(first, QPoint(100, 598));
+    QVERIFY(!hovered(first));
+    QTest::mouseMove(first, QPoint(100, 597));
+    QVERIFY(hovered(first));
+
+    // From the face over the right line into the next button.
+    QTest::mouseMove(first, QPoint(213, 100));
+    QTest::mouseMove(second, QPoint(0, 100));
+    QVERIFY(!hovered(first));
+    QVERIFY(hovered(second));
+
+    // Straight from outside onto a line, then onto the face.
+    QTest::mouseMove(window.form->Edit1, QPoint(10, 10));
+    QVERIFY(!hovered(second));
+    QTest::mouseMove(first, QPoint(213, 50));
+    QVERIFY(!hovered(first));
+    QTest::mouseMove(first, QPoint(50, 50));
+    QVERIFY(hovered(first));
 }
 
 void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
