@@ -6,8 +6,12 @@
 namespace Tarvolin {
 
 // The engine list editor. text() gives the editor text exactly: the text last set,
-// unless the user changed the document since, in which case every paragraph break
-// (and a line separator typed with Shift+Enter) reads as CR LF.
+// unless the user changed the document since, in which case every line break reads as
+// CR LF. The document would take the line and paragraph separators U+2028 and U+2029
+// and the noncharacters U+FDD0 and U+FDD1 for line breaks or frame marks; it holds each
+// as a marked character instead, drawn as a small box with its code, so that they come
+// back exactly through editing, copying and pasting. Shift+Enter types a line break, as
+// Enter does.
 class EngineListEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -17,6 +21,11 @@ public:
     explicit EngineListEdit(QWidget *parent);
     QString text() const;
     void setText(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QString m_text;

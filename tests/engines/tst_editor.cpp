@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace Tarvolin;
 
@@ -83,6 +84,8 @@ private slots:
     void saveAddsNoBreakAfterTheLastLine();
     void saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid();
     void closeKeepsTheUnsavedTextUntilTheNextEdit();
+    void separatorCharactersSurviveEditAndSave_data();
+    void separatorCharactersSurviveEditAndSave();
     void failedSaveLeavesTheEditorOpen_data();
     void failedSaveLeavesTheEditorOpen();
     void unreadableFileShowsTheEditorWithItsOldTextAndReportsIt();
@@ -201,6 +204,54 @@ void TestEditor::closeKeepsTheUnsavedTextUntilTheNextEdit()
     QCOMPARE(form.Memo1->text(), TwoEngines);
 }
 
+// U+2028, U+2029, U+FDD0 and U+FDD1 are characters of their entries, whatever the
+// document behind the editor makes of them: none of them breaks a line.
+void TestEditor::separatorCharactersSurviveEditAndSave_data()
+{
+    QTest::addColumn<QString>("edit");
+
+    QTest::newRow("a letter typed and deleted") << "type";
+    QTest::newRow("a letter typed and undone") << "undo";
+    QTest::newRow("everything cut and pasted back") << "cut";
+}
+
+void TestEditor::separatorCharactersSurviveEditAndSave()
+{
+    QFETCH(QString, edit);
+
+    const QString engines = QStringLiteral("Line\u2028Sep|https://one.example/?q=\r\n"
+                                           "Para\u2029Sep|https://two.example/?q=\r\n"
+                                           "\uFDD0Frame\uFDD1|https://three.example/?q=\r\n");
+    Window window(engines);
+    TForm1 &form = *window.form;
+    QVERIFY(window.showAndStart());
+    QTest::mouseClick(form.Panel10, Qt::LeftButton);
+    // Three lines and the empty one after the last break.
+    QCOMPARE(form.Memo1->document()->blockCount(), 4);
+
+    if (edit == QLatin1String("type")) {
+        window.typeAtStart(QStringLiteral("x"));
+        QTest::keyClick(form.Memo1, Qt::Key_Backspace);
+    } else if (edit == QLatin1String("undo")) {
+        window.typeAtStart(QStringLiteral("x"));
+        QTest::keyClick(form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.Memo1, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(form.Memo1->document()->isEmpty());
+        QTest::keyClick(form.Memo1, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(form.Memo1->document()->blockCount(), 4);
+    QCOMPARE(form.Memo1->text(), engines);
+    QTest::mouseClick(form.Panel15, Qt::LeftButton);
+
+    QCOMPARE(readBytes(window.searchPath()), fileBytes(engines));
+    QCOMPARE(captions(form),
+             (QStringList{QStringLiteral("Line\u2028Sep"), QStringLiteral("Para\u2029Sep"),
+                          QStringLiteral("\uFDD0Frame\uFDD1")}));
+    QCOMPARE(form.Panel1->caption(), QStringLiteral("Line\u2028Sep"));
+}
+
 void TestEditor::failedSaveLeavesTheEditorOpen_data()
 {
     QTest::addColumn<bool>("directoryGone");
@@ -258,23 +309,32 @@ void TestEditor::memoReadsItsTextExactly_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("expected");
+    // The lines the editor shows.
+    QTest::addColumn<int>("lines");
 
     const Qt::KeyboardModifiers none;
     QTest::newRow("text as set, lone breaks and all")
         << QStringLiteral("a\u00A0b\nc\rd\r\n") << QString() << 0 << none
-        << QStringLiteral("a\u00A0b\nc\rd\r\n");
+        << QStringLiteral("a\u00A0b\nc\rd\r\n") << 4;
     QTest::newRow("typed no-break space")
-        << QString() << QStringLiteral("a\u00A0b") << 0 << none << QStringLiteral("a\u00A0b");
+        << QString() << QStringLiteral("a\u00A0b") << 0 << none << QStringLiteral("a\u00A0b") << 1;
     QTest::newRow("loaded no-break space survives an edit")
         << QStringLiteral("x\u00A0y\r\nz") << QStringLiteral("b") << 0 << none
-        << QStringLiteral("x\u00A0y\r\nzb");
+        << QStringLiteral("x\u00A0y\r\nzb") << 2;
     QTest::newRow("Enter") << QStringLiteral("a") << QStringLiteral("b") << int(Qt::Key_Return)
-                           << none << QStringLiteral("a\r\nb");
+                           << none << QStringLiteral("a\r\nb") << 2;
     QTest::newRow("Shift+Enter") << QStringLiteral("a") << QStringLiteral("b")
                                  << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                 << QStringLiteral("a\r\nb");
-    QTest::newRow("non-BMP character")
-        << QString() << QStringLiteral("\U0001F600") << 0 << none << QStringLiteral("\U0001F600");
+                                 << QStringLiteral("a\r\nb") << 2;
+    QTest::newRow("Shift+Enter on the keypad")
+        << QStringLiteral("a") << QStringLiteral("b") << int(Qt::Key_Enter)
+        << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::KeypadModifier) << QStringLiteral("a\r\nb")
+        << 2;
+    QTest::newRow("loaded separators survive typing")
+        << QStringLiteral("a\u2028b\u2029c\uFDD0d\uFDD1") << QStringLiteral("e") << 0 << none
+        << QStringLiteral("a\u2028b\u2029c\uFDD0d\uFDD1e") << 1;
+    QTest::newRow("non-BMP character") << QString() << QStringLiteral("\U0001F600") << 0 << none
+                                       << QStringLiteral("\U0001F600") << 1;
 }
 
 void TestEditor::memoReadsItsTextExactly()
@@ -284,6 +344,7 @@ void TestEditor::memoReadsItsTextExactly()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, expected);
+    QFETCH(int, lines);
 
     Window window;
     EngineListEdit &memo = *window.form->Memo1;
@@ -295,6 +356,7 @@ void TestEditor::memoReadsItsTextExactly()
         typeText(&memo, typed);
 
     QCOMPARE(memo.text(), expected);
+    QCOMPARE(memo.document()->blockCount(), lines);
 }
 
 void TestEditor::tabMovesTheFocusOutOfTheMemo()
