@@ -72,7 +72,7 @@ void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
             clearQuery();
             Edit1->pasteFromClipboard();
         }
-        openTarget(URLEncode(panel->hint() + Edit1->text()));
+        openTarget(URLEncode(panel->hint(), Edit1->text()));
         PromoteHistory(Edit1->text());
     });
 }

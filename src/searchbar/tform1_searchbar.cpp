@@ -40,7 +40,7 @@ void TForm1::Edit1Change()
 {
     runGuarded([this] {
         const QString query = Edit1->text();
-        const QString searchTarget = URLEncode(Panel1->hint() + query);
+        const QString searchTarget = URLEncode(Panel1->hint(), query);
         Panel21->setHint(searchTarget);
         Panel21->setCaption(QStringLiteral("+"));
         if (query.size() < ShortQueryLength) {

@@ -4,17 +4,46 @@ namespace Tarvolin {
 
 namespace {
 
-// The pieces of a web address that reach the output. User information and bookmark
-// are split off and never kept.
+// Where the query begins in the joined text, and which of its characters are data
+// although the address syntax would read them as structure. Without a query (an
+// empty prefix: the query is itself an address) nothing is data.
+class QueryData
+{
+public:
+    QueryData() = default;
+    QueryData(const QChar *start, QStringView characters)
+        : m_start(start)
+        , m_characters(characters)
+    {}
+
+    bool isData(const QChar *c) const
+    {
+        return m_start && c >= m_start && m_characters.contains(*c);
+    }
+
+private:
+    const QChar *m_start = nullptr;
+    QStringView m_characters;
+};
+
+// When the query lands in the parameters these would split it into further
+// parameters ("&", "="), or read as a space ("+"); in the path, "?" would start the
+// parameters and "#" the bookmark.
+constexpr QStringView DataInParams = u"+&=";
+constexpr QStringView DataInPath = u"?#";
+
+// The pieces of a web address that reach the output, as slices of the joined text.
+// User information and bookmark are split off and never kept.
 struct AddressParts
 {
-    QString protocol;
-    QString host;
+    QStringView protocol;
+    QStringView host;
     bool bracketedHost = false;
-    QString port;
-    QString path;
-    QString document;
-    QString params;
+    QStringView port;
+    // The path after its leading "/", up to and including its last "/".
+    QStringView path;
+    QStringView document;
+    QStringView params;
 };
 
 // Escaped by both rules; the path rule adds "+".
@@ -35,15 +64,18 @@ bool isUnescaped(QChar c, char16_t upperBound, bool escapePlus)
     return !EscapedByBothRules.contains(c);
 }
 
-void appendPercentBytes(QString &out, QStringView character)
+void appendPercentByte(QString &out, unsigned char value)
 {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
-    for (const char byte : character.toUtf8()) {
-        const auto value = static_cast<unsigned char>(byte);
-        out += u'%';
-        out += QLatin1Char(hexDigits[value >> 4]);
-        out += QLatin1Char(hexDigits[value & 0x0F]);
-    }
+    out += u'%';
+    out += QLatin1Char(hexDigits[value >> 4]);
+    out += QLatin1Char(hexDigits[value & 0x0F]);
+}
+
+void appendPercentBytes(QString &out, QStringView character)
+{
+    for (const char byte : character.toUtf8())
+        appendPercentByte(out, static_cast<unsigned char>(byte));
 }
 
 [[noreturn]] void throwUnpairedSurrogate(QChar unit)
@@ -55,14 +87,15 @@ void appendPercentBytes(QString &out, QStringView character)
 }
 
 // The one escaping routine behind both rules, which differ only in the upper bound of the
-// copied range and in the plus sign.
-QString escapeText(QStringView text, char16_t upperBound, bool escapePlus)
+// copied range and in the plus sign. Data characters of the query are escaped as well.
+QString escapeText(QStringView text, char16_t upperBound, bool escapePlus,
+                   const QueryData &data = {})
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (isUnescaped(c, upperBound, escapePlus)) {
+        if (isUnescaped(c, upperBound, escapePlus) && !data.isData(text.data() + i)) {
             out += c;
             continue;
         }
@@ -77,6 +110,31 @@ QString escapeText(QStringView text, char16_t upperBound, bool escapePlus)
     return out;
 }
 
+// Protocol, host and port are written as split; only data characters of the query
+// that landed there are escaped.
+QString escapeDataOnly(QStringView text, const QueryData &data)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar &c : text) {
+        if (data.isData(&c))
+            appendPercentByte(out, static_cast<unsigned char>(c.unicode()));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The first "?" or "#" in text that is structure, not data of the query; -1 if none.
+qsizetype indexOfStructure(QStringView text, QChar mark, const QueryData &data)
+{
+    for (qsizetype i = text.indexOf(mark); i >= 0; i = text.indexOf(mark, i + 1)) {
+        if (!data.isData(text.data() + i))
+            return i;
+    }
+    return -1;
+}
+
 // Host and port of an authority whose user information is already gone. A host in square
 // brackets (an IPv6 literal) may hold colons, so its port is read after the "]".
 void splitAuthority(QStringView authority, AddressParts &parts)
@@ -84,32 +142,32 @@ void splitAuthority(QStringView authority, AddressParts &parts)
     const qsizetype open = authority.indexOf(u'[');
     const qsizetype close = authority.indexOf(u']');
     if (open >= 0 && close > open) {
-        parts.host = authority.sliced(open + 1, close - open - 1).toString();
+        parts.host = authority.sliced(open + 1, close - open - 1);
         parts.bracketedHost = true;
         const qsizetype colon = authority.indexOf(u':', close);
         if (colon >= 0)
-            parts.port = authority.sliced(colon + 1).toString();
+            parts.port = authority.sliced(colon + 1);
         return;
     }
     const qsizetype colon = authority.indexOf(u':');
     if (colon < 0) {
-        parts.host = authority.toString();
+        parts.host = authority;
         return;
     }
-    parts.host = authority.first(colon).toString();
-    parts.port = authority.sliced(colon + 1).toString();
+    parts.host = authority.first(colon);
+    parts.port = authority.sliced(colon + 1);
 }
 
 // Takes apart a text that holds "://".
-AddressParts splitAddress(QStringView text)
+AddressParts splitAddress(QStringView text, const QueryData &data)
 {
     AddressParts parts;
     const qsizetype protocolEnd = text.indexOf(u"://");
-    parts.protocol = text.first(protocolEnd).toString();
+    parts.protocol = text.first(protocolEnd);
     QStringView rest = text.sliced(protocolEnd + 3);
 
-    if (const qsizetype question = rest.indexOf(u'?'); question >= 0) {
-        parts.params = rest.sliced(question + 1).toString();
+    if (const qsizetype question = indexOfStructure(rest, u'?', data); question >= 0) {
+        parts.params = rest.sliced(question + 1);
         rest = rest.first(question);
     }
 
@@ -123,14 +181,13 @@ AddressParts splitAddress(QStringView text)
         authority = authority.sliced(at + 1);
     splitAuthority(authority, parts);
 
-    parts.path = QStringLiteral("/");
     if (const qsizetype lastSlash = rest.lastIndexOf(u'/'); lastSlash >= 0) {
-        parts.path += rest.first(lastSlash + 1);
+        parts.path = rest.first(lastSlash + 1);
         rest = rest.sliced(lastSlash + 1);
     }
     // The bookmark from the "#" on is dropped.
-    const qsizetype hash = rest.indexOf(u'#');
-    parts.document = (hash < 0 ? rest : rest.first(hash)).toString();
+    const qsizetype hash = indexOfStructure(rest, u'#', data);
+    parts.document = hash < 0 ? rest : rest.first(hash);
     return parts;
 }
 
@@ -157,22 +214,29 @@ bool isDefaultPort(QStringView protocol, QStringView port)
            (equalsIgnoringAsciiCase(protocol, u"ftp") && port == u"21");
 }
 
+// Turns backslashes into slashes in place, from after the protocol's ":" up to the
+// first "?" or "#" that is structure.
+void normalizePath(QString &text, const QueryData &data)
+{
+    // 0 when there is no colon: then the whole text is scanned.
+    qsizetype start = text.indexOf(u':') + 1;
+    if (start > 0 && start + 1 < text.size() && isSlash(text[start]) && isSlash(text[start + 1]))
+        start += 2;
+    QChar *chars = text.data();
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if ((chars[i] == u'?' || chars[i] == u'#') && !data.isData(&chars[i]))
+            break;
+        if (chars[i] == u'\\')
+            chars[i] = u'/';
+    }
+}
+
 } // namespace
 
 QString NormalizePath(const QString &text)
 {
     QString result = text;
-    // 0 when there is no colon: then the whole text is scanned.
-    qsizetype start = result.indexOf(u':') + 1;
-    if (start > 0 && start + 1 < result.size() && isSlash(result[start]) &&
-        isSlash(result[start + 1]))
-        start += 2;
-    for (qsizetype i = start; i < result.size(); ++i) {
-        if (result[i] == u'?' || result[i] == u'#')
-            break;
-        if (result[i] == u'\\')
-            result[i] = u'/';
-    }
+    normalizePath(result, {});
     return result;
 }
 
@@ -186,25 +250,35 @@ QString ParamsEncode(QStringView text)
     return escapeText(text, 0x80, false);
 }
 
-QString URLEncode(const QString &text)
+QString URLEncode(const QString &prefix, const QString &query)
 {
-    const QString normalized = NormalizePath(text);
-    if (!normalized.contains(u"://"))
+    QString joined = prefix + query;
+    // Detach before taking addresses: the query's data characters are found by where
+    // they stand in this text.
+    QChar *chars = joined.data();
+    const QueryData data =
+        prefix.isEmpty()
+            ? QueryData()
+            : QueryData(chars + prefix.size(), prefix.contains(u'?') ? DataInParams : DataInPath);
+    normalizePath(joined, data);
+    if (!joined.contains(u"://"))
         throw EncodeError("Protocol field is empty");
 
-    const AddressParts parts = splitAddress(normalized);
-    const QString path = PathEncode(parts.path) + PathEncode(parts.document);
-    const QString params = ParamsEncode(parts.params);
+    const AddressParts parts = splitAddress(joined, data);
+    const QString path = u'/' + escapeText(parts.path, 0x7F, true, data) +
+                         escapeText(parts.document, 0x7F, true, data);
+    const QString params = escapeText(parts.params, 0x80, false, data);
 
     if (parts.protocol.isEmpty())
         throw EncodeError("Protocol field is empty");
     if (parts.host.isEmpty())
         throw EncodeError("Host field is empty");
 
-    QString address = parts.protocol + QStringLiteral("://");
-    address += parts.bracketedHost ? u'[' + parts.host + u']' : parts.host;
+    QString address = escapeDataOnly(parts.protocol, data) + QStringLiteral("://");
+    const QString host = escapeDataOnly(parts.host, data);
+    address += parts.bracketedHost ? u'[' + host + u']' : host;
     if (!parts.port.isEmpty() && !isDefaultPort(parts.protocol, parts.port))
-        address += u':' + parts.port;
+        address += u':' + escapeDataOnly(parts.port, data);
     address += path;
     if (!params.isEmpty())
         address += u'?' + params;

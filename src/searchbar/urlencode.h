@@ -14,14 +14,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Turns a joined address prefix and query into the web address handed to the desktop:
-// path, document and parameters escaped as UTF-8 "%XX", user information and bookmark
-// dropped, the default port of http, https and ftp dropped, protocol, host and port kept
-// as written. A host written in square brackets keeps its brackets.
+// Turns an engine's address prefix joined with a query into the web address handed to
+// the desktop: path, document and parameters escaped as UTF-8 "%XX", user information
+// and bookmark dropped, the default port of http, https and ftp dropped, protocol, host
+// and port kept as written. A host written in square brackets keeps its brackets.
+// Behind a non-empty prefix the query is data: those of its characters that the address
+// would read as structure are escaped as well, so that the engine receives exactly the
+// typed text. When the prefix holds "?" the query lands in the parameters, and its "+",
+// "&" and "=" are escaped; otherwise it lands in the path, and its "?" and "#" are. The
+// prefix itself is never escaped beyond the rules above. An empty prefix means that the
+// query is itself an address: it is encoded by those rules alone.
 // Throws EncodeError ("Protocol field is empty", "Host field is empty", or a conversion
 // failure on an unpaired surrogate in the path, document or parameters); a failure
 // gives no partial output.
-QString URLEncode(const QString &text);
+QString URLEncode(const QString &prefix, const QString &query);
 
 // Turns backslashes into slashes from after the protocol's ":" (and two slashes or
 // backslashes right behind it) up to the first "?" or "#".

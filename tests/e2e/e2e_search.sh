@@ -37,7 +37,7 @@ e2e_expect_opened "Down and Enter on the suggestion for caf" \
 # the window, its bottom line y = 378 and 379) search nothing, and a drag from
 # them does not move the window.
 e2e_click clear
-e2e_type "naïve café+x"
+e2e_type "naïve café+x & C#?"
 e2e_screenshot typed
 e2e_click 212 180
 e2e_click 100 379
@@ -48,23 +48,25 @@ e2e_drag 150 378 60 40
 e2e_expect_geometry "$window_x" "$window_y" 1200 680
 
 # The second engine button (second cell of the first of two rows of 300): its
-# prefix ends in a path, where "+" is escaped as well.
+# prefix ends in a path, where the query's "?" and "#" are escaped, and "+" as
+# anywhere in a path.
 e2e_click 321 230
 e2e_expect_opened "a click on the second engine button, after presses on grid lines" \
     "http://www.example.org" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait" \
-    "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx"
+    "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx%20&%20C%23%3F"
 
-# Enter searches the same query with the first engine, where "+" stays.
+# Enter searches the same query with the first engine, whose prefix ends in the
+# parameters: there the query's "+", "&" and "=" are escaped.
 e2e_key Return
 e2e_expect_opened "Enter on the typed query" \
     "http://www.example.org" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait" \
-    "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx" \
-    "https://example.com/search?q=na%C3%AFve%20caf%C3%A9+x"
+    "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx%20&%20C%23%3F" \
+    "https://example.com/search?q=na%C3%AFve%20caf%C3%A9%2Bx%20%26%20C%23?"
 
 e2e_close
-e2e_write_text_list "$E2E_TMP/hist.expected" "naïve café+x" "café au lait" "Example.org" "older query"
+e2e_write_text_list "$E2E_TMP/hist.expected" "naïve café+x & C#?" "café au lait" "Example.org" "older query"
 e2e_expect_file_bytes "$program_dir/hist.txt" "$E2E_TMP/hist.expected" "the history written at the close"
 e2e_expect_file_bytes "$program_dir/search.txt" "$E2E_TMP/search.before" "the engine list, which only the editor writes"
 say "screenshot kept: $E2E_SHOT"

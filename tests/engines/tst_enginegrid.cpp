@@ -364,7 +364,7 @@ void TestEngineGrid::leftAndMiddleClickSearchTheQuery()
 
     QTest::mousePress(window.engineButton(1), mouseButton);
     QCOMPARE(window.services.opened,
-             QStringList{QStringLiteral("https://second.example/find?s=cats%20+%20dogs")});
+             QStringList{QStringLiteral("https://second.example/find?s=cats%20%2B%20dogs")});
     QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats + dogs"));
     QCOMPARE(window.history(), QStringList{QStringLiteral("cats + dogs")});
     QTest::mouseRelease(window.engineButton(1), mouseButton);
@@ -472,14 +472,14 @@ void TestEngineGrid::rightClickPasteKeepsTheFirstLine()
 {
     Window window;
     window.setEngineList({ExampleEngine});
-    QApplication::clipboard()->setText(QStringLiteral("first line\r\nsecond line"));
+    QApplication::clipboard()->setText(QStringLiteral("R&D = 1+1\r\nsecond line"));
     window.form->Edit1->setText(QStringLiteral("xyz"));
 
     window.form->Panel1MouseDown(window.engineButton(0), Qt::RightButton);
-    QCOMPARE(window.form->Edit1->text(), QStringLiteral("first line"));
+    QCOMPARE(window.form->Edit1->text(), QStringLiteral("R&D = 1+1"));
     QCOMPARE(window.services.opened,
-             QStringList{QStringLiteral("https://example.com/search?q=first%20line")});
-    QCOMPARE(window.history(), QStringList{QStringLiteral("first line")});
+             QStringList{QStringLiteral("https://example.com/search?q=R%26D%20%3D%201%2B1")});
+    QCOMPARE(window.history(), QStringList{QStringLiteral("R&D = 1+1")});
 }
 
 void TestEngineGrid::failedEncodingOpensNothing_data()

@@ -154,6 +154,12 @@ void TestQueryBox::goButtonFollowsTheQuery_data()
                                  << "+" << ExamplePrefix + "ab" << true;
     QTest::newRow("search words") << "cats dogs"
                                   << "+" << ExamplePrefix + "cats%20dogs" << true;
+    QTest::newRow("plus, ampersand and equals sign are data")
+        << "c++ & a=b"
+        << "+" << ExamplePrefix + "c%2B%2B%20%26%20a%3Db" << true;
+    QTest::newRow("question mark and hash in the parameters")
+        << "why? #1"
+        << "+" << ExamplePrefix + "why?%20%231" << true;
     QTest::newRow("non-ASCII") << QStringLiteral("кот ü") << "+"
                                << ExamplePrefix + "%D0%BA%D0%BE%D1%82%20%C3%BC" << true;
     QTest::newRow("ending") << "example.org"
@@ -267,7 +273,7 @@ void TestQueryBox::enterOpensTheTargetAndPromotesTheQuery_data()
         << "example.org" << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
         << "http://www.example.org";
     QTest::newRow("Enter on a search") << "cats + dogs" << Qt::Key_Return << Qt::KeyboardModifiers()
-                                       << ExamplePrefix + "cats%20+%20dogs";
+                                       << ExamplePrefix + "cats%20%2B%20dogs";
     QTest::newRow("Enter on a typed address")
         << "https://example.org/a b?c=d" << Qt::Key_Return << Qt::KeyboardModifiers()
         << "https://example.org/a b?c=d";

@@ -28,6 +28,8 @@ class TestUrlEncode final : public QObject
 private slots:
     void encodesJoinedText_data();
     void encodesJoinedText();
+    void queryBehindAPrefixReachesTheEngineAsTyped_data();
+    void queryBehindAPrefixReachesTheEngineAsTyped();
     void oddTextsGiveAnAddressOrAClearFailure_data();
     void oddTextsGiveAnAddressOrAClearFailure();
     void escapeRulesTreatEachCharacter_data();
@@ -42,6 +44,8 @@ private slots:
 private:
     static void addEncodeColumns();
     static void checkEncode();
+    static void checkEncode(const QString &prefix, const QString &query, const QString &address,
+                            const QString &failure);
 };
 
 // Columns: the joined text, and either the address or the failure message ("" for none).
@@ -52,16 +56,27 @@ void TestUrlEncode::addEncodeColumns()
     QTest::addColumn<QString>("failure");
 }
 
+// A joined text alone follows the address rules whether it all stands in the prefix or
+// all in the query behind an empty prefix: only a query behind a prefix is data.
 void TestUrlEncode::checkEncode()
 {
     QFETCH(QString, text);
     QFETCH(QString, address);
     QFETCH(QString, failure);
 
+    checkEncode(text, QString(), address, failure);
+    if (QTest::currentTestFailed())
+        return;
+    checkEncode(QString(), text, address, failure);
+}
+
+void TestUrlEncode::checkEncode(const QString &prefix, const QString &query, const QString &address,
+                                const QString &failure)
+{
     QString result;
     QString message;
     try {
-        result = URLEncode(text);
+        result = URLEncode(prefix, query);
     } catch (const EncodeError &error) {
         message = QString::fromUtf8(error.what());
     }
@@ -216,6 +231,74 @@ void TestUrlEncode::encodesJoinedText_data()
 void TestUrlEncode::encodesJoinedText()
 {
     checkEncode();
+}
+
+// The characters that would read as structure where the query lands are escaped; the
+// prefix is read as an address, and every other character of the query is escaped as in
+// a joined text.
+void TestUrlEncode::queryBehindAPrefixReachesTheEngineAsTyped_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("failure");
+    const QString params = u"https://example.com/search?q="_qs;
+    const QString path = u"https://example.com/wiki/"_qs;
+    const QString fail;
+
+    // The query in the parameters: "+", "&" and "=" are escaped, "?", "/", ":" and "@" pass.
+    QTest::newRow("plus, ampersand and hash in params")
+        << params << u"c++ & c#"_qs << params + u"c%2B%2B%20%26%20c%23"_qs << fail;
+    QTest::newRow("reserved in params")
+        << params << u"a+b=c?d/e:f@g"_qs << params + u"a%2Bb%3Dc?d/e:f@g"_qs << fail;
+    QTest::newRow("space and ampersand in params")
+        << u"http://example.com/search?q="_qs << u"a b&c"_qs
+        << u"http://example.com/search?q=a%20b%26c"_qs << fail;
+    QTest::newRow("prefix keeps its ampersand and equals sign")
+        << u"https://example.com/find?x=1&q="_qs << u"a=b"_qs
+        << u"https://example.com/find?x=1&q=a%3Db"_qs << fail;
+    QTest::newRow("escape in params escaped again")
+        << params << u"50% a%20b"_qs << params + u"50%25%20a%2520b"_qs << fail;
+    QTest::newRow("backslash in params")
+        << params << u"C:\\temp"_qs << params + u"C:%5Ctemp"_qs << fail;
+    QTest::newRow("empty query") << params << QString() << params << fail;
+
+    // The query in the path: "?" and "#" are escaped; "+" is escaped by the path rule.
+    QTest::newRow("hash, plus and question mark in path")
+        << path << u"C# 1+1?"_qs << path + u"C%23%201%2B1%3F"_qs << fail;
+    QTest::newRow("question mark starts no parameters")
+        << path << u"a b?c d"_qs << path + u"a%20b%3Fc%20d"_qs << fail;
+    QTest::newRow("hash starts no bookmark") << path << u"x#y"_qs << path + u"x%23y"_qs << fail;
+    QTest::newRow("ampersand and equals sign pass in path")
+        << path << u"a&b=c"_qs << path + u"a&b=c"_qs << fail;
+    QTest::newRow("backslashes in path turn into slashes")
+        << path << u"C:\\x?\\y"_qs << path + u"C:/x%3F/y"_qs << fail;
+    QTest::newRow("query landing in the host")
+        << u"https://"_qs << u"example.com?x#y"_qs << u"https://example.com%3Fx%23y/"_qs << fail;
+
+    // An empty prefix: the query is an address, read by the address rules alone.
+    QTest::newRow("empty prefix") << QString() << u"https://example.com/a b?c+d=e#f"_qs
+                                  << u"https://example.com/a%20b?c+d=e%23f"_qs << fail;
+    QTest::newRow("empty prefix, bookmark dropped")
+        << QString() << u"https://example.com/wiki/x#y"_qs << u"https://example.com/wiki/x"_qs
+        << fail;
+
+    // Failures.
+    QTest::newRow("prefix without protocol")
+        << u"http-less text"_qs << u"cats"_qs << QString() << protocolEmpty;
+    QTest::newRow("empty host") << u"https://?q="_qs << u"cats"_qs << QString() << hostEmpty;
+    QTest::newRow("unpaired surrogate in query")
+        << params << u"a"_qs + unit(0xD800) << QString() << surrogateFailure;
+}
+
+void TestUrlEncode::queryBehindAPrefixReachesTheEngineAsTyped()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, query);
+    QFETCH(QString, address);
+    QFETCH(QString, failure);
+
+    checkEncode(prefix, query, address, failure);
 }
 
 void TestUrlEncode::oddTextsGiveAnAddressOrAClearFailure_data()
