@@ -1,8 +1,11 @@
-// The web address encoder on any joined text. After the host, an address holds only
-// printable ASCII (and the two characters the rules copy as they are: U+007F, and U+0080
-// in the parameters), every "%" starts an escape of two upper-case hexadecimal digits,
-// only characters the rules escape are escaped, and undoing the escapes gives back the
-// UTF-8 of the path, the document and the parameters. It fails only as documented.
+// The web address encoder on any joined text, given as a query behind an empty prefix,
+// which the encoder reads as an address of its own. After the host, an address holds
+// only printable ASCII (and the two characters the rules copy as they are: U+007F, and
+// U+0080 in the parameters), every "%" starts an escape of two upper-case hexadecimal
+// digits, only characters the rules escape are escaped, and undoing the escapes gives
+// back the UTF-8 of the path, the document and the parameters. It fails only as
+// documented. Behind an engine prefix, the same text is a query that reaches the engine
+// exactly as typed.
 #include "fuzz/fuzzsupport.h"
 #include "searchbar/urlencode.h"
 
@@ -143,6 +146,57 @@ void checkRule(const QString &text, Rule rule)
     }
 }
 
+// The bytes an address part stands for: each escape undone, every other character taken
+// as its UTF-8.
+QByteArray undoAllEscapes(QStringView encoded)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != u'%') {
+            bytes += QString(encoded[i]).toUtf8();
+            continue;
+        }
+        FUZZ_EXPECT(i + 2 < encoded.size());
+        const int high = hexValue(encoded[i + 1]);
+        const int low = hexValue(encoded[i + 2]);
+        FUZZ_EXPECT(high >= 0 && low >= 0);
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
+}
+
+// The text as a query behind an engine prefix reaches the engine as typed: the address is
+// the prefix and then the query's UTF-8 (in a path, with backslashes as slashes), and none
+// of the characters that would read as structure there is left raw.
+void checkQueryBehindPrefix(const QString &query)
+{
+    struct Engine
+    {
+        QStringView prefix;
+        QStringView structure;
+    };
+    for (const Engine engine : {Engine{u"https://example.com/search?q=", u"+&="},
+                                Engine{u"https://example.com/wiki/", u"?#"}}) {
+        QString address;
+        try {
+            address = URLEncode(engine.prefix.toString(), query);
+        } catch (const EncodeError &) {
+            FUZZ_EXPECT(hasUnpairedSurrogate(query));
+            continue;
+        }
+        FUZZ_EXPECT(!hasUnpairedSurrogate(query));
+        FUZZ_EXPECT(address.startsWith(engine.prefix));
+        const QStringView encodedQuery = QStringView(address).sliced(engine.prefix.size());
+        for (const QChar c : encodedQuery)
+            FUZZ_EXPECT(!engine.structure.contains(c));
+        QString typed = query;
+        if (!engine.prefix.contains(u'?'))
+            typed.replace(u'\\', u'/');
+        FUZZ_EXPECT_EQ(undoAllEscapes(encodedQuery), typed.toUtf8());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -155,11 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_EXPECT(normalized[i] == text[i] || (text[i] == u'\\' && normalized[i] == u'/'));
 
     try {
-        checkAddress(text, URLEncode(text));
+        checkAddress(text, URLEncode(QString(), text));
     } catch (const EncodeError &error) {
         checkFailure(text, error);
     }
 
+    checkQueryBehindPrefix(text);
     checkRule(text, Rule::Path);
     checkRule(text, Rule::Params);
     return 0;
