@@ -7,6 +7,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Tarvolin {
 
@@ -161,6 +166,41 @@ QString fileMessage(const char *format, const QString &path, const QString &reas
     throw TextFileError(fileMessage("Cannot create file \"%1\". %2", path, reason));
 }
 
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file of this type is no text file, or nothing for a regular file.
+QString notRegularReason(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return systemText(EISDIR);
+    return QStringLiteral("Not a regular file");
+}
+
+class FileDescriptor final
+{
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 TextFileError::TextFileError(const QString &message)
@@ -184,19 +224,70 @@ QByteArray encodeTextFile(QStringView text)
     return bytes;
 }
 
+QByteArray readRegularFile(const QString &path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A first look refuses a device or a FIFO before it is even opened.
+    struct stat status = {};
+    if (::stat(name.constData(), &status) == 0) {
+        if (const QString reason = notRegularReason(status.st_mode); !reason.isEmpty())
+            throwCannotOpen(path, reason);
+    }
+    // The file may be swapped in between: opening without blocking never waits for a
+    // FIFO's writer, and the type is checked again on what was actually opened.
+    const FileDescriptor file(
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0)
+        throwCannotOpen(path, systemText(errno));
+    if (::fstat(file.get(), &status) != 0)
+        throwCannotOpen(path, systemText(errno));
+    if (const QString reason = notRegularReason(status.st_mode); !reason.isEmpty())
+        throwCannotOpen(path, reason);
+    if (status.st_size > maxBytes)
+        throwCannotOpen(path, systemText(EFBIG));
+
+    // Room for one byte more than the size tells: a file that grew, or one that
+    // reports no size, is read on, but never past maxBytes.
+    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                throwCannotOpen(path, systemText(EFBIG));
+            const qint64 grown = std::max<qint64>(bytes.size() * 2, 64 * 1024);
+            bytes.resize(static_cast<qsizetype>(std::min(grown, maxBytes + 1)));
+        }
+        const ssize_t count =
+            ::read(file.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throwCannotOpen(path, systemText(errno));
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 QString ReadTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwCannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwCannotOpen(path, file.errorString());
-    return decodeTextFile(bytes);
+    return decodeTextFile(readRegularFile(path, MaxTextFileBytes));
 }
 
 void WriteTextFile(const QString &path, QStringView text)
 {
+    // Never replace a FIFO, a device or a directory (nor, through a link, what it
+    // points to), and never write a file that the next start would refuse to read.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (const QString reason = notRegularReason(status.st_mode); !reason.isEmpty())
+            throwCannotCreate(path, reason);
+    }
+    if (Utf16LeMark.size() + 2 * static_cast<qint64>(text.size()) > MaxTextFileBytes)
+        throwCannotCreate(path, systemText(EFBIG));
     // The text goes to a temporary file beside the target, which replaces the target
     // only once it is complete: a full disk or a killed process never leaves half a file.
     QSaveFile file(path);

@@ -26,12 +26,25 @@ QString decodeTextFile(const QByteArray &bytes);
 // FF FE and every code unit of text as is; writes no line break of its own.
 QByteArray encodeTextFile(QStringView text);
 
-// Throws TextFileError "Cannot open file "%s". %s" (full path, system error text),
-// also when the path names a directory.
+// No list file of this program is legitimately larger than a few megabytes: a larger
+// file is refused for reading, and a larger text is never written.
+inline constexpr qint64 MaxTextFileBytes = 64 * 1024 * 1024;
+
+// The bytes of a regular file (symbolic links followed), at most maxBytes of them.
+// Anything else (a FIFO, a socket, a device, a directory) is refused without being
+// read, a FIFO without waiting for a writer. A file larger than maxBytes is refused
+// before it is read, and one that grows past maxBytes while it is read is refused
+// too. Throws TextFileError "Cannot open file "%s". %s" (full path, reason: the
+// system's text for the error, "Is a directory", "Not a regular file" or "File too
+// large").
+QByteArray readRegularFile(const QString &path, qint64 maxBytes);
+// decodeTextFile of readRegularFile(path, MaxTextFileBytes).
 QString ReadTextFile(const QString &path);
 // Replaces the file atomically through a temporary file in the same directory:
 // any failure leaves the old file exactly as it was and throws TextFileError
-// "Cannot create file "%s". %s".
+// "Cannot create file "%s". %s". A path that names anything but a regular file (after
+// following links), or a text whose file would be larger than MaxTextFileBytes, is
+// refused and the file left as it is.
 void WriteTextFile(const QString &path, QStringView text);
 
 // CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no line.

@@ -1,6 +1,7 @@
 #include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "common/formfixture.h"
+#include "common/specialfiles.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
 
@@ -13,6 +14,9 @@
 using namespace Tarvolin;
 
 namespace {
+
+// How a file that exists is kept from being read.
+enum class Unreadable { No, Directory, Fifo, LinkToDevZero, LargerThanTheLimit };
 
 const QStringList engineLines = {QStringLiteral("Web|https://web.example/search?q="),
                                  QStringLiteral("Wiki|https://wiki.example/?s=")};
@@ -85,6 +89,33 @@ public:
     // A directory where the program expects a file: it exists, but cannot be read
     // or written as a file.
     void makeDirectory(const QString &name) const { QDir(path()).mkdir(name); }
+    // Something that exists where the program expects a file but is refused for reading.
+    [[nodiscard]] bool makeUnreadable(const QString &name, Unreadable how) const
+    {
+        switch (how) {
+        case Unreadable::No:
+            return false;
+        case Unreadable::Directory:
+            return makeSpecialFile(SpecialFile::Directory, file(name));
+        case Unreadable::Fifo:
+            return makeSpecialFile(SpecialFile::Fifo, file(name));
+        case Unreadable::LinkToDevZero:
+            return makeSpecialFile(SpecialFile::LinkToDevZero, file(name));
+        case Unreadable::LargerThanTheLimit:
+            return writeSparseFile(file(name), encodeTextFile(u"Color1=clWhite\r\n"),
+                                   MaxTextFileBytes + 1);
+        }
+        return false;
+    }
+    // What stands at the name, as ls -lL shows it: type and size, and a link's target.
+    QString describe(const QString &name) const
+    {
+        const QFileInfo info(file(name));
+        return QStringLiteral("%1 %2 %3")
+            .arg(QChar::fromLatin1(fileTypeOf(file(name))))
+            .arg(info.isDir() ? 0 : info.size())
+            .arg(info.symLinkTarget());
+    }
     void replaceByDirectory(const QString &name) const
     {
         QFile::remove(file(name));
@@ -123,6 +154,8 @@ QColor stripColor(EngineButton *button)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Unreadable)
+
 class TestStartup final : public QObject
 {
     Q_OBJECT
@@ -135,6 +168,8 @@ private slots:
     void startUpRunsOnlyOnce();
     void failedStartUpLeavesExistingFilesAsTheyWere_data();
     void failedStartUpLeavesExistingFilesAsTheyWere();
+    void closeLeavesAnUnreadableHistoryInPlace_data();
+    void closeLeavesAnUnreadableHistoryInPlace();
     void closeCreatesBothFilesWhenNoneExisted();
     void closeCutsTheHistoryToItsNewest401Entries_data();
     void closeCutsTheHistoryToItsNewest401Entries();
@@ -172,29 +207,49 @@ void TestStartup::startUpWithNoFilesKeepsTheDefaults()
 void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure_data()
 {
     QTest::addColumn<QString>("colourText");
-    QTest::addColumn<QString>("directoryInsteadOf");
+    QTest::addColumn<QString>("unreadableFile");
+    QTest::addColumn<Unreadable>("how");
     QTest::addColumn<int>("stepsDone");
 
-    QTest::newRow("all three files readable") << "$00FFFFFF" << QString() << 5;
-    QTest::newRow("colour is not a colour") << "#FFFFFF" << QString() << 0;
-    QTest::newRow("settings file cannot be read") << "$00FFFFFF"
-                                                  << "settings.txt" << 0;
-    QTest::newRow("engine list cannot be read") << "$00FFFFFF"
-                                                << "search.txt" << 1;
-    QTest::newRow("history cannot be read") << "$00FFFFFF"
-                                            << "hist.txt" << 3;
+    QTest::newRow("all three files readable") << "$00FFFFFF" << QString() << Unreadable::No << 5;
+    QTest::newRow("colour is not a colour") << "#FFFFFF" << QString() << Unreadable::No << 0;
+    // Each file that exists but cannot be read stops the start-up at its step, and
+    // none of them keeps the window from answering.
+    const struct
+    {
+        const char *file;
+        const char *what;
+        int stepsDone;
+    } files[] = {{"settings.txt", "settings file", 0},
+                 {"search.txt", "engine list", 1},
+                 {"hist.txt", "history", 3}};
+    const struct
+    {
+        Unreadable how;
+        const char *what;
+    } ways[] = {{Unreadable::Directory, "is a directory"},
+                {Unreadable::Fifo, "is a FIFO"},
+                {Unreadable::LinkToDevZero, "links to /dev/zero"},
+                {Unreadable::LargerThanTheLimit, "is larger than 64 MiB"}};
+    for (const auto &file : files) {
+        for (const auto &way : ways) {
+            QTest::addRow("%s %s", file.what, way.what)
+                << "$00FFFFFF" << QString::fromLatin1(file.file) << way.how << file.stepsDone;
+        }
+    }
 }
 
 void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
 {
     QFETCH(QString, colourText);
-    QFETCH(QString, directoryInsteadOf);
+    QFETCH(QString, unreadableFile);
+    QFETCH(Unreadable, how);
     QFETCH(int, stepsDone);
 
     Program program;
     const auto place = [&](const QString &name, const QStringList &lines) {
-        if (name == directoryInsteadOf)
-            program.makeDirectory(name);
+        if (name == unreadableFile)
+            QVERIFY(program.makeUnreadable(name, how));
         else
             program.writeList(name, lines);
     };
@@ -288,29 +343,36 @@ void TestStartup::startUpRunsOnlyOnce()
 // defaults. A file that does not exist is still created.
 void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere_data()
 {
-    QTest::addColumn<bool>("settingsIsDirectory");
+    QTest::addColumn<Unreadable>("settingsUnreadable");
     QTest::addColumn<bool>("historyExists");
 
-    QTest::newRow("bad colour, history present") << false << true;
-    QTest::newRow("bad colour, history missing") << false << false;
-    QTest::newRow("unreadable settings, history present") << true << true;
-    QTest::newRow("unreadable settings, history missing") << true << false;
+    QTest::newRow("bad colour, history present") << Unreadable::No << true;
+    QTest::newRow("bad colour, history missing") << Unreadable::No << false;
+    QTest::newRow("settings a directory, history present") << Unreadable::Directory << true;
+    QTest::newRow("settings a directory, history missing") << Unreadable::Directory << false;
+    QTest::newRow("settings a FIFO, history present") << Unreadable::Fifo << true;
+    QTest::newRow("settings a link to /dev/zero, history present")
+        << Unreadable::LinkToDevZero << true;
+    QTest::newRow("settings larger than 64 MiB, history present")
+        << Unreadable::LargerThanTheLimit << true;
 }
 
 void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
 {
-    QFETCH(bool, settingsIsDirectory);
+    QFETCH(Unreadable, settingsUnreadable);
     QFETCH(bool, historyExists);
 
     // Neither file is in the form the program writes, so any rewrite would show.
     const QByteArray settingsBytes = "\xEF\xBB\xBF"
                                      "Color1=#181852\r\nButtonColor=Farbe\r\nButtonEdit=Bearbeiten";
     const QByteArray historyBytes = "caf\xC3\xA9 au lait\nolder query\r\n";
+    const QString settingsName = QStringLiteral("settings.txt");
     Program program;
-    if (settingsIsDirectory)
-        program.makeDirectory(QStringLiteral("settings.txt"));
+    if (settingsUnreadable == Unreadable::No)
+        program.writeBytes(settingsName, settingsBytes);
     else
-        program.writeBytes(QStringLiteral("settings.txt"), settingsBytes);
+        QVERIFY(program.makeUnreadable(settingsName, settingsUnreadable));
+    const QString settingsBefore = program.describe(settingsName);
     if (historyExists)
         program.writeBytes(QStringLiteral("hist.txt"), historyBytes);
 
@@ -327,15 +389,54 @@ void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
 
     QVERIFY(form.close());
 
-    if (settingsIsDirectory)
-        QVERIFY(QFileInfo(program.file(QStringLiteral("settings.txt"))).isDir());
-    else
-        QCOMPARE(program.bytes(QStringLiteral("settings.txt")), settingsBytes);
+    QCOMPARE(program.describe(settingsName), settingsBefore);
+    if (settingsUnreadable == Unreadable::No)
+        QCOMPARE(program.bytes(settingsName), settingsBytes);
     if (historyExists)
         QCOMPARE(program.bytes(QStringLiteral("hist.txt")), historyBytes);
     else
         QCOMPARE(program.lines(QStringLiteral("hist.txt")),
                  QStringList{QStringLiteral("https://example.org")});
+}
+
+// The start-up read the settings and stopped at the history: the settings are
+// written at the close as always, and whatever stands in the history's place stays.
+void TestStartup::closeLeavesAnUnreadableHistoryInPlace_data()
+{
+    QTest::addColumn<Unreadable>("how");
+
+    QTest::newRow("a directory") << Unreadable::Directory;
+    QTest::newRow("a FIFO") << Unreadable::Fifo;
+    QTest::newRow("a link to /dev/zero") << Unreadable::LinkToDevZero;
+    QTest::newRow("larger than 64 MiB") << Unreadable::LargerThanTheLimit;
+}
+
+void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
+{
+    QFETCH(Unreadable, how);
+
+    const QString historyName = QStringLiteral("hist.txt");
+    Program program;
+    program.writeList(QStringLiteral("settings.txt"),
+                      settingsLines(QStringLiteral("$00302010"), customCaptions));
+    QVERIFY(program.makeUnreadable(historyName, how));
+    const QString historyBefore = program.describe(historyName);
+
+    TForm1 &form = program.createForm();
+    QVERIFY(program.showActiveFocusElsewhere());
+    form.Timer1Timer();
+    QCOMPARE(captions(form), customCaptions);
+    QCOMPARE(form.historyModel().size(), 0);
+    form.Edit1->setFocus();
+    QTest::keyClicks(form.Edit1, QStringLiteral("https://example.org"));
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QCOMPARE(program.services.opened, QStringList{QStringLiteral("https://example.org")});
+
+    QVERIFY(form.close());
+
+    QCOMPARE(program.describe(historyName), historyBefore);
+    QCOMPARE(program.lines(QStringLiteral("settings.txt")),
+             settingsLines(QStringLiteral("$00302010"), customCaptions));
 }
 
 void TestStartup::closeCreatesBothFilesWhenNoneExisted()

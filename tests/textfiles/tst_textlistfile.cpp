@@ -1,3 +1,4 @@
+#include "common/specialfiles.h"
 #include "textfiles/textlistfile.h"
 
 #include <QDir>
@@ -409,17 +410,102 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TextFileError, LoadTextList(path));
     }
 
-    void readFailsForDirectory()
+    // Reading one of these as a list file must neither wait for a FIFO's writer nor
+    // read a device without end: each is refused at once, like a file that cannot be
+    // opened.
+    void readRefusesWhatIsNoRegularFile_data()
     {
-        const QString path = pathOf("folder");
-        QVERIFY(QDir().mkdir(path));
+        QTest::addColumn<SpecialFile>("kind");
+        QTest::addColumn<QString>("reason");
+
+        const QString notRegular = QStringLiteral("Not a regular file");
+        QTest::newRow("directory") << SpecialFile::Directory << SystemText(EISDIR);
+        QTest::newRow("FIFO") << SpecialFile::Fifo << notRegular;
+        QTest::newRow("link to a FIFO") << SpecialFile::LinkToFifo << notRegular;
+        QTest::newRow("socket") << SpecialFile::Socket << notRegular;
+        QTest::newRow("link to /dev/zero") << SpecialFile::LinkToDevZero << notRegular;
+        QTest::newRow("link to /dev/null") << SpecialFile::LinkToDevNull << notRegular;
+    }
+
+    void readRefusesWhatIsNoRegularFile()
+    {
+        QFETCH(SpecialFile, kind);
+        QFETCH(QString, reason);
+
+        const QString path = pathOf("hist.txt");
+        QVERIFY(makeSpecialFile(kind, path));
         try {
             LoadTextList(path);
-            QFAIL("no error for a directory");
+            QFAIL("no error for a file that is no regular file");
         } catch (const TextFileError &error) {
-            const QString prefix = QStringLiteral("Cannot open file \"%1\". ").arg(path);
-            QVERIFY2(error.message().startsWith(prefix), qPrintable(error.message()));
-            QVERIFY2(error.message().size() > prefix.size(), qPrintable(error.message()));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+        }
+    }
+
+    void readRefusesFileLargerThanTheLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("one byte over 64 MiB") << MaxTextFileBytes + 1 << true;
+        QTest::newRow("2.5 GB") << qint64(2'500'000'000) << true;
+        QTest::newRow("exactly 64 MiB") << MaxTextFileBytes << false;
+    }
+
+    // The file is sparse: it reads as "a" and NULs, which decoding drops.
+    void readRefusesFileLargerThanTheLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, refused);
+
+        const QString path = pathOf("hist.txt");
+        QVERIFY(writeSparseFile(path, Hex("FFFE 6100"), size));
+        try {
+            QCOMPARE(ReadTextFile(path), QStringLiteral("a"));
+            QVERIFY2(!refused, "a file over the limit was read");
+        } catch (const TextFileError &error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(EFBIG)));
+        }
+    }
+
+    // The bound holds for what is read, whatever the size said before: a file under
+    // /proc tells a size of 0 and holds more.
+    void readStopsAtTheBoundWhateverTheSizeSaid_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QByteArray>("start");
+
+        QTest::newRow("file of the bound's size") << QString() << qint64(5) << QByteArray("abcde");
+        QTest::newRow("file one byte over the bound") << QString() << qint64(4) << QByteArray();
+        QTest::newRow("size 0, more than the bound")
+            << QStringLiteral("/proc/self/status") << qint64(16) << QByteArray();
+        QTest::newRow("size 0, less than the bound")
+            << QStringLiteral("/proc/self/status") << qint64(1 << 20) << QByteArray("Name:");
+    }
+
+    void readStopsAtTheBoundWhateverTheSizeSaid()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, bound);
+        QFETCH(QByteArray, start);
+
+        if (path.isEmpty()) {
+            path = pathOf("hist.txt");
+            QVERIFY(WriteBytes(path, "abcde"));
+        }
+        try {
+            const QByteArray bytes = readRegularFile(path, bound);
+            QVERIFY2(!start.isEmpty(), "read past the bound");
+            QVERIFY(bytes.size() <= bound);
+            QVERIFY2(bytes.startsWith(start), bytes.constData());
+        } catch (const TextFileError &error) {
+            QVERIFY2(start.isEmpty(), qPrintable(error.message()));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(EFBIG)));
         }
     }
 
@@ -456,13 +542,60 @@ private slots:
         QCOMPARE(filesInDir(), QStringList{"plain.txt"});
     }
 
-    void writeFailsForDirectory()
+    // What stands there stays, and no temporary file is left beside it. (No device
+    // here: a write that went wrong would replace it.)
+    void writeNeverReplacesWhatIsNoRegularFile_data()
     {
-        const QString path = pathOf("folder");
-        QVERIFY(QDir().mkdir(path));
-        QVERIFY_THROWS_EXCEPTION(TextFileError, WriteTextFile(path, u"a"));
-        QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(filesInDir(), QStringList{"folder"});
+        QTest::addColumn<SpecialFile>("kind");
+        QTest::addColumn<char>("type");
+
+        QTest::newRow("directory") << SpecialFile::Directory << 'd';
+        QTest::newRow("FIFO") << SpecialFile::Fifo << 'p';
+        QTest::newRow("link to a FIFO") << SpecialFile::LinkToFifo << 'p';
+        QTest::newRow("socket") << SpecialFile::Socket << 's';
+    }
+
+    void writeNeverReplacesWhatIsNoRegularFile()
+    {
+        QFETCH(SpecialFile, kind);
+        QFETCH(char, type);
+
+        const QString path = pathOf("hist.txt");
+        QVERIFY(makeSpecialFile(kind, path));
+        const QStringList before = filesInDir();
+        try {
+            SaveTextList(path, {"a"});
+            QFAIL("no error for a file that is no regular file");
+        } catch (const TextFileError &error) {
+            QVERIFY2(
+                error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)),
+                qPrintable(error.message()));
+        }
+        QCOMPARE(fileTypeOf(path), type);
+        QCOMPARE(QFileInfo(path).isSymLink(), kind == SpecialFile::LinkToFifo);
+        QCOMPARE(filesInDir(), before);
+    }
+
+    // The program never writes a file that it would refuse to read back.
+    void writeRefusesTextLargerThanTheLimit()
+    {
+        const QString path = pathOf("hist.txt");
+        const QByteArray old = Hex("FFFE 6F00 6C00 6400 0D000A00");
+        QVERIFY(WriteBytes(path, old));
+        const qsizetype mostCharacters = (MaxTextFileBytes - 2) / 2;
+        try {
+            WriteTextFile(path, QString(mostCharacters + 1, u'x'));
+            QFAIL("no error for a text over the limit");
+        } catch (const TextFileError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemText(EFBIG)));
+        }
+        QCOMPARE(ReadBytes(path), old);
+        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
+
+        WriteTextFile(path, QString(mostCharacters, u'x'));
+        QCOMPARE(QFileInfo(path).size(), MaxTextFileBytes);
+        QCOMPARE(ReadTextFile(path).size(), mostCharacters);
     }
 
     void writeFailsForReadOnlyFile()
