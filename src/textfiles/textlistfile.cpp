@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,39 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
     else
         qFromLittleEndian<char16_t>(bytes.data(), text.size(), text.data());
     return text;
+}
+
+// The lines of UTF-16 text straight from its bytes, as SplitLines of the decoded
+// text gives them but without a copy of the whole text in between, which for a
+// file of tens of megabytes is a good part of the start-up. Nothing when the text
+// holds a NUL: the decoder drops those before the lines are split.
+std::optional<QStringList> splitUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const qsizetype count = bytes.size() / 2;
+    const char *units = bytes.data();
+    const auto unitAt = [units, bigEndian](qsizetype i) {
+        return bigEndian ? qFromBigEndian<char16_t>(units + 2 * i)
+                         : qFromLittleEndian<char16_t>(units + 2 * i);
+    };
+    QStringList lines;
+    qsizetype pos = 0;
+    while (pos < count) {
+        qsizetype end = pos;
+        for (; end < count; ++end) {
+            const char16_t unit = unitAt(end);
+            if (unit == u'\r' || unit == u'\n')
+                break;
+            if (unit == u'\0')
+                return std::nullopt;
+        }
+        lines.append(decodeUtf16(bytes.sliced(2 * pos, 2 * (end - pos)), bigEndian));
+        pos = end;
+        if (pos < count && unitAt(pos) == u'\r')
+            ++pos;
+        if (pos < count && unitAt(pos) == u'\n')
+            ++pos;
+    }
+    return lines;
 }
 
 QString decodeByMark(QByteArrayView bytes)
@@ -340,9 +374,24 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
+QStringList splitTextFile(const QByteArray &bytes)
+{
+    const QByteArrayView view(bytes);
+    std::optional<QStringList> lines;
+    if (view.startsWith(Utf8Mark))
+        lines = std::nullopt;
+    else if (view.startsWith(Utf16LeMark))
+        lines = splitUtf16(view.sliced(Utf16LeMark.size()), false);
+    else if (view.startsWith(Utf16BeMark))
+        lines = splitUtf16(view.sliced(Utf16BeMark.size()), true);
+    if (lines)
+        return std::move(*lines);
+    return SplitLines(decodeTextFile(bytes));
+}
+
 QStringList LoadTextList(const QString &path)
 {
-    return SplitLines(ReadTextFile(path));
+    return splitTextFile(readRegularFile(path, MaxTextFileBytes));
 }
 
 void SaveTextList(const QString &path, const QStringList &lines)

@@ -49,8 +49,12 @@ void WriteTextFile(const QString &path, QStringView text);
 
 // CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no line.
 QStringList SplitLines(QStringView text);
+// SplitLines(decodeTextFile(bytes)), the lines of a file's bytes, without a text of
+// the whole file in between for the UTF-16 forms.
+QStringList splitTextFile(const QByteArray &bytes);
 // Every line followed by CR LF, the last one included.
 QString JoinLines(const QStringList &lines);
+// splitTextFile of readRegularFile(path, MaxTextFileBytes).
 QStringList LoadTextList(const QString &path);
 void SaveTextList(const QString &path, const QStringList &lines);
 

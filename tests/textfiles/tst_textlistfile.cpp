@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,6 +266,59 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(text), lines);
+    }
+
+    // The lines of a file's bytes are those of its decoded text, split: the UTF-16
+    // forms take a shorter way there, which must end in the same place.
+    void splitsFileBytesAsItsDecodedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("UTF-16LE, CR LF")
+            << Hex("FFFE 6100 0D000A00 6200 0D000A00") << QStringList{"a", "b"};
+        QTest::newRow("UTF-16BE, CR LF") << Hex("FEFF 0061 000D000A 0062") << QStringList{"a", "b"};
+        QTest::newRow("UTF-16LE, lone CR, lone LF, LF CR")
+            << Hex("FFFE 6100 0D00 6200 0A00 6300 0A000D00 6400")
+            << QStringList{"a", "b", "c", "", "d"};
+        QTest::newRow("UTF-16LE, empty lines only")
+            << Hex("FFFE 0D000A00 0D000A00") << QStringList{"", ""};
+        QTest::newRow("UTF-16LE, mark only") << Hex("FFFE") << QStringList();
+        QTest::newRow("UTF-16LE, odd byte at the end") << Hex("FFFE 6100 62") << QStringList{"a"};
+        QTest::newRow("UTF-16LE, surrogates")
+            << Hex("FFFE 3DD8 00DE 0D000A00 00DC")
+            << QStringList{QString::fromUtf16(u"\U0001F600"), Units({0xDC00})};
+        QTest::newRow("UTF-16LE, NUL inside a line")
+            << Hex("FFFE 6100 0000 6200") << QStringList{"ab"};
+        QTest::newRow("UTF-16LE, NUL between CR and LF")
+            << Hex("FFFE 6100 0D00 0000 0A00 6200") << QStringList{"a", "b"};
+        QTest::newRow("UTF-16BE, NUL after the last break")
+            << Hex("FEFF 0061 000D 000A 0000") << QStringList{"a"};
+        QTest::newRow("UTF-8 mark") << Hex("EFBBBF 61 0D0A 62") << QStringList{"a", "b"};
+        QTest::newRow("no mark") << Hex("61 0A 0D 62") << QStringList{"a", "", "b"};
+    }
+
+    void splitsFileBytesAsItsDecodedText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(splitTextFile(bytes), lines);
+        QCOMPARE(SplitLines(decodeTextFile(bytes)), lines);
+    }
+
+    // Random bytes after each mark, rich in breaks and NULs.
+    void splitsRandomFileBytesAsItsDecodedText()
+    {
+        QRandomGenerator random(11);
+        const QByteArray marks[] = {Hex("FFFE"), Hex("FEFF"), Hex("EFBBBF"), QByteArray()};
+        const char pieces[] = {'\0', '\r', '\n', 'a', '\xD8', '\xDC'};
+        for (int round = 0; round < 4000; ++round) {
+            QByteArray bytes = marks[round % 4];
+            const int length = static_cast<int>(random.bounded(24));
+            for (int i = 0; i < length; ++i)
+                bytes += pieces[random.bounded(static_cast<int>(sizeof pieces))];
+            QCOMPARE(splitTextFile(bytes), SplitLines(decodeTextFile(bytes)));
+        }
     }
 
     void joinsLines_data()
