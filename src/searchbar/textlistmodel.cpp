@@ -54,6 +54,17 @@ qsizetype findCodeUnits(QStringView text, qsizetype from, QStringView part)
     return -1;
 }
 
+// The start of an entry that a list shows; never half a surrogate pair.
+QString displayedStart(const QString &text)
+{
+    qsizetype length = TextListModel::DisplayedLength;
+    if (text.size() <= length)
+        return text;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 } // namespace
 
 TextListModel::TextListModel(QObject *parent)
@@ -71,7 +82,7 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
         return {};
     // No tooltip: an entry is plain text, and a tooltip would render it as rich text.
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_texts.at(index.row());
+        return displayedStart(m_texts.at(index.row()));
     return {};
 }
 

@@ -16,6 +16,11 @@ class TextListModel final : public QAbstractListModel
     Q_DISABLE_COPY_MOVE(TextListModel)
 
 public:
+    // The lists show at most this many characters of an entry: more than any screen
+    // holds, so that an entry of megabytes is laid out and painted like a short one.
+    // The entry itself stays whole.
+    static constexpr qsizetype DisplayedLength = 4096;
+
     explicit TextListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -131,6 +131,8 @@ private slots:
     void clickOnAListEntryPutsItIntoTheQuery();
     void listEntriesShowNoTooltip_data();
     void listEntriesShowNoTooltip();
+    void listsShowOnlyTheStartOfALongEntry_data();
+    void listsShowOnlyTheStartOfALongEntry();
     void promotionKeepsTheFirstStoredLetterCase();
     void emptyQueryIsNotRemembered();
     void historyIsCutTo401EntriesAtShutdown_data();
@@ -726,6 +728,46 @@ void TestQueryBox::listEntriesShowNoTooltip()
     QApplication::sendEvent(list->viewport(), &request);
     QVERIFY(!QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QString());
+}
+
+void TestQueryBox::listsShowOnlyTheStartOfALongEntry_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");
+
+    const qsizetype limit = TextListModel::DisplayedLength;
+    const QString atLimit(limit, u'a');
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    QTest::newRow("short") << QStringLiteral("pineapple") << QStringLiteral("pineapple");
+    QTest::newRow("as long as the limit") << atLimit << atLimit;
+    QTest::newRow("one over the limit") << atLimit + u'b' << atLimit;
+    QTest::newRow("a million characters") << QString(1'000'000, u'x') << QString(limit, u'x');
+    QTest::newRow("surrogate pair across the cut")
+        << QString(limit - 1, u'a') + pair + u'b' << QString(limit - 1, u'a');
+    QTest::newRow("surrogate pair just inside")
+        << QString(limit - 2, u'a') + pair + u'b' << QString(limit - 2, u'a') + pair;
+}
+
+// The entry itself stays whole: in the history, in the query box when it is
+// chosen, and in the suggestions.
+void TestQueryBox::listsShowOnlyTheStartOfALongEntry()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+
+    Window window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("grape"), entry});
+    QVERIFY(window.start());
+    TextListView *list = window.form->ListBox1;
+    QCOMPARE(list->model()->index(1, 0).data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), shown);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    QCOMPARE(window.query(), entry);
+    QCOMPARE(window.history(), (QStringList{QStringLiteral("grape"), entry}));
+    QCOMPARE(window.suggestions(), QStringList{entry});
+    QCOMPARE(window.form->ListBox2->model()->index(0, 0).data().toString(), shown);
 }
 
 void TestQueryBox::promotionKeepsTheFirstStoredLetterCase()
