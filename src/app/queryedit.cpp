@@ -51,6 +51,13 @@ QueryEdit::QueryEdit(QWidget *parent)
     setFrame(false);
     setMaxLength(std::numeric_limits<int>::max());
     setValidator(new SingleLineValidator(this));
+    m_paintCache = new LineEditPaintCache(this);
+}
+
+void QueryEdit::paintEvent(QPaintEvent *event)
+{
+    if (!m_paintCache->paint(event))
+        QLineEdit::paintEvent(event);
 }
 
 void QueryEdit::pasteFromClipboard()
@@ -76,6 +83,7 @@ void QueryEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+    m_paintCache->keyPressed(event);
 }
 
 void QueryEdit::keyReleaseEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/lineeditpaintcache.h"
+
 #include <QLineEdit>
 
 namespace Tarvolin {
@@ -30,9 +32,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void insertSingleLine(const QString &text);
+
+    // A long query repaints its blinking cursor from pictures.
+    LineEditPaintCache *m_paintCache = nullptr;
 };
 
 } // namespace Tarvolin

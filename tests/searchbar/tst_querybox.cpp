@@ -1,5 +1,6 @@
 // The query box: address detection and the go button, its keys and buttons, the
 // history and the suggestions, and what the box lets in.
+#include "app/queryedit.h"
 #include "app/tform1.h"
 #include "common/formfixture.h"
 #include "searchbar/addressdetection.h"
@@ -8,9 +9,13 @@
 #include "textfiles/textmatch.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
@@ -89,6 +94,17 @@ QString RandomText(QRandomGenerator &random, int maxLength)
     return text;
 }
 
+// A widget's picture as it paints itself now, in PNG form, so that a failure can
+// show it.
+QByteArray Picture(QWidget *widget)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    widget->grab().save(&buffer, "PNG");
+    return png;
+}
+
 // The centre of a list's row.
 QPoint rowCentre(const TextListView *list, int row)
 {
@@ -143,6 +159,7 @@ private slots:
     void noLineBreakOrNulEntersTheBox_data();
     void noLineBreakOrNulEntersTheBox();
     void queryBoxHasNoLengthLimit();
+    void longQueryLooksAsItPaintsItselfWhileItBlinks();
 };
 
 void TestQueryBox::goButtonFollowsTheQuery_data()
@@ -947,6 +964,43 @@ void TestQueryBox::queryBoxHasNoLengthLimit()
     QCOMPARE(window.query(), QString(33000, u'z'));
     window.press(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{ExamplePrefix + QString(33000, u'z')});
+}
+
+// A long query is painted from pictures while its cursor blinks. Whatever the
+// phase of the blink, the box must show exactly what it paints itself: a property
+// change (an event) makes it paint itself, with no event loop turn in between that
+// could blink. A change of the text shows at once.
+void TestQueryBox::longQueryLooksAsItPaintsItselfWhileItBlinks()
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int flashTime = hints->cursorFlashTime();
+    const auto restore = qScopeGuard([hints, flashTime] { hints->setCursorFlashTime(flashTime); });
+    hints->setCursorFlashTime(400);
+
+    Window window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start());
+    QueryEdit *box = window.form->Edit1;
+    QString query;
+    while (query.size() < 20000)
+        query += QStringLiteral("weather berlin caf\u00e9 ");
+    box->setText(query);
+    QVERIFY(box->hasFocus());
+
+    QSet<QByteArray> phases;
+    for (int check = 0; check < 5; ++check) {
+        // Two blinks or three, so that both pictures are taken.
+        QTest::qWait(500);
+        const QByteArray served = Picture(box);
+        box->setProperty("probe", check);
+        const QByteArray painted = Picture(box);
+        QCOMPARE(served, painted);
+        phases.insert(painted);
+    }
+    QCOMPARE(phases.size(), 2);
+
+    window.type(QStringLiteral("x"));
+    QVERIFY(!phases.contains(Picture(box)));
 }
 
 QTEST_MAIN(TestQueryBox)
