@@ -1,0 +1,198 @@
+// Times the window with very long texts: the start-up with a 50 MB history entry
+// against the same history without it, a search with a 1 MB query in the query box,
+// and the processor time the window takes while it sits idle with that query in the
+// box. Usage: bench_longentries [RUNS [idle|search|startup]]
+#include "app/tform1.h"
+#include "benchmain.h"
+#include "common/fakedesktopservices.h"
+#include "textfiles/textlistfile.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+using namespace Tarvolin;
+using namespace Tarvolin::Bench;
+
+namespace {
+
+// Words of several scripts, so that the text needs several fonts, as real queries do.
+QString longText(qsizetype length)
+{
+    const QString words = QStringLiteral("weather berlin café Straße погода 東京 天気 example ");
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+QStringList shortHistory()
+{
+    QStringList history;
+    for (int i = 0; i < 400; ++i)
+        history.append(QStringLiteral("query number %1").arg(i));
+    return history;
+}
+
+// A program directory with one engine and the given history, and a shown window over it.
+struct Program
+{
+    QTemporaryDir dir;
+    FakeDesktopServices services;
+    std::unique_ptr<TForm1> form;
+
+    explicit Program(const QStringList &history)
+    {
+        SaveTextList(dir.filePath(QStringLiteral("search.txt")),
+                     {QStringLiteral("Example|https://example.com/search?q=")});
+        SaveTextList(dir.filePath(QStringLiteral("hist.txt")), history);
+    }
+
+    void showNewWindow()
+    {
+        form.reset();
+        form = std::make_unique<TForm1>(services, dir.path());
+        form->Timer1->stop();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            std::printf("window not exposed\n");
+        QCoreApplication::processEvents();
+    }
+
+    // The started window, active, with the query in the box and the focus there.
+    void startWithQuery(const QString &query)
+    {
+        showNewWindow();
+        form->Timer1Timer();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            std::printf("window not active\n");
+        form->Edit1->setFocus();
+        form->Edit1->setText(query);
+        QCoreApplication::processEvents();
+    }
+};
+
+double processorSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The start-up sequence on a fresh window, until the history list is painted: the
+// time it takes, and the processor time it uses (which a busy machine does not
+// inflate).
+struct StartUpFigures
+{
+    Figures wall;
+    Figures processor;
+};
+
+StartUpFigures startUp(const QStringList &history, int runs)
+{
+    Program program(history);
+    QList<double> processor;
+    const Figures wall = measure(
+        runs, [&program] { program.showNewWindow(); },
+        [&program, &processor] {
+            const double before = processorSeconds();
+            program.form->Timer1Timer();
+            QCoreApplication::processEvents();
+            processor.append((processorSeconds() - before) * 1000);
+        });
+    return {wall, summarise(processor)};
+}
+
+void benchStartUp(int runs)
+{
+    QStringList history = shortHistory();
+    const StartUpFigures plain = startUp(history, runs);
+    report("start-up: 400 entries, read and painted", plain.wall, 1000);
+    // 50 MB in the file: 25 million UTF-16 code units, the newest entry.
+    history.prepend(longText(25'000'000));
+    const StartUpFigures withLong = startUp(history, runs);
+    report("start-up: the same and a 50 MB entry first (1 s more)", withLong.wall,
+           plain.wall.median + 1000);
+    report("  processor time without the long entry", plain.processor, 1000);
+    report("  processor time with it (1 s more)", withLong.processor,
+           plain.processor.median + 1000);
+}
+
+void benchSearch(int runs)
+{
+    Program program(shortHistory());
+    program.startWithQuery(longText(1'000'000));
+    TForm1 &form = *program.form;
+    report("search: Enter with a 1 MB query, until painted",
+           measure(
+               runs, [] { QCoreApplication::processEvents(); },
+               [&form] {
+                   QTest::keyClick(form.Edit1, Qt::Key_Return);
+                   QCoreApplication::processEvents();
+               }),
+           50);
+    if (program.services.opened.size() != runs)
+        std::printf("unexpected number of searches %lld\n",
+                    static_cast<long long>(program.services.opened.size()));
+    // Not a goal: the query box lays its whole text out again on every change.
+    const Figures keystroke = measure(
+        runs, [] { QCoreApplication::processEvents(); },
+        [&form] {
+            QTest::keyClick(form.Edit1, Qt::Key_A);
+            QCoreApplication::processEvents();
+        });
+    std::printf("%-62s median %8.3f ms  (min %8.3f, max %8.3f)  no goal\n",
+                "keystroke: a letter typed after a 1 MB query, until painted", keystroke.median,
+                keystroke.minimum, keystroke.maximum);
+}
+
+void benchIdle()
+{
+    Program program(shortHistory());
+    program.startWithQuery(longText(1'000'000));
+    // The cursor blinks a few times before the count starts. The event loop waits
+    // as the program's does: QTest::qWait would wake every few milliseconds itself.
+    const auto idle = [](int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle(2000);
+    constexpr int IdleMilliseconds = 10000;
+    const double before = processorSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    idle(IdleMilliseconds);
+    const double share =
+        (processorSeconds() - before) / (static_cast<double>(clock.nsecsElapsed()) / 1e9) * 100;
+    std::printf("%-62s %8.2f %%  goal < 1 %%  %s\n",
+                "idle: processor time with a 1 MB query in the box, 10 s", share,
+                share < 1 ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useOffscreenPlatformByDefault();
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (only.isEmpty() || only == "idle")
+        benchIdle();
+    if (only.isEmpty() || only == "search")
+        benchSearch(runs);
+    if (only.isEmpty() || only == "startup")
+        benchStartUp(runs);
+    return 0;
+}
