@@ -78,6 +78,7 @@ e2e_init() {
     mkdir -p "$E2E_TMP/bin"
     cat >"$E2E_TMP/bin/xdg-open" <<EOF
 #!/bin/sh
+ulimit -f unlimited 2>/dev/null
 [ \$# -eq 1 ] || echo "xdg-open called with \$# arguments" >>'$E2E_RECORD.errors'
 printf '%s\\0' "\$1" >>'$E2E_RECORD'
 EOF
@@ -94,6 +95,10 @@ e2e_cleanup() {
     fi
     [ -z "$E2E_PROGRAM_PID" ] || kill -- "-$E2E_PROGRAM_PID" 2>/dev/null || true
     e2e_stop_pid "$E2E_PROGRAM_PID"
+    # A test's own clean-up, once the program is gone (unmounting, say).
+    if declare -F e2e_local_cleanup >/dev/null; then
+        e2e_local_cleanup || true
+    fi
     if [ "$status" -ne 0 ] && [ -s "${E2E_TMP:-/nonexistent}/program.log" ]; then
         say "program output:"
         sed 's/^/    /' "$E2E_TMP/program.log" >&2
@@ -191,10 +196,25 @@ e2e_program_running() {
 # e2e_start_program DIR: runs DIR/tarvolin, waits for its window and for the
 # start-up sequence, which ends by showing the keyboard layout tag.
 e2e_start_program() {
-    local dir=$1
+    e2e_start_window "$1"
+    e2e_wait 10 "the start-up sequence to show the layout tag" e2e_indicator_has_text
+}
+
+# e2e_start_window DIR: runs DIR/tarvolin and waits for its window only, for a
+# start-up that is meant to stop before the layout tag.
+e2e_start_window() {
+    local dir=$1 limit=()
+    # E2E_FILE_SIZE_LIMIT (bytes): no file the program writes may grow past it, as
+    # on a full disk; a write beyond it fails with EFBIG instead of a signal.
+    # Only the soft limit is lowered: the stand-in xdg-open lifts it for its record.
+    [ -z "${E2E_FILE_SIZE_LIMIT:-}" ] || limit=(prlimit "--fsize=$E2E_FILE_SIZE_LIMIT:unlimited")
     # A session of its own, so that the clean-up can end it with anything it
     # started.
-    (cd / && exec setsid "$dir/tarvolin") >"$E2E_TMP/program.log" 2>&1 &
+    (
+        cd / || exit 1
+        [ ${#limit[@]} -eq 0 ] || trap '' XFSZ
+        exec "${limit[@]}" setsid "$dir/tarvolin"
+    ) >"$E2E_TMP/program.log" 2>&1 &
     E2E_PROGRAM_PID=$!
     local deadline=$((SECONDS + 20))
     until e2e_window_shown; do
@@ -203,7 +223,6 @@ e2e_start_program() {
         sleep 0.1
     done
     e2e_geometry
-    e2e_wait 10 "the start-up sequence to show the layout tag" e2e_indicator_has_text
     say "window $E2E_WID at $E2E_X,$E2E_Y size ${E2E_W}x$E2E_H"
 }
 
@@ -392,6 +411,11 @@ e2e_expect_tag() {
 }
 
 # --- what the stand-in xdg-open recorded ----------------------------------
+
+# Forgets what the stand-in recorded so far, for the next run of the program.
+e2e_forget_opened() {
+    rm -f "$E2E_RECORD" "$E2E_RECORD.errors"
+}
 
 e2e_opened() {
     E2E_OPENED=()
