@@ -1,9 +1,9 @@
 // The history model's suggestion search under any sequence of changes. The model's entries
 // follow a plain list through every change, and a search gives exactly the entries that a
 // plain scan with ContainsText keeps, in order, also when searching the suggestions again.
+#include "common/plainscan.h"
 #include "fuzz/fuzzsupport.h"
 #include "searchbar/textlistmodel.h"
-#include "textfiles/textmatch.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -33,16 +33,6 @@ QString consumeText(FuzzedDataProvider &provider, std::size_t maxLength)
             text.append(QChar(alphabet[static_cast<unsigned char>(byte) % 16]));
     }
     return text;
-}
-
-QStringList plainScan(const QStringList &entries, const QString &part)
-{
-    QStringList found;
-    for (const QString &entry : entries) {
-        if (ContainsText(entry, part))
-            found.append(entry);
-    }
-    return found;
 }
 
 // kMaxValue is the name FuzzedDataProvider::ConsumeEnum looks for.
@@ -100,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case Change::Search: {
             const QString part = consumeText(provider, 16);
             suggestions.setMatches(history, part);
-            expectedSuggestions = plainScan(expected, part);
+            expectedSuggestions = entriesContaining(expected, part);
             FUZZ_EXPECT_EQ(suggestions.texts(), expectedSuggestions);
             break;
         }
@@ -109,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString part = consumeText(provider, 16);
             TextListModel narrowed;
             narrowed.setMatches(suggestions, part);
-            FUZZ_EXPECT_EQ(narrowed.texts(), plainScan(expectedSuggestions, part));
+            FUZZ_EXPECT_EQ(narrowed.texts(), entriesContaining(expectedSuggestions, part));
             break;
         }
         }

@@ -81,17 +81,6 @@ QString legacyReference(QByteArrayView bytes)
     return withoutNul(text);
 }
 
-bool hasUnpairedSurrogate(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 void checkSingleBytes()
 {
     // A byte alone is never UTF-8 from 80 up: Windows-1252, one code unit, never NUL.
@@ -123,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArrayView rest = QByteArrayView(bytes).sliced(3);
         if (const std::optional<QString> decoded = validUtf8(rest))
             FUZZ_EXPECT_EQ(text, withoutNul(*decoded));
-        FUZZ_EXPECT(!hasUnpairedSurrogate(text));
+        FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(text));
         FUZZ_EXPECT(text.size() <= rest.size());
     } else if (bytes.startsWith("\xFF\xFE")) {
         FUZZ_EXPECT_EQ(text, withoutNul(utf16Units(QByteArrayView(bytes).sliced(2), false)));
@@ -134,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_EXPECT_EQ(text, withoutNul(*decoded));
         else
             FUZZ_EXPECT_EQ(text, legacyReference(bytes));
-        FUZZ_EXPECT(!hasUnpairedSurrogate(text));
+        FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(text));
     }
 
     // What is written is read back as it was.

@@ -62,17 +62,6 @@ QByteArray undoEscapes(QStringView encoded, Rule rule)
     return bytes;
 }
 
-bool hasUnpairedSurrogate(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 // The parts of a joined text that reach the address escaped, taken apart the plain way:
 // the parameters after the first "?" behind the protocol, and the path from the first "/"
 // of the rest, with the bookmark behind the last "/" cut off at its "#".
@@ -131,7 +120,7 @@ void checkFailure(const QString &text, const EncodeError &error)
         FUZZ_EXPECT(normalized.indexOf(u"://") > 0);
     else
         FUZZ_EXPECT(message.startsWith(u"Cannot convert the text to UTF-8") &&
-                    hasUnpairedSurrogate(text));
+                    Fuzz::hasUnpairedSurrogate(text));
 }
 
 // Each rule alone: reversible, and failing exactly on an unpaired surrogate.
@@ -139,10 +128,10 @@ void checkRule(const QString &text, Rule rule)
 {
     try {
         const QString encoded = rule == Rule::Path ? PathEncode(text) : ParamsEncode(text);
-        FUZZ_EXPECT(!hasUnpairedSurrogate(text));
+        FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(text));
         FUZZ_EXPECT_EQ(undoEscapes(encoded, rule), text.toUtf8());
     } catch (const EncodeError &) {
-        FUZZ_EXPECT(hasUnpairedSurrogate(text));
+        FUZZ_EXPECT(Fuzz::hasUnpairedSurrogate(text));
     }
 }
 
@@ -182,10 +171,10 @@ void checkQueryBehindPrefix(const QString &query)
         try {
             address = URLEncode(engine.prefix.toString(), query);
         } catch (const EncodeError &) {
-            FUZZ_EXPECT(hasUnpairedSurrogate(query));
+            FUZZ_EXPECT(Fuzz::hasUnpairedSurrogate(query));
             continue;
         }
-        FUZZ_EXPECT(!hasUnpairedSurrogate(query));
+        FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(query));
         FUZZ_EXPECT(address.startsWith(engine.prefix));
         const QStringView encodedQuery = QStringView(address).sliced(engine.prefix.size());
         for (const QChar c : encodedQuery)

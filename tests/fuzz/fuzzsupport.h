@@ -33,6 +33,18 @@ inline QString textFromBytes(const std::uint8_t *data, std::size_t size)
     return QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 }
 
+// Whether the text holds a surrogate that is not half of a pair.
+inline bool hasUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Printable forms of the values a property compares, shortened to what a reader can use.
 inline std::string describe(const QString &text)
 {
