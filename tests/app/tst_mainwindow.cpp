@@ -1,19 +1,24 @@
 #include "app/ownstyle.h"
-#include "app/tform1.h"
 #include "common/formfixture.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-#include <memory>
 
 using namespace Tarvolin;
 
 namespace {
+
+// A move of the pointer to a point on the screen, over a drag surface, with the
+// buttons held that the window system reports.
+void movePointer(QWidget *surface, const QPoint &globalPos, Qt::MouseButtons held)
+{
+    QMouseEvent event(QEvent::MouseMove, surface->mapFromGlobal(globalPos), globalPos, Qt::NoButton,
+                      held, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+}
 
 // A control's bounds in window coordinates.
 QRect windowBounds(const TForm1 &form, const QWidget *control)
@@ -28,9 +33,6 @@ class TestMainWindow final : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void designBoundsPlaceEveryControl_data();
     void designBoundsPlaceEveryControl();
     void editorCoversTheGridWhenShown();
@@ -49,25 +51,7 @@ private slots:
     void folderOpensTheProgramDirectory();
     void pageOpensTheHomePage();
     void startupTimerRunsOnceFromCreation();
-
-private:
-    std::unique_ptr<FormFixture> fixture_;
-    // The fixture's window.
-    TForm1 *form_ = nullptr;
 };
-
-void TestMainWindow::init()
-{
-    fixture_ = std::make_unique<FormFixture>(FormFixture::Later{});
-    QVERIFY(fixture_->dir.isValid());
-    form_ = &fixture_->createForm();
-}
-
-void TestMainWindow::cleanup()
-{
-    form_ = nullptr;
-    fixture_.reset();
-}
 
 void TestMainWindow::designBoundsPlaceEveryControl_data()
 {
@@ -100,120 +84,141 @@ void TestMainWindow::designBoundsPlaceEveryControl()
 {
     QFETCH(QString, name);
     QFETCH(QRect, bounds);
-    QCOMPARE(form_->size(), QSize(1200, 680));
-    const auto *control = form_->findChild<QWidget *>(name);
-    QVERIFY(control);
-    QCOMPARE(windowBounds(*form_, control), bounds);
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    QCOMPARE(form.size(), QSize(1200, 680));
+    const auto *control = window.control<QWidget>(name);
+    QCOMPARE(windowBounds(form, control), bounds);
 }
 
 void TestMainWindow::editorCoversTheGridWhenShown()
 {
-    form_->Panel12->show();
-    form_->Panel12->raise();
-    QCOMPARE(windowBounds(*form_, form_->Panel12), QRect(0, 80, 860, 600));
-    QCOMPARE(windowBounds(*form_, form_->Memo1), QRect(0, 80, 860, 559));
-    QCOMPARE(windowBounds(*form_, form_->Panel19), QRect(0, 639, 860, 41));
-    QCOMPARE(form_->Panel15->geometry(), QRect(0, 0, 130, 41));
-    QCOMPARE(form_->Panel2->geometry(), QRect(130, 0, 130, 41));
-    QCOMPARE(form_->Panel22->childAt(10, 10), form_->Memo1->viewport());
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    window.control("Panel12")->show();
+    window.control("Panel12")->raise();
+    QCOMPARE(windowBounds(form, window.control("Panel12")), QRect(0, 80, 860, 600));
+    QCOMPARE(windowBounds(form, window.engineListEdit()), QRect(0, 80, 860, 559));
+    QCOMPARE(windowBounds(form, window.control("Panel19")), QRect(0, 639, 860, 41));
+    QCOMPARE(window.control("Panel15")->geometry(), QRect(0, 0, 130, 41));
+    QCOMPARE(window.control("Panel2")->geometry(), QRect(130, 0, 130, 41));
+    QCOMPARE(window.control("Panel22")->childAt(10, 10), window.engineListEdit()->viewport());
 }
 
 void TestMainWindow::hiddenControlsTakeNoSpace()
 {
+    FormFixture window;
+    window.createForm();
     // The hidden template and command buttons sit among the left-docked buttons.
-    QVERIFY(form_->Panel1->isHidden());
-    QVERIFY(form_->Panel18->isHidden());
-    QVERIFY(form_->Panel20->isHidden());
-    form_->Panel13->hide();
-    QCOMPARE(form_->Panel10->geometry().x(), 0);
-    form_->Panel10->hide();
-    QCOMPARE(form_->Panel5->geometry().x(), 0);
-    QCOMPARE(form_->Panel28->geometry().x(), 142);
-    form_->Panel10->show();
-    QCOMPARE(form_->Panel5->geometry().x(), 142);
+    QVERIFY(window.control("Panel1")->isHidden());
+    QVERIFY(window.control("Panel18")->isHidden());
+    QVERIFY(window.control("Panel20")->isHidden());
+    window.control("Panel13")->hide();
+    QCOMPARE(window.control("Panel10")->geometry().x(), 0);
+    window.control("Panel10")->hide();
+    QCOMPARE(window.control("Panel5")->geometry().x(), 0);
+    QCOMPARE(window.control("Panel28")->geometry().x(), 142);
+    window.control("Panel10")->show();
+    QCOMPARE(window.control("Panel5")->geometry().x(), 142);
     // A shown template button takes its place by its current position.
-    form_->Panel1->show();
-    QCOMPARE(form_->Panel1->geometry(), QRect(568, 0, 60, 40));
+    window.control("Panel1")->show();
+    QCOMPARE(window.control("Panel1")->geometry(), QRect(568, 0, 60, 40));
 }
 
 void TestMainWindow::everyControlCarriesItsNameAndAReadableName()
 {
+    FormFixture window;
+    TForm1 &form = window.createForm();
     const QStringList names = {"Panel14", "Panel10", "Panel5",  "Panel11",  "Panel28",  "Panel13",
                                "Panel4",  "Panel9",  "Panel7",  "Panel6",   "Panel1",   "Panel18",
                                "Panel20", "Panel3",  "Panel27", "Panel22",  "Panel16",  "Edit1",
                                "Panel17", "Panel21", "Panel24", "ListBox2", "ListBox1", "Panel12",
                                "Panel23", "Panel19", "Memo1",   "Panel15",  "Panel2"};
     for (const QString &name : names) {
-        const auto *control = form_->findChild<QWidget *>(name);
+        const auto *control = form.findChild<QWidget *>(name);
         QVERIFY2(control, qPrintable(name));
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(name));
     }
-    QCOMPARE(form_->Panel28->accessibleName(), QStringLiteral("Folder"));
-    QCOMPARE(form_->Panel4->accessibleName(), QStringLiteral("Close"));
-    QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Tarvolin"));
-    QVERIFY(form_->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window.control("Panel28")->accessibleName(), QStringLiteral("Folder"));
+    QCOMPARE(window.control("Panel4")->accessibleName(), QStringLiteral("Close"));
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tarvolin"));
+    QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
 }
 
 void TestMainWindow::laterControlsLieInFront()
 {
-    QVERIFY(fixture_->showExposed());
-    QCOMPARE(form_->Panel27->childAt(5, 5), form_->ListBox1->viewport());
-    form_->ListBox1->hide();
-    QCOMPARE(form_->Panel27->childAt(5, 5), form_->ListBox2->viewport());
-    QCOMPARE(form_->Panel22->childAt(5, 5), form_->Panel23);
+    FormFixture window;
+    window.createForm();
+    QVERIFY(window.show(Shown::Exposed));
+    QCOMPARE(window.control("Panel27")->childAt(5, 5),
+             window.control<TextListView>("ListBox1")->viewport());
+    window.control<TextListView>("ListBox1")->hide();
+    QCOMPARE(window.control("Panel27")->childAt(5, 5),
+             window.control<TextListView>("ListBox2")->viewport());
+    QCOMPARE(window.control("Panel22")->childAt(5, 5), window.control("Panel23"));
 }
 
 void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
 {
-    for (Panel *panel : form_->findChildren<Panel *>())
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    for (Panel *panel : form.findChildren<Panel *>())
         QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_));
-    form_->Edit1->setFocus();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    window.queryBox()->setFocus();
     // Tab from the query box goes round to the history list, skipping the closed editor.
-    QTest::keyClick(form_->Edit1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form_->ListBox1);
-    QTest::keyClick(form_->ListBox1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form_->ListBox2);
-    QTest::keyClick(form_->ListBox2, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+    QTest::keyClick(window.queryBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.control<TextListView>("ListBox1"));
+    QTest::keyClick(window.control<TextListView>("ListBox1"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.control<TextListView>("ListBox2"));
+    QTest::keyClick(window.control<TextListView>("ListBox2"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
 }
 
 void TestMainWindow::controlsFollowTheirParentsColourAtOnce()
 {
+    FormFixture window;
+    TForm1 &form = window.createForm();
     const QColor defaultColor(82, 24, 24);
-    QCOMPARE(form_->Panel10->palette().color(QPalette::Window), defaultColor);
-    QCOMPARE(form_->ListBox1->palette().color(QPalette::Base), defaultColor);
-    QCOMPARE(form_->Panel10->palette().color(QPalette::WindowText), QColor(201, 201, 201));
-    form_->setWindowColor(0x00FFFFFF);
-    QCOMPARE(form_->Panel10->palette().color(QPalette::Window), QColor(Qt::white));
-    QCOMPARE(form_->Memo1->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(window.control("Panel10")->palette().color(QPalette::Window), defaultColor);
+    QCOMPARE(window.control<TextListView>("ListBox1")->palette().color(QPalette::Base),
+             defaultColor);
+    QCOMPARE(window.control("Panel10")->palette().color(QPalette::WindowText),
+             QColor(201, 201, 201));
+    form.setWindowColor(0x00FFFFFF);
+    QCOMPARE(window.control("Panel10")->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(window.engineListEdit()->palette().color(QPalette::Base), QColor(Qt::white));
     // The search bar has its own colour; its buttons and the query box follow it.
-    QCOMPARE(form_->Panel21->palette().color(QPalette::Window), defaultColor);
-    QCOMPARE(form_->Edit1->palette().color(QPalette::Base), defaultColor);
-    setOwnColor(form_->Panel16, 0x00000000);
-    QCOMPARE(form_->Panel21->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(window.control("Panel21")->palette().color(QPalette::Window), defaultColor);
+    QCOMPARE(window.queryBox()->palette().color(QPalette::Base), defaultColor);
+    setOwnColor(window.control("Panel16"), 0x00000000);
+    QCOMPARE(window.control("Panel21")->palette().color(QPalette::Window), QColor(Qt::black));
     // Own and following fonts.
-    QCOMPARE(form_->Panel10->font().pixelSize(), 17);
-    QCOMPARE(form_->Panel4->font().pixelSize(), 24);
-    QCOMPARE(form_->Panel21->font().pixelSize(), 24);
-    QCOMPARE(form_->Edit1->font().pixelSize(), 25);
-    QCOMPARE(form_->Panel23->font().pixelSize(), 19);
-    QCOMPARE(form_->ListBox1->font().pixelSize(), 17);
+    QCOMPARE(window.control("Panel10")->font().pixelSize(), 17);
+    QCOMPARE(window.control("Panel4")->font().pixelSize(), 24);
+    QCOMPARE(window.control("Panel21")->font().pixelSize(), 24);
+    QCOMPARE(window.queryBox()->font().pixelSize(), 25);
+    QCOMPARE(window.control("Panel23")->font().pixelSize(), 19);
+    QCOMPARE(window.control<TextListView>("ListBox1")->font().pixelSize(), 17);
     // Following the parent again is unsetting the own colour, not copying it.
-    setOwnColor(form_->Panel10, 0x002C4DBE);
-    setOwnColor(form_->Panel10, std::nullopt);
-    form_->setWindowColor(0x00000080);
-    QCOMPARE(form_->Panel10->palette().color(QPalette::Window), QColor(128, 0, 0));
+    setOwnColor(window.control("Panel10"), 0x002C4DBE);
+    setOwnColor(window.control("Panel10"), std::nullopt);
+    form.setWindowColor(0x00000080);
+    QCOMPARE(window.control("Panel10")->palette().color(QPalette::Window), QColor(128, 0, 0));
 }
 
+// The offscreen platform's one screen is 800 x 800 pixels, all of it work area: the
+// window is centred in it, and its left edge, which would lie outside, is raised to
+// the desktop's.
 void TestMainWindow::windowAppearsCentredOnThePrimaryScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    QCOMPARE(form_->pos(),
-             initialWindowPosition(QSize(1200, 680), screen->geometry(),
-                                   screen->availableGeometry(), screen->virtualGeometry()));
+    QCOMPARE(screen->availableGeometry(), QRect(0, 0, 800, 800));
+    QCOMPARE(screen->virtualGeometry(), QRect(0, 0, 800, 800));
+    FormFixture window;
+    QCOMPARE(window.createForm().pos(), QPoint(0, 60));
 }
 
 void TestMainWindow::dragSurfacesMoveTheWindowWithThePointer_data()
@@ -229,19 +234,21 @@ void TestMainWindow::dragSurfacesMoveTheWindowWithThePointer()
 {
     QFETCH(QString, surface);
     QFETCH(Qt::MouseButton, button);
-    QWidget *target = surface == u"Form1" ? form_ : form_->findChild<QWidget *>(surface);
-    form_->move(100, 100);
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    QWidget *target = window.control<QWidget>(surface);
+    form.move(100, 100);
     QTest::mousePress(target, button, {}, QPoint(700, 20));
-    QVERIFY(form_->isDragArmed());
+    QVERIFY(form.isDragArmed());
     const QPoint pressed = target->mapToGlobal(QPoint(700, 20));
-    form_->FormMouseMove(target, pressed + QPoint(-30, 45));
-    QCOMPARE(form_->pos(), QPoint(70, 145));
-    form_->FormMouseMove(target, pressed + QPoint(5, -5));
-    QCOMPARE(form_->pos(), QPoint(105, 95));
+    movePointer(target, pressed + QPoint(-30, 45), button);
+    QCOMPARE(form.pos(), QPoint(70, 145));
+    movePointer(target, pressed + QPoint(5, -5), button);
+    QCOMPARE(form.pos(), QPoint(105, 95));
     QTest::mouseRelease(target, button, {}, QPoint(700, 20));
-    QVERIFY(!form_->isDragArmed());
-    form_->FormMouseMove(target, pressed + QPoint(300, 300));
-    QCOMPARE(form_->pos(), QPoint(105, 95));
+    QVERIFY(!form.isDragArmed());
+    movePointer(target, pressed + QPoint(300, 300), Qt::NoButton);
+    QCOMPARE(form.pos(), QPoint(105, 95));
 }
 
 void TestMainWindow::pressesOnControlsNeverArmADrag_data()
@@ -255,23 +262,26 @@ void TestMainWindow::pressesOnControlsNeverArmADrag_data()
 void TestMainWindow::pressesOnControlsNeverArmADrag()
 {
     QFETCH(QString, control);
-    form_->show();
-    form_->Panel12->show();
-    form_->Panel12->raise();
-    QVERIFY(QTest::qWaitForWindowExposed(form_));
-    auto *widget = form_->findChild<QWidget *>(control);
-    QVERIFY(widget);
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    form.show();
+    window.control("Panel12")->show();
+    window.control("Panel12")->raise();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *widget = window.control<QWidget>(control);
     if (auto *view = qobject_cast<QAbstractScrollArea *>(widget))
         widget = view->viewport();
     QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!form_->isDragArmed());
+    QVERIFY(!form.isDragArmed());
     QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 void TestMainWindow::helpBoxShowsElevenLinesJoinedByCarriageReturns()
 {
-    QTest::mousePress(form_->Panel13, Qt::LeftButton);
-    QCOMPARE(fixture_->services.messages.size(), 1);
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    QTest::mousePress(window.control("Panel13"), Qt::LeftButton);
+    QCOMPARE(window.services.messages.size(), 1);
     const QString rule(20, QChar(0x2014));
     const QString expected = rule + QStringLiteral("\rTarvolin 5.2\r\r1200 x 680\r") + rule +
                              QStringLiteral("\rYou can use search field as an address bar."
@@ -281,43 +291,50 @@ void TestMainWindow::helpBoxShowsElevenLinesJoinedByCarriageReturns()
                                             "from history."
                                             "\rESC = clear search field.\r") +
                              rule;
-    QCOMPARE(fixture_->services.messages.first().text, expected);
-    QCOMPARE(fixture_->services.messages.first().title, QGuiApplication::applicationDisplayName());
-    form_->resize(1000, 500);
-    QVERIFY(form_->helpText().contains(QStringLiteral("\r1000 x 500\r")));
+    QCOMPARE(window.services.messages.first().text, expected);
+    QCOMPARE(window.services.messages.first().title, QGuiApplication::applicationDisplayName());
+    form.resize(1000, 500);
+    QVERIFY(form.helpText().contains(QStringLiteral("\r1000 x 500\r")));
 }
 
 void TestMainWindow::rightButtonOnCloseClosesTheWindow()
 {
-    QVERIFY(fixture_->showExposed());
-    QTest::mousePress(form_->Panel4, Qt::RightButton);
-    QVERIFY(!form_->isVisible());
+    FormFixture window;
+    TForm1 &form = window.createForm();
+    QVERIFY(window.show(Shown::Exposed));
+    QTest::mousePress(window.control("Panel4"), Qt::RightButton);
+    QVERIFY(!form.isVisible());
     // The shutdown ran: it writes the settings and the history.
-    QVERIFY(QFileInfo::exists(fixture_->settingsPath()));
-    QVERIFY(QFileInfo::exists(fixture_->historyPath()));
+    QVERIFY(QFileInfo::exists(window.settingsPath()));
+    QVERIFY(QFileInfo::exists(window.historyPath()));
 }
 
 void TestMainWindow::folderOpensTheProgramDirectory()
 {
-    QTest::mousePress(form_->Panel28, Qt::MiddleButton);
-    QCOMPARE(fixture_->services.opened, QStringList{fixture_->dir.path()});
+    FormFixture window;
+    window.createForm();
+    QTest::mousePress(window.control("Panel28"), Qt::MiddleButton);
+    QCOMPARE(window.services.opened, QStringList{window.dir.path()});
 }
 
 void TestMainWindow::pageOpensTheHomePage()
 {
-    QTest::mousePress(form_->Panel11, Qt::LeftButton);
-    QCOMPARE(fixture_->services.opened.size(), 1);
-    QVERIFY(fixture_->services.opened.first().startsWith(u"https://"));
+    FormFixture window;
+    window.createForm();
+    QTest::mousePress(window.control("Panel11"), Qt::LeftButton);
+    QCOMPARE(window.services.opened.size(), 1);
+    QVERIFY(window.services.opened.first().startsWith(u"https://"));
 }
 
 void TestMainWindow::startupTimerRunsOnceFromCreation()
 {
-    FakeDesktopServices services;
-    TForm1 form(services, fixture_->dir.path());
-    QVERIFY(form.Timer1->isActive());
-    QCOMPARE(form.Timer1->interval(), 20);
-    QTRY_VERIFY(!form.Timer1->isActive());
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
+    FormFixture window;
+    window.createForm(FormFixture::StartupTimer::Running);
+    QTimer *timer = window.startupTimer();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 20);
+    QTRY_VERIFY(!timer->isActive());
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
 }
 
 QTEST_MAIN(TestMainWindow)

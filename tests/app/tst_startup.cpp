@@ -1,15 +1,9 @@
-#include "app/ownstyle.h"
-#include "app/tform1.h"
+// The start-up and the shutdown: every run starts from the three files and ends in them.
 #include "common/formfixture.h"
 #include "common/specialfiles.h"
-#include "searchbar/textlistmodel.h"
-#include "textfiles/textlistfile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTimer>
 
 using namespace Tarvolin;
 
@@ -18,11 +12,12 @@ namespace {
 // How a file that exists is kept from being read.
 enum class Unreadable { No, Directory, Fifo, LinkToDevZero, LargerThanTheLimit };
 
-const QStringList engineLines = {QStringLiteral("Web|https://web.example/search?q="),
-                                 QStringLiteral("Wiki|https://wiki.example/?s=")};
+// The engine list and history the start-up finds, and the editor text the list gives.
 const QString engineText =
     QStringLiteral("Web|https://web.example/search?q=\r\nWiki|https://wiki.example/?s=\r\n");
 const QStringList historyLines = {QStringLiteral("newest query"), QStringLiteral("older query")};
+
+// The six captions settings.txt can reword, as the buttons show them.
 const QStringList customCaptions = {QStringLiteral("Farbe"), QStringLiteral("Bearbeiten"),
                                     QStringLiteral("Seite"), QStringLiteral("Sichern"),
                                     QStringLiteral("Zu"),    QStringLiteral("Ordner")};
@@ -30,126 +25,63 @@ const QStringList defaultCaptions = {QStringLiteral("Color"), QStringLiteral("Ed
                                      QStringLiteral("Page"),  QStringLiteral("Save"),
                                      QStringLiteral("Close"), QStringLiteral("Folder")};
 
-QStringList settingsLines(const QString &colourText, const QStringList &captions)
+// settings.txt with the given colour line and the six captions reworded.
+QStringList customSettings(const QString &colourText)
 {
-    return {QStringLiteral("Color1=") + colourText,
-            QStringLiteral("ButtonColor=") + captions.at(0),
-            QStringLiteral("ButtonEdit=") + captions.at(1),
-            QStringLiteral("ButtonPage=") + captions.at(2),
-            QStringLiteral("ButtonSave=") + captions.at(3),
-            QStringLiteral("ButtonClose=") + captions.at(4),
-            QStringLiteral("ButtonFolder=") + captions.at(5)};
+    return {QStringLiteral("Color1=") + colourText,  QStringLiteral("ButtonColor=Farbe"),
+            QStringLiteral("ButtonEdit=Bearbeiten"), QStringLiteral("ButtonPage=Seite"),
+            QStringLiteral("ButtonSave=Sichern"),    QStringLiteral("ButtonClose=Zu"),
+            QStringLiteral("ButtonFolder=Ordner")};
 }
 
 QStringList numberedQueries(int count)
 {
     QStringList queries;
     for (int i = 0; i < count; ++i)
-        queries.append(QStringLiteral("query %1").arg(i));
+        queries.append(QStringLiteral("query %1 \u00FC").arg(i));
     return queries;
 }
 
-// The program directory of one test, with its files read back as the program left
-// them, and the window over it once createForm() made it.
-class Program final : public FormFixture
+// Something that exists where the program expects a file but is refused for reading.
+[[nodiscard]] bool makeUnreadable(const FormFixture &window, const QString &name, Unreadable how)
 {
-public:
-    Program()
-        : FormFixture(Later{})
-    {}
-
-    QString path() const { return dir.path(); }
-    QString file(const QString &name) const { return dir.filePath(name); }
-    void writeList(const QString &name, const QStringList &lines) const
-    {
-        SaveTextList(file(name), lines);
-    }
-    void writeBytes(const QString &name, const QByteArray &bytes) const
-    {
-        QFile out(file(name));
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(out.write(bytes), bytes.size());
-    }
-    // The lines of a text list file; a file that cannot be read gives one line saying so.
-    QStringList lines(const QString &name) const
-    {
-        try {
-            return LoadTextList(file(name));
-        } catch (const TextFileError &failure) {
-            return {failure.message()};
-        }
-    }
-    QByteArray bytes(const QString &name) const
-    {
-        QFile in(file(name));
-        if (!in.open(QIODevice::ReadOnly))
-            return {};
-        return in.readAll();
-    }
-    // A directory where the program expects a file: it exists, but cannot be read
-    // or written as a file.
-    void makeDirectory(const QString &name) const { QDir(path()).mkdir(name); }
-    // Something that exists where the program expects a file but is refused for reading.
-    [[nodiscard]] bool makeUnreadable(const QString &name, Unreadable how) const
-    {
-        switch (how) {
-        case Unreadable::No:
-            return false;
-        case Unreadable::Directory:
-            return makeSpecialFile(SpecialFile::Directory, file(name));
-        case Unreadable::Fifo:
-            return makeSpecialFile(SpecialFile::Fifo, file(name));
-        case Unreadable::LinkToDevZero:
-            return makeSpecialFile(SpecialFile::LinkToDevZero, file(name));
-        case Unreadable::LargerThanTheLimit:
-            return writeSparseFile(file(name), encodeTextFile(u"Color1=clWhite\r\n"),
-                                   MaxTextFileBytes + 1);
-        }
+    const QString path = window.filePath(name);
+    QFile::remove(path);
+    switch (how) {
+    case Unreadable::No:
         return false;
+    case Unreadable::Directory:
+        return makeSpecialFile(SpecialFile::Directory, path);
+    case Unreadable::Fifo:
+        return makeSpecialFile(SpecialFile::Fifo, path);
+    case Unreadable::LinkToDevZero:
+        return makeSpecialFile(SpecialFile::LinkToDevZero, path);
+    case Unreadable::LargerThanTheLimit:
+        return writeSparseFile(path, encodeTextFile(u"Color1=clWhite\r\n"), MaxTextFileBytes + 1);
     }
-    // What stands at the name, as ls -lL shows it: type and size, and a link's target.
-    QString describe(const QString &name) const
-    {
-        const QFileInfo info(file(name));
-        return QStringLiteral("%1 %2 %3")
-            .arg(QChar::fromLatin1(fileTypeOf(file(name))))
-            .arg(info.isDir() ? 0 : info.size())
-            .arg(info.symLinkTarget());
-    }
-    void replaceByDirectory(const QString &name) const
-    {
-        QFile::remove(file(name));
-        makeDirectory(name);
-    }
-
-    // The window as the start-up finds it: shown, active, and the focus somewhere
-    // other than the query box.
-    [[nodiscard]] bool showActiveFocusElsewhere()
-    {
-        if (!showActive())
-            return false;
-        form->ListBox1->setFocus();
-        return form->ListBox1->hasFocus();
-    }
-};
-
-// A control's own colour as text, so that a failure shows both values.
-QString own(std::optional<TColor> color)
-{
-    return color ? ColorToText(*color) : QStringLiteral("(follows its parent)");
+    return false;
 }
 
-QStringList captions(const TForm1 &form)
+// What stands at the name, as ls -lL shows it: type and size, and a link's target.
+QString describe(const FormFixture &window, const QString &name)
 {
-    return {form.Panel5->caption(),  form.Panel10->caption(), form.Panel11->caption(),
-            form.Panel15->caption(), form.Panel2->caption(),  form.Panel28->caption()};
+    const QString path = window.filePath(name);
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2 %3")
+        .arg(QChar::fromLatin1(fileTypeOf(path)))
+        .arg(info.isDir() ? 0 : info.size())
+        .arg(info.symLinkTarget());
 }
 
-// The colour of an engine button's right grid strip, as painted.
-QColor stripColor(EngineButton *button)
+// The window as the start-up finds it: shown, active, and the focus somewhere other
+// than the query box.
+[[nodiscard]] bool showActiveFocusElsewhere(FormFixture &window)
 {
-    const QImage image = button->grab().toImage();
-    return image.pixelColor(image.width() - 1, image.height() / 2);
+    if (!window.show(Shown::Active))
+        return false;
+    auto *history = window.control<TextListView>(QStringLiteral("ListBox1"));
+    history->setFocus();
+    return history->hasFocus();
 }
 
 } // namespace
@@ -180,25 +112,25 @@ private slots:
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
 {
-    Program program;
-    TForm1 &form = program.createForm();
-    QVERIFY(program.showActiveFocusElsewhere());
-    QCOMPARE(form.Panel24->caption(), QString());
+    FormFixture window;
+    QVERIFY(showActiveFocusElsewhere(window));
+    Panel *indicator = window.control("Panel24");
+    QCOMPARE(indicator->caption(), QString());
 
-    form.Timer1Timer();
+    window.startUp();
 
-    QCOMPARE(form.windowColor(), DefaultWindowColor);
-    QCOMPARE(captions(form), defaultCaptions);
-    QCOMPARE(form.engineListText(), QString());
-    QVERIFY(form.engineButtons().isEmpty());
-    QCOMPARE(form.historyModel().size(), 0);
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
-    QVERIFY(form.Edit1->hasFocus());
+    QCOMPARE(window.form->windowColor(), DefaultWindowColor);
+    QCOMPARE(window.captions(), defaultCaptions);
+    QCOMPARE(window.form->engineListText(), QString());
+    QVERIFY(window.form->engineButtons().isEmpty());
+    QCOMPARE(window.history(), QStringList());
+    QCOMPARE(indicator->caption(), QStringLiteral("EN"));
+    QVERIFY(window.queryBox()->hasFocus());
     // The theme ran on the default window colour: dark, search bar black.
-    QCOMPARE(own(ownColor(form.Panel16)), own(0x00000000));
-    QCOMPARE(own(ownFontColor(form.Edit1)), own(0x00D6D6FF));
-    QVERIFY(program.services.errors.isEmpty());
-    QCOMPARE(program.bytes(QStringLiteral("settings.txt")), QByteArray());
+    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(0x00000000));
+    QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(0x00D6D6FF));
+    QVERIFY(window.services.errors.isEmpty());
+    QVERIFY(!QFileInfo::exists(window.settingsPath()));
 }
 
 // Each row breaks one file; the steps before it must have happened and none after
@@ -246,43 +178,40 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     QFETCH(Unreadable, how);
     QFETCH(int, stepsDone);
 
-    Program program;
-    const auto place = [&](const QString &name, const QStringList &lines) {
-        if (name == unreadableFile)
-            QVERIFY(program.makeUnreadable(name, how));
-        else
-            program.writeList(name, lines);
-    };
-    place(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
-    place(QStringLiteral("search.txt"), engineLines);
-    place(QStringLiteral("hist.txt"), historyLines);
-
-    TForm1 &form = program.createForm();
-    QVERIFY(program.showActiveFocusElsewhere());
-    form.Timer1Timer();
+    FormFixture window;
+    window.writeSettings(customSettings(colourText));
+    window.writeEngineList(WebAndWikiEngines);
+    window.writeHistory(historyLines);
+    if (!unreadableFile.isEmpty())
+        QVERIFY(makeUnreadable(window, unreadableFile, how));
+    QVERIFY(showActiveFocusElsewhere(window));
+    window.startUp();
 
     // 1: the colour first, then the captions.
-    QCOMPARE(form.windowColor(), stepsDone >= 1 ? TColor{0x00FFFFFF} : DefaultWindowColor);
-    QCOMPARE(captions(form), stepsDone >= 1 ? customCaptions : defaultCaptions);
+    QCOMPARE(window.form->windowColor(), stepsDone >= 1 ? TColor{0x00FFFFFF} : DefaultWindowColor);
+    QCOMPARE(window.captions(), stepsDone >= 1 ? customCaptions : defaultCaptions);
     // 2: the engine list goes into the editor text.
-    QCOMPARE(form.engineListText(), stepsDone >= 2 ? engineText : QString());
+    QCOMPARE(window.form->engineListText(), stepsDone >= 2 ? engineText : QString());
     // 3: the theme from the colour just read, then the grid in the new search bar colour.
-    QCOMPARE(own(ownColor(form.Panel16)), own(stepsDone >= 3 ? 0x00696969 : DefaultWindowColor));
-    QCOMPARE(own(ownFontColor(form.Edit1)), own(stepsDone >= 3 ? 0x00FFFFFF : DefaultFontColor));
-    QCOMPARE(form.engineButtons().size(), stepsDone >= 3 ? 2 : 0);
-    QCOMPARE(form.Panel1->hint(),
+    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))),
+             ownColorText(stepsDone >= 3 ? 0x00696969 : DefaultWindowColor));
+    QCOMPARE(ownColorText(ownFontColor(window.queryBox())),
+             ownColorText(stepsDone >= 3 ? 0x00FFFFFF : DefaultFontColor));
+    QCOMPARE(window.form->engineButtons().size(), stepsDone >= 3 ? 2 : 0);
+    QCOMPARE(window.control("Panel1")->hint(),
              stepsDone >= 3 ? QStringLiteral("https://web.example/search?q=") : QString());
     if (stepsDone >= 3)
-        QCOMPARE(stripColor(form.engineButtons().first()), QColor(0x69, 0x69, 0x69));
+        QCOMPARE(gridLineColor(window.engineButton(0)), QColor(0x69, 0x69, 0x69));
     // 4: the history.
-    QCOMPARE(form.historyModel().texts(), stepsDone >= 4 ? historyLines : QStringList());
+    QCOMPARE(window.history(), stepsDone >= 4 ? historyLines : QStringList());
     // 5: the indicator, then the focus.
-    QCOMPARE(form.Panel24->caption(), stepsDone >= 5 ? QStringLiteral("EN") : QString());
-    QCOMPARE(form.Edit1->hasFocus(), stepsDone >= 5);
-    QCOMPARE(form.ListBox1->hasFocus(), stepsDone < 5);
+    QCOMPARE(window.control("Panel24")->caption(),
+             stepsDone >= 5 ? QStringLiteral("EN") : QString());
+    QCOMPARE(window.queryBox()->hasFocus(), stepsDone >= 5);
+    QCOMPARE(window.control<TextListView>(QStringLiteral("ListBox1"))->hasFocus(), stepsDone < 5);
 
-    QVERIFY(!form.Timer1->isActive());
-    QVERIFY(program.services.errors.isEmpty());
+    QVERIFY(!window.startupTimer()->isActive());
+    QVERIFY(window.services.errors.isEmpty());
 }
 
 void TestStartup::startUpRunsOnlyOnce_data()
@@ -298,6 +227,7 @@ void TestStartup::startUpRunsOnlyOnce_data()
         << "no colour" << DefaultWindowColor << defaultCaptions << QStringList();
 }
 
+// The timer runs from the window's creation, as in a real run.
 void TestStartup::startUpRunsOnlyOnce()
 {
     QFETCH(QString, colourText);
@@ -305,37 +235,39 @@ void TestStartup::startUpRunsOnlyOnce()
     QFETCH(QStringList, captionsAfterStartUp);
     QFETCH(QStringList, historyAfterStartUp);
 
-    Program program;
-    program.writeList(QStringLiteral("settings.txt"), settingsLines(colourText, customCaptions));
-    program.writeList(QStringLiteral("hist.txt"), historyLines);
-    FakeDesktopServices services;
-    services.layouts = {{QStringLiteral("us"), QString()}, {QStringLiteral("de"), QString()}};
-    TForm1 form(services, program.path());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    FormFixture window;
+    window.writeSettings(customSettings(colourText));
+    window.writeHistory(historyLines);
+    window.services.layouts = {{QStringLiteral("us"), QString()},
+                               {QStringLiteral("de"), QString()}};
+    TForm1 &form = window.createForm(FormFixture::StartupTimer::Running);
+    QVERIFY(window.show(Shown::Exposed));
     // Only the start-up stops the timer.
-    QTRY_VERIFY(!form.Timer1->isActive());
-    const QString indicator = form.Panel24->caption();
+    QTRY_VERIFY(!window.startupTimer()->isActive());
+    const QString indicator = window.control("Panel24")->caption();
 
     // What a second run would pick up.
-    program.writeList(
-        QStringLiteral("settings.txt"),
-        settingsLines(QStringLiteral("clBlack"), QStringList(6, QStringLiteral("x"))));
-    program.writeList(QStringLiteral("hist.txt"), {QStringLiteral("written later")});
-    services.activeLayout = 1;
+    window.writeSettings({QStringLiteral("Color1=clBlack"), QStringLiteral("ButtonColor=x"),
+                          QStringLiteral("ButtonEdit=x"), QStringLiteral("ButtonPage=x"),
+                          QStringLiteral("ButtonSave=x"), QStringLiteral("ButtonClose=x"),
+                          QStringLiteral("ButtonFolder=x")});
+    window.writeHistory({QStringLiteral("written later")});
+    window.services.activeLayout = 1;
 
-    form.Panel9MouseDown(form.Panel9, Qt::LeftButton);
-    QTest::qWait(100);
+    // Minimised, restored and zoomed in and out: none of it starts the timer again.
+    QTest::mouseClick(window.control("Panel9"), Qt::LeftButton);
+    QTRY_VERIFY(form.isMinimized());
     form.showNormal();
-    form.Panel6MouseDown(form.Panel6, Qt::LeftButton);
-    form.Panel7MouseDown(form.Panel7, Qt::LeftButton);
-    QTest::qWait(100);
+    QTRY_VERIFY(!form.isMinimized());
+    QTest::mouseClick(window.control("Panel6"), Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel7"), Qt::LeftButton);
+    QTRY_COMPARE(form.size(), TForm1::DesignClientSize);
 
-    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(!window.startupTimer()->isActive());
     QCOMPARE(form.windowColor(), colourAfterStartUp);
-    QCOMPARE(captions(form), captionsAfterStartUp);
-    QCOMPARE(form.historyModel().texts(), historyAfterStartUp);
-    QCOMPARE(form.Panel24->caption(), indicator);
+    QCOMPARE(window.captions(), captionsAfterStartUp);
+    QCOMPARE(window.history(), historyAfterStartUp);
+    QCOMPARE(window.control("Panel24")->caption(), indicator);
 }
 
 // A start-up that stopped early never read the history (nor, with a bad colour,
@@ -367,35 +299,33 @@ void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
                                      "Color1=#181852\r\nButtonColor=Farbe\r\nButtonEdit=Bearbeiten";
     const QByteArray historyBytes = "caf\xC3\xA9 au lait\nolder query\r\n";
     const QString settingsName = QStringLiteral("settings.txt");
-    Program program;
+    FormFixture window;
     if (settingsUnreadable == Unreadable::No)
-        program.writeBytes(settingsName, settingsBytes);
+        QVERIFY(window.writeFileBytes(settingsName, settingsBytes));
     else
-        QVERIFY(program.makeUnreadable(settingsName, settingsUnreadable));
-    const QString settingsBefore = program.describe(settingsName);
+        QVERIFY(makeUnreadable(window, settingsName, settingsUnreadable));
+    const QString settingsBefore = describe(window, settingsName);
     if (historyExists)
-        program.writeBytes(QStringLiteral("hist.txt"), historyBytes);
+        QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), historyBytes));
 
-    TForm1 &form = program.createForm();
-    QVERIFY(program.showActiveFocusElsewhere());
-    form.Timer1Timer();
-    QCOMPARE(captions(form), defaultCaptions);
+    QVERIFY(showActiveFocusElsewhere(window));
+    window.startUp();
+    QCOMPARE(window.captions(), defaultCaptions);
 
     // A search typed in this run.
-    form.Edit1->setFocus();
-    QTest::keyClicks(form.Edit1, QStringLiteral("https://example.org"));
-    QTest::keyClick(form.Edit1, Qt::Key_Return);
-    QCOMPARE(program.services.opened, QStringList{QStringLiteral("https://example.org")});
+    window.type(QStringLiteral("https://example.org"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
 
-    QVERIFY(form.close());
+    QVERIFY(window.form->close());
 
-    QCOMPARE(program.describe(settingsName), settingsBefore);
+    QCOMPARE(describe(window, settingsName), settingsBefore);
     if (settingsUnreadable == Unreadable::No)
-        QCOMPARE(program.bytes(settingsName), settingsBytes);
+        QCOMPARE(window.fileBytes(settingsName), settingsBytes);
     if (historyExists)
-        QCOMPARE(program.bytes(QStringLiteral("hist.txt")), historyBytes);
+        QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
     else
-        QCOMPARE(program.lines(QStringLiteral("hist.txt")),
+        QCOMPARE(window.readList(QStringLiteral("hist.txt")),
                  QStringList{QStringLiteral("https://example.org")});
 }
 
@@ -416,68 +346,87 @@ void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
     QFETCH(Unreadable, how);
 
     const QString historyName = QStringLiteral("hist.txt");
-    Program program;
-    program.writeList(QStringLiteral("settings.txt"),
-                      settingsLines(QStringLiteral("$00302010"), customCaptions));
-    QVERIFY(program.makeUnreadable(historyName, how));
-    const QString historyBefore = program.describe(historyName);
+    FormFixture window;
+    window.writeSettings(customSettings(QStringLiteral("$00302010")));
+    QVERIFY(makeUnreadable(window, historyName, how));
+    const QString historyBefore = describe(window, historyName);
 
-    TForm1 &form = program.createForm();
-    QVERIFY(program.showActiveFocusElsewhere());
-    form.Timer1Timer();
-    QCOMPARE(captions(form), customCaptions);
-    QCOMPARE(form.historyModel().size(), 0);
-    form.Edit1->setFocus();
-    QTest::keyClicks(form.Edit1, QStringLiteral("https://example.org"));
-    QTest::keyClick(form.Edit1, Qt::Key_Return);
-    QCOMPARE(program.services.opened, QStringList{QStringLiteral("https://example.org")});
+    QVERIFY(showActiveFocusElsewhere(window));
+    window.startUp();
+    QCOMPARE(window.captions(), customCaptions);
+    QCOMPARE(window.history(), QStringList());
+    window.type(QStringLiteral("https://example.org"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
 
-    QVERIFY(form.close());
+    QVERIFY(window.form->close());
 
-    QCOMPARE(program.describe(historyName), historyBefore);
-    QCOMPARE(program.lines(QStringLiteral("settings.txt")),
-             settingsLines(QStringLiteral("$00302010"), customCaptions));
+    QCOMPARE(describe(window, historyName), historyBefore);
+    QCOMPARE(
+        window.readList(QStringLiteral("settings.txt")),
+        (QStringList{QStringLiteral("Color1=$00302010"), QStringLiteral("ButtonColor=Farbe"),
+                     QStringLiteral("ButtonEdit=Bearbeiten"), QStringLiteral("ButtonPage=Seite"),
+                     QStringLiteral("ButtonSave=Sichern"), QStringLiteral("ButtonClose=Zu"),
+                     QStringLiteral("ButtonFolder=Ordner")}));
 }
 
 void TestStartup::closeCreatesBothFilesWhenNoneExisted()
 {
-    Program program;
-    TForm1 &form = program.createForm();
-    form.Timer1Timer();
+    FormFixture window;
+    QVERIFY(window.start(Shown::Hidden));
 
-    QVERIFY(form.close());
+    QVERIFY(window.form->close());
 
-    QCOMPARE(program.lines(QStringLiteral("settings.txt")),
-             settingsLines(QStringLiteral("$00181852"), defaultCaptions));
-    QCOMPARE(program.bytes(QStringLiteral("hist.txt")), QByteArray("\xFF\xFE"));
+    QCOMPARE(window.readList(QStringLiteral("settings.txt")),
+             (QStringList{QStringLiteral("Color1=$00181852"), QStringLiteral("ButtonColor=Color"),
+                          QStringLiteral("ButtonEdit=Edit"), QStringLiteral("ButtonPage=Page"),
+                          QStringLiteral("ButtonSave=Save"), QStringLiteral("ButtonClose=Close"),
+                          QStringLiteral("ButtonFolder=Folder")}));
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), QByteArray("\xFF\xFE"));
 }
 
+// Some rows search one more query before the close; it goes on top and the oldest
+// entries make room for it.
 void TestStartup::closeCutsTheHistoryToItsNewest401Entries_data()
 {
-    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<bool>("searched");
     QTest::addColumn<int>("written");
 
-    QTest::newRow("1000 entries") << 1000 << 401;
-    QTest::newRow("402 entries") << 402 << 401;
-    QTest::newRow("401 entries") << 401 << 401;
-    QTest::newRow("3 entries") << 3 << 3;
+    QTest::newRow("1000 entries") << 1000 << false << 401;
+    QTest::newRow("402 entries") << 402 << false << 401;
+    QTest::newRow("401 entries") << 401 << false << 401;
+    QTest::newRow("3 entries") << 3 << false << 3;
+    QTest::newRow("402 entries and a search") << 402 << true << 401;
+    QTest::newRow("401 entries and a search") << 401 << true << 401;
+    QTest::newRow("400 entries and a search") << 400 << true << 401;
+    QTest::newRow("3 entries and a search") << 3 << true << 4;
 }
 
 void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
 {
-    QFETCH(int, entries);
+    QFETCH(int, loaded);
+    QFETCH(bool, searched);
     QFETCH(int, written);
 
-    Program program;
-    program.writeList(QStringLiteral("hist.txt"), numberedQueries(entries));
-    TForm1 &form = program.createForm();
-    form.Timer1Timer();
-    QCOMPARE(form.historyModel().size(), entries);
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory(numberedQueries(loaded));
+    QVERIFY(window.start(searched ? Shown::Active : Shown::Hidden));
+    QCOMPARE(window.history().size(), loaded);
+    QStringList expected = numberedQueries(loaded);
+    if (searched) {
+        window.type(QStringLiteral("new query"));
+        window.pressKey(Qt::Key_Return);
+        expected.prepend(QStringLiteral("new query"));
+    }
+    expected = expected.mid(0, written);
 
-    QVERIFY(form.close());
+    QVERIFY(window.form->close());
 
-    QCOMPARE(program.lines(QStringLiteral("hist.txt")), numberedQueries(written));
-    QCOMPARE(form.historyModel().size(), written);
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), encodeTextFile(JoinLines(expected)));
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")), expected);
+    QCOMPARE(window.history(), expected);
 }
 
 void TestStartup::everyWayOfClosingWritesBothFiles_data()
@@ -496,27 +445,28 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
     QFETCH(bool, byCloseButton);
     QFETCH(Qt::MouseButton, button);
 
-    Program program;
-    program.writeList(QStringLiteral("settings.txt"),
-                      settingsLines(QStringLiteral("$00181852"), customCaptions));
-    program.writeList(QStringLiteral("hist.txt"), historyLines);
-    TForm1 &form = program.createForm();
-    QVERIFY(program.showExposed());
-    form.Timer1Timer();
+    FormFixture window;
+    window.writeSettings(customSettings(QStringLiteral("$00181852")));
+    window.writeHistory(historyLines);
+    QVERIFY(window.start(Shown::Exposed));
     // Changes made during the run.
-    program.services.nextColor = QColor(0x01, 0x02, 0x03);
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
-    form.historyModel().insertAtTop(QStringLiteral("during the run"));
+    window.services.nextColor = QColor(0x01, 0x02, 0x03);
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
     if (byCloseButton)
-        QTest::mouseClick(form.Panel4, button);
+        QTest::mouseClick(window.control("Panel4"), button);
     else
-        QVERIFY(form.close());
+        QVERIFY(window.form->close());
 
-    QTRY_VERIFY(!form.isVisible());
-    QCOMPARE(program.lines(QStringLiteral("settings.txt")),
-             settingsLines(QStringLiteral("$00030201"), customCaptions));
-    QCOMPARE(program.lines(QStringLiteral("hist.txt")),
+    QTRY_VERIFY(!window.form->isVisible());
+    QCOMPARE(
+        window.readList(QStringLiteral("settings.txt")),
+        (QStringList{QStringLiteral("Color1=$00030201"), QStringLiteral("ButtonColor=Farbe"),
+                     QStringLiteral("ButtonEdit=Bearbeiten"), QStringLiteral("ButtonPage=Seite"),
+                     QStringLiteral("ButtonSave=Sichern"), QStringLiteral("ButtonClose=Zu"),
+                     QStringLiteral("ButtonFolder=Ordner")}));
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")),
              QStringList{QStringLiteral("during the run")} + historyLines);
 }
 
@@ -524,23 +474,21 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
 // settings write fails, which ends the shutdown before the history is touched.
 void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
 {
-    Program program;
-    program.writeList(QStringLiteral("settings.txt"),
-                      settingsLines(QStringLiteral("$00181852"), customCaptions));
-    program.writeList(QStringLiteral("hist.txt"), numberedQueries(1000));
-    const QByteArray historyBytes = program.bytes(QStringLiteral("hist.txt"));
-    TForm1 &form = program.createForm();
-    form.Timer1Timer();
-    QCOMPARE(form.historyModel().size(), 1000);
-    form.historyModel().insertAtTop(QStringLiteral("during the run"));
+    FormFixture window;
+    window.writeSettings(customSettings(QStringLiteral("$00181852")));
+    window.writeHistory(numberedQueries(1000));
+    const QByteArray historyBytes = window.fileBytes(QStringLiteral("hist.txt"));
+    QVERIFY(window.start(Shown::Hidden));
+    QCOMPARE(window.history().size(), 1000);
+    window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
-    program.replaceByDirectory(QStringLiteral("settings.txt"));
-    QVERIFY(form.close());
+    QVERIFY(window.replaceByDirectory(QStringLiteral("settings.txt")));
+    QVERIFY(window.form->close());
 
-    QCOMPARE(form.historyModel().size(), 1001);
-    QCOMPARE(program.bytes(QStringLiteral("hist.txt")), historyBytes);
-    QVERIFY(QFileInfo(program.file(QStringLiteral("settings.txt"))).isDir());
-    QVERIFY(program.services.errors.isEmpty());
+    QCOMPARE(window.history().size(), 1001);
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
+    QVERIFY(QFileInfo(window.settingsPath()).isDir());
+    QVERIFY(window.services.errors.isEmpty());
 }
 
 QTEST_MAIN(TestStartup)

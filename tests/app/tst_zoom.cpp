@@ -1,5 +1,4 @@
 #include "app/ownstyle.h"
-#include "app/tform1.h"
 #include "common/formfixture.h"
 
 #include <QGuiApplication>
@@ -20,25 +19,20 @@ const QString SixEngines = QStringLiteral("One|https://one.example/?q=\r\n"
                                           "Five|https://five.example/?q=\r\n"
                                           "Six|https://six.example/?q=\r\n");
 
-// A window over a fresh program directory, its start-up timer stopped; given an
-// engine list text, search.txt holds it.
-struct Window final : FormFixture
+// ">" and "<" pressed in the given order, as the user clicks them.
+void zoom(const FormFixture &window, const QString &presses)
 {
-    using FormFixture::FormFixture;
+    for (const QChar button : presses)
+        QTest::mouseClick(
+            window.control(button == u'>' ? QStringLiteral("Panel6") : QStringLiteral("Panel7")),
+            Qt::LeftButton);
+}
 
-    // ">" and "<" pressed in the given order, as the user clicks them.
-    void press(const QString &buttons)
-    {
-        for (const QChar button : buttons)
-            QTest::mouseClick(button == u'>' ? form->Panel6 : form->Panel7, Qt::LeftButton);
-    }
-};
-
-QList<int> widths(std::initializer_list<const QWidget *> controls)
+QList<int> widths(const FormFixture &window, std::initializer_list<const char *> names)
 {
     QList<int> result;
-    for (const QWidget *control : controls)
-        result.append(control->geometry().width());
+    for (const char *name : names)
+        result.append(window.control<QWidget>(QString::fromLatin1(name))->geometry().width());
     return result;
 }
 
@@ -46,14 +40,6 @@ int ownPixelSize(const QWidget *control)
 {
     const std::optional<FontSpec> font = ownFont(control);
     return font ? font->pixelSize : -1;
-}
-
-// Centred on the primary screen, the two halves truncated on their own.
-QPoint centredOnPrimaryScreen(const QSize &window)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return screen.topLeft() + QPoint(screen.width() / 2 - window.width() / 2,
-                                     screen.height() / 2 - window.height() / 2);
 }
 
 // Watches the window through a zoom step: it must stay mapped and not paint.
@@ -88,10 +74,7 @@ private slots:
     void initTestCase();
     void zoomStepsGiveTheseSizes_data();
     void zoomStepsGiveTheseSizes();
-    void twoStepsInRoundTheHeightAwayFromZero();
     void helpTextShowsTheZoomedSize();
-    void zoomCentresOnThePrimaryScreen_data();
-    void zoomCentresOnThePrimaryScreen();
     void anyButtonAndEachPressOfADoubleClickZoom();
     void zoomRebuildsTheEngineButtonsForTheNewGridArea();
     void zoomScalesTheOpenEditorAndRebuildsTheGridBehindIt();
@@ -103,15 +86,24 @@ private slots:
 
 void TestZoom::initTestCase()
 {
-    // The font figures below hold for the standard density of 96 pixels per inch.
+    // The figures below hold for the offscreen platform's screen: 800 x 800 pixels at
+    // the standard density of 96 pixels per inch.
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
     QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()), 96);
 }
 
+// The window's size and place, the bars and buttons and the fonts after the zoom
+// steps, pressed on a started window, or on one that is shown only after them.
+// A step centres the window on the primary screen of 800 x 800 pixels, the two halves
+// truncated on their own; without one the window stays where it was first placed:
+// centred in the work area, its left edge raised to the desktop's.
 void TestZoom::zoomStepsGiveTheseSizes_data()
 {
     QTest::addColumn<QString>("presses");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<QPoint>("draggedTo");
     QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QPoint>("position");
     QTest::addColumn<int>("barHeight");
     QTest::addColumn<int>("listWidth");
     // "Edit", "Color", "Folder", "Page", "?"
@@ -127,26 +119,44 @@ void TestZoom::zoomStepsGiveTheseSizes_data()
     const QList<int> designRight{71, 71, 71, 71};
     const QList<int> designSearch{71, 71, 71};
     const QList<int> designFonts{17, 24, 19, 25};
-    const QList<int> zoomedInFonts{21, 31, 24, 32};
+    const QList<int> inLeft{178, 177, 178, 177, 89};
+    const QList<int> inRight{89, 88, 89, 89};
+    const QList<int> inSearch{89, 89, 88};
+    const QList<int> inFonts{21, 31, 24, 32};
+    const QPoint inCentred(-350, -25);
 
-    QTest::newRow("design size") << QString() << true << QSize(1200, 680) << 40 << 340 << designLeft
-                                 << designRight << designSearch << designFonts;
-    QTest::newRow("in") << QStringLiteral(">") << true << QSize(1500, 850) << 50 << 425
-                        << QList<int>{178, 177, 178, 177, 89} << QList<int>{89, 88, 89, 89}
-                        << QList<int>{89, 89, 88} << zoomedInFonts;
+    QTest::newRow("design size") << QString() << true << QPoint() << QSize(1200, 680)
+                                 << QPoint(0, 60) << 40 << 340 << designLeft << designRight
+                                 << designSearch << designFonts;
+    QTest::newRow("in") << QStringLiteral(">") << true << QPoint() << QSize(1500, 850) << inCentred
+                        << 50 << 425 << inLeft << inRight << inSearch << inFonts;
     QTest::newRow("in, window hidden until after the step")
-        << QStringLiteral(">") << false << QSize(1500, 850) << 50 << 425
-        << QList<int>{178, 177, 178, 177, 89} << QList<int>{89, 88, 89, 89}
-        << QList<int>{89, 89, 88} << zoomedInFonts;
-    QTest::newRow("out") << QStringLiteral("<") << true << QSize(960, 544) << 32 << 272
-                         << QList<int>{114, 113, 114, 113, 57} << QList<int>{57, 57, 56, 57}
-                         << QList<int>{57, 57, 56} << QList<int>{13, 19, 15, 20};
+        << QStringLiteral(">") << false << QPoint() << QSize(1500, 850) << inCentred << 50 << 425
+        << inLeft << inRight << inSearch << inFonts;
+    QTest::newRow("in, after a drag elsewhere")
+        << QStringLiteral(">") << true << QPoint(37, -51) << QSize(1500, 850) << inCentred << 50
+        << 425 << inLeft << inRight << inSearch << inFonts;
+    // 1062.5 high: the height rounds away from zero.
+    QTest::newRow("in twice") << QStringLiteral(">>") << true << QPoint() << QSize(1875, 1063)
+                              << QPoint(-537, -131) << 63 << 531
+                              << QList<int>{223, 221, 222, 222, 111}
+                              << QList<int>{111, 110, 111, 112} << QList<int>{111, 112, 110}
+                              << QList<int>{27, 39, 31, 40};
+    QTest::newRow("out") << QStringLiteral("<") << true << QPoint() << QSize(960, 544)
+                         << QPoint(-80, 128) << 32 << 272 << QList<int>{114, 113, 114, 113, 57}
+                         << QList<int>{57, 57, 56, 57} << QList<int>{57, 57, 56}
+                         << QList<int>{13, 19, 15, 20};
+    // 435 high: the halves truncated apart differ from half the difference.
+    QTest::newRow("out twice, odd height")
+        << QStringLiteral("<<") << true << QPoint() << QSize(768, 435) << QPoint(16, 183) << 26
+        << 218 << QList<int>{91, 91, 91, 90, 46} << QList<int>{46, 45, 45, 46}
+        << QList<int>{46, 45, 45} << QList<int>{11, 15, 12, 16};
     QTest::newRow("in then out restores everything")
-        << QStringLiteral("><") << true << QSize(1200, 680) << 40 << 340 << designLeft
-        << designRight << designSearch << designFonts;
+        << QStringLiteral("><") << true << QPoint() << QSize(1200, 680) << QPoint(-200, 60) << 40
+        << 340 << designLeft << designRight << designSearch << designFonts;
     QTest::newRow("out then in leaves the buttons uneven")
-        << QStringLiteral("<>") << true << QSize(1200, 680) << 40 << 340
-        << QList<int>{143, 141, 142, 142, 71} << QList<int>{71, 71, 70, 72}
+        << QStringLiteral("<>") << true << QPoint() << QSize(1200, 680) << QPoint(-200, 60) << 40
+        << 340 << QList<int>{143, 141, 142, 142, 71} << QList<int>{71, 71, 70, 72}
         << QList<int>{71, 72, 70} << designFonts;
 }
 
@@ -154,7 +164,9 @@ void TestZoom::zoomStepsGiveTheseSizes()
 {
     QFETCH(QString, presses);
     QFETCH(bool, shown);
+    QFETCH(QPoint, draggedTo);
     QFETCH(QSize, clientSize);
+    QFETCH(QPoint, position);
     QFETCH(int, barHeight);
     QFETCH(int, listWidth);
     QFETCH(QList<int>, titleFromLeft);
@@ -162,125 +174,94 @@ void TestZoom::zoomStepsGiveTheseSizes()
     QFETCH(QList<int>, searchBar);
     QFETCH(QList<int>, fontPixels);
 
-    Window window;
-    TForm1 &form = *window.form;
+    FormFixture window;
+    TForm1 &form = window.createForm();
     if (shown)
-        QVERIFY(window.showAndStart());
-    window.press(presses);
+        QVERIFY(window.start(Shown::Exposed));
+    if (!draggedTo.isNull())
+        form.move(draggedTo);
+    zoom(window, presses);
     if (!shown)
-        QVERIFY(window.showAndStart());
+        QVERIFY(window.start(Shown::Exposed));
 
     QCOMPARE(form.size(), clientSize);
-    QCOMPARE(form.Panel14->height(), barHeight);
-    QCOMPARE(form.Panel16->height(), barHeight);
-    QCOMPARE(form.Panel27->width(), listWidth);
-    QCOMPARE(widths({form.Panel10, form.Panel5, form.Panel28, form.Panel11, form.Panel13}),
-             titleFromLeft);
-    QCOMPARE(widths({form.Panel4, form.Panel9, form.Panel6, form.Panel7}), titleFromRight);
-    QCOMPARE(widths({form.Panel24, form.Panel17, form.Panel21}), searchBar);
+    QCOMPARE(form.pos(), position);
+    QCOMPARE(window.control("Panel14")->height(), barHeight);
+    QCOMPARE(window.control("Panel16")->height(), barHeight);
+    QCOMPARE(window.control("Panel27")->width(), listWidth);
+    QCOMPARE(widths(window, {"Panel10", "Panel5", "Panel28", "Panel11", "Panel13"}), titleFromLeft);
+    QCOMPARE(widths(window, {"Panel4", "Panel9", "Panel6", "Panel7"}), titleFromRight);
+    QCOMPARE(widths(window, {"Panel24", "Panel17", "Panel21"}), searchBar);
 
     // The docked controls still fill their bars edge to edge.
-    QCOMPARE(form.Panel13->geometry().left(),
+    QCOMPARE(window.control("Panel13")->geometry().left(),
              std::accumulate(titleFromLeft.begin(), titleFromLeft.end() - 1, 0));
-    QCOMPARE(form.Panel4->geometry().right() + 1, clientSize.width());
-    QCOMPARE(form.Panel7->geometry().left(), clientSize.width() - form.Panel4->width() -
-                                                 form.Panel9->width() - form.Panel6->width() -
-                                                 form.Panel7->width());
-    QCOMPARE(form.Edit1->geometry().left(), form.Panel21->geometry().right() + 1);
-    QCOMPARE(form.Edit1->geometry().right() + 1, clientSize.width());
-    QCOMPARE(form.Panel3->geometry(),
+    QCOMPARE(window.control("Panel4")->geometry().right() + 1, clientSize.width());
+    QCOMPARE(window.control("Panel7")->geometry().left(),
+             clientSize.width() - std::accumulate(titleFromRight.begin(), titleFromRight.end(), 0));
+    QCOMPARE(window.queryBox()->geometry().left(),
+             std::accumulate(searchBar.begin(), searchBar.end(), 0));
+    QCOMPARE(window.queryBox()->geometry().right() + 1, clientSize.width());
+    QCOMPARE(window.control("Panel3")->geometry(),
              QRect(0, barHeight, clientSize.width(), clientSize.height() - barHeight));
-    QCOMPARE(form.Panel23->geometry(),
+    QCOMPARE(window.control("Panel23")->geometry(),
              QRect(0, 0, clientSize.width() - listWidth, clientSize.height() - 2 * barHeight));
 
-    QCOMPARE(QList<int>({ownPixelSize(&form), ownPixelSize(form.Panel4), ownPixelSize(form.Panel23),
-                         ownPixelSize(form.Edit1)}),
+    QCOMPARE(QList<int>({ownPixelSize(&form), ownPixelSize(window.control("Panel4")),
+                         ownPixelSize(window.control("Panel23")), ownPixelSize(window.queryBox())}),
              fontPixels);
-    QCOMPARE(ownPixelSize(form.Panel9), fontPixels.at(1));
-    QCOMPARE(ownPixelSize(form.Panel16), fontPixels.at(1));
+    QCOMPARE(ownPixelSize(window.control("Panel9")), fontPixels.at(1));
+    QCOMPARE(ownPixelSize(window.control("Panel16")), fontPixels.at(1));
     // Controls without a font of their own follow the change.
-    QCOMPARE(form.Panel10->font().pixelSize(), fontPixels.at(0));
-    QCOMPARE(form.ListBox1->font().pixelSize(), fontPixels.at(0));
-    QCOMPARE(form.Panel21->font().pixelSize(), fontPixels.at(1));
-}
-
-void TestZoom::twoStepsInRoundTheHeightAwayFromZero()
-{
-    Window window;
-    window.press(QStringLiteral(">>"));
-    QCOMPARE(window.form->size(), QSize(1875, 1063));
+    QCOMPARE(window.control("Panel10")->font().pixelSize(), fontPixels.at(0));
+    QCOMPARE(window.control<TextListView>(QStringLiteral("ListBox1"))->font().pixelSize(),
+             fontPixels.at(0));
+    QCOMPARE(window.control("Panel21")->font().pixelSize(), fontPixels.at(1));
 }
 
 void TestZoom::helpTextShowsTheZoomedSize()
 {
-    Window window;
-    window.press(QStringLiteral(">"));
+    FormFixture window;
+    window.createForm();
+    zoom(window, QStringLiteral(">"));
     QCOMPARE(window.form->helpText().split(u'\r').at(3), QStringLiteral("1500 x 850"));
-}
-
-void TestZoom::zoomCentresOnThePrimaryScreen_data()
-{
-    QTest::addColumn<QString>("presses");
-    QTest::addColumn<QPoint>("draggedTo");
-    QTest::addColumn<QSize>("size");
-
-    QTest::newRow("in") << QStringLiteral(">") << QPoint() << QSize(1500, 850);
-    QTest::newRow("out") << QStringLiteral("<") << QPoint() << QSize(960, 544);
-    // 435 high: the halves truncated apart differ from half the difference.
-    QTest::newRow("out twice, odd height") << QStringLiteral("<<") << QPoint() << QSize(768, 435);
-    QTest::newRow("after a drag elsewhere")
-        << QStringLiteral(">") << QPoint(37, -51) << QSize(1500, 850);
-}
-
-void TestZoom::zoomCentresOnThePrimaryScreen()
-{
-    QFETCH(QString, presses);
-    QFETCH(QPoint, draggedTo);
-    QFETCH(QSize, size);
-
-    Window window;
-    QVERIFY(window.showAndStart());
-    if (!draggedTo.isNull())
-        window.form->move(draggedTo);
-    window.press(presses);
-    QCOMPARE(window.form->size(), size);
-    QCOMPARE(window.form->pos(), centredOnPrimaryScreen(size));
 }
 
 void TestZoom::anyButtonAndEachPressOfADoubleClickZoom()
 {
-    Window window;
+    FormFixture window;
+    QVERIFY(window.start(Shown::Exposed));
     TForm1 &form = *window.form;
-    QVERIFY(window.showAndStart());
 
-    QTest::mouseClick(form.Panel7, Qt::RightButton);
+    QTest::mouseClick(window.control("Panel7"), Qt::RightButton);
     QCOMPARE(form.size(), QSize(960, 544));
-    QTest::mouseClick(form.Panel6, Qt::MiddleButton);
+    QTest::mouseClick(window.control("Panel6"), Qt::MiddleButton);
     QCOMPARE(form.size(), QSize(1200, 680));
 
     // A double-click reaches the panel as press, release, double-click, release.
-    QTest::mouseClick(form.Panel6, Qt::LeftButton);
-    QTest::mouseDClick(form.Panel6, Qt::LeftButton);
-    QTest::mouseRelease(form.Panel6, Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel6"), Qt::LeftButton);
+    QTest::mouseDClick(window.control("Panel6"), Qt::LeftButton);
+    QTest::mouseRelease(window.control("Panel6"), Qt::LeftButton);
     QCOMPARE(form.size(), QSize(1875, 1063));
     QVERIFY(!form.isDragArmed());
 }
 
 void TestZoom::zoomRebuildsTheEngineButtonsForTheNewGridArea()
 {
-    Window window(SixEngines);
+    FormFixture window;
+    window.writeEngineText(SixEngines);
+    QVERIFY(window.start(Shown::Exposed));
     TForm1 &form = *window.form;
-    QVERIFY(window.showAndStart());
     QCOMPARE(form.engineButtons().size(), 6);
     const QPointer<EngineButton> before = form.engineButtons().first();
 
-    window.press(QStringLiteral(">"));
+    zoom(window, QStringLiteral(">"));
 
     QVERIFY(before.isNull());
-    QCOMPARE(form.Panel23->size(), QSize(1075, 750));
+    QCOMPARE(window.control("Panel23")->size(), QSize(1075, 750));
     QCOMPARE(form.engineButtons().size(), 6);
     for (const EngineButton *button : form.engineButtons()) {
-        QCOMPARE(button->parentWidget(), form.Panel23);
+        QCOMPARE(button->parentWidget(), window.control("Panel23"));
         QCOMPARE(button->width(), 268);
         QCOMPARE(button->height(), 375);
         QCOMPARE(button->font().pixelSize(), 24);
@@ -291,55 +272,56 @@ void TestZoom::zoomRebuildsTheEngineButtonsForTheNewGridArea()
 
 void TestZoom::zoomScalesTheOpenEditorAndRebuildsTheGridBehindIt()
 {
-    Window window(SixEngines);
+    FormFixture window;
+    window.writeEngineText(SixEngines);
+    QVERIFY(window.start(Shown::Exposed));
     TForm1 &form = *window.form;
-    QVERIFY(window.showAndStart());
-    form.Panel10MouseDown(form.Panel10, Qt::LeftButton);
-    QVERIFY(form.Panel12->isVisible());
+    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QVERIFY(window.control("Panel12")->isVisible());
     const QPointer<EngineButton> before = form.engineButtons().first();
 
-    window.press(QStringLiteral(">"));
+    zoom(window, QStringLiteral(">"));
 
-    QVERIFY(form.Panel12->isVisible());
-    QCOMPARE(form.Panel12->geometry(), QRect(0, 0, 1075, 750));
-    QCOMPARE(form.Memo1->geometry(), QRect(0, 0, 1075, 699));
-    QCOMPARE(form.Panel19->geometry(), QRect(0, 699, 1075, 51));
-    QCOMPARE(form.Panel15->geometry(), QRect(0, 0, 163, 51));
-    QCOMPARE(form.Panel2->geometry(), QRect(163, 0, 162, 51));
-    QCOMPARE(form.Memo1->font().pixelSize(), 21);
-    QCOMPARE(form.Memo1->text(), SixEngines);
+    QVERIFY(window.control("Panel12")->isVisible());
+    QCOMPARE(window.control("Panel12")->geometry(), QRect(0, 0, 1075, 750));
+    QCOMPARE(window.engineListEdit()->geometry(), QRect(0, 0, 1075, 699));
+    QCOMPARE(window.control("Panel19")->geometry(), QRect(0, 699, 1075, 51));
+    QCOMPARE(window.control("Panel15")->geometry(), QRect(0, 0, 163, 51));
+    QCOMPARE(window.control("Panel2")->geometry(), QRect(163, 0, 162, 51));
+    QCOMPARE(window.engineListEdit()->font().pixelSize(), 21);
+    QCOMPARE(window.engineListEdit()->text(), SixEngines);
     // The editor stays in front of the rebuilt grid.
     QVERIFY(before.isNull());
     QCOMPARE(form.engineButtons().size(), 6);
-    const QObjectList stacking = form.Panel22->children();
-    QVERIFY(stacking.indexOf(form.Panel12) > stacking.indexOf(form.Panel23));
+    const QObjectList stacking = window.control("Panel22")->children();
+    QVERIFY(stacking.indexOf(window.control("Panel12")) >
+            stacking.indexOf(window.control("Panel23")));
 }
 
 void TestZoom::zoomScalesTheHiddenEditorToo()
 {
-    Window window(SixEngines);
-    TForm1 &form = *window.form;
-    QVERIFY(window.showAndStart());
-    window.press(QStringLiteral("<"));
-    form.Panel10MouseDown(form.Panel10, Qt::LeftButton);
+    FormFixture window;
+    window.writeEngineText(SixEngines);
+    QVERIFY(window.start(Shown::Exposed));
+    zoom(window, QStringLiteral("<"));
+    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
 
-    QCOMPARE(form.Panel19->geometry(), QRect(0, 480 - 33, 688, 33));
-    QCOMPARE(widths({form.Panel15, form.Panel2}), QList<int>({104, 104}));
+    QCOMPARE(window.control("Panel19")->geometry(), QRect(0, 480 - 33, 688, 33));
+    QCOMPARE(widths(window, {"Panel15", "Panel2"}), QList<int>({104, 104}));
     // The hidden template and command buttons scale with the rest.
-    QCOMPARE(form.Panel1->geometry(), QRect(563, 0, 48, 32));
+    QCOMPARE(window.control("Panel1")->geometry(), QRect(563, 0, 48, 32));
 }
 
 void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
 {
-    Window window;
+    FormFixture window;
+    QVERIFY(window.start(Shown::Active));
     TForm1 &form = *window.form;
-    QVERIFY(window.showAndStart());
-    QVERIFY(window.activate());
-    QVERIFY(form.Edit1->hasFocus());
+    QVERIFY(window.queryBox()->hasFocus());
     StepWatcher watcher;
     form.installEventFilter(&watcher);
 
-    window.press(QStringLiteral(">"));
+    zoom(window, QStringLiteral(">"));
 
     QCOMPARE(form.size(), QSize(1500, 850));
     QVERIFY(watcher.resizes > 0);
@@ -349,7 +331,7 @@ void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
     QVERIFY(form.updatesEnabled());
     // The window was never unmapped, so the query box keeps the keyboard.
     QVERIFY(form.isActiveWindow());
-    QVERIFY(form.Edit1->hasFocus());
+    QVERIFY(window.queryBox()->hasFocus());
 }
 
 void TestZoom::zoomInStopsAtTheSizeLimit_data()
@@ -369,15 +351,16 @@ void TestZoom::zoomInStopsAtTheSizeLimit()
     QFETCH(QSize, expected);
 
     // Kept hidden: a shown window this large would need a huge backing store.
-    Window window(SixEngines);
+    FormFixture window;
+    window.writeEngineText(SixEngines);
+    QVERIFY(window.start(Shown::Hidden));
     TForm1 &form = *window.form;
-    form.Timer1Timer();
     form.resize(start);
     form.move(5, 7);
     const QPointer<EngineButton> before = form.engineButtons().first();
     const int fontBefore = ownPixelSize(&form);
 
-    window.press(QStringLiteral(">"));
+    zoom(window, QStringLiteral(">"));
 
     QCOMPARE(form.size(), expected);
     if (expected == start) {
@@ -388,7 +371,7 @@ void TestZoom::zoomInStopsAtTheSizeLimit()
         QVERIFY(before.isNull());
     }
     // Zooming out works at any size.
-    window.press(QStringLiteral("<"));
+    zoom(window, QStringLiteral("<"));
     QVERIFY(form.width() < expected.width());
 }
 

@@ -1,12 +1,10 @@
 #include "app/ownstyle.h"
-#include "app/tform1.h"
 #include "appearance/theme.h"
 #include "common/formfixture.h"
-#include "textfiles/textlistfile.h"
+#include "common/themetable.h"
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
@@ -18,35 +16,13 @@ using namespace Tarvolin;
 
 namespace {
 
-constexpr TColor btnFace = static_cast<TColor>(0xFF00000Fu);
-// The button colour of the palette the tests install: red 0x30, green 0x60, blue 0x90.
-const QColor buttonColor(0x30, 0x60, 0x90);
 const QColor hoverShown(0xBE, 0x4D, 0x2C);
 
-const QStringList engineLines = {QStringLiteral("Web|https://web.example/search?q="),
-                                 QStringLiteral("Wiki|https://wiki.example/?s=")};
 const QStringList defaultCaptions = {QStringLiteral("Color"), QStringLiteral("Edit"),
                                      QStringLiteral("Page"),  QStringLiteral("Save"),
                                      QStringLiteral("Close"), QStringLiteral("Folder")};
 
 using ButtonList = QList<QPointer<EngineButton>>;
-
-QStringList captions(const TForm1 &form)
-{
-    return {form.Panel5->caption(),  form.Panel10->caption(), form.Panel11->caption(),
-            form.Panel15->caption(), form.Panel2->caption(),  form.Panel28->caption()};
-}
-
-// A control's own colour as text, so that a failure shows both values.
-QString own(std::optional<TColor> color)
-{
-    return color ? ColorToText(*color) : QStringLiteral("(follows its parent)");
-}
-
-QString own(TColor color)
-{
-    return ColorToText(color);
-}
 
 QColor shown(const QWidget *control, QPalette::ColorRole role)
 {
@@ -57,16 +33,6 @@ QColor shown(const QWidget *control, QPalette::ColorRole role)
 QColor backgroundPixel(QWidget *control)
 {
     return control->grab().toImage().pixelColor(1, 1);
-}
-
-// The right and bottom grid strips of an engine button, as painted; invalid when
-// they differ.
-QColor stripColor(EngineButton *button)
-{
-    const QImage image = button->grab().toImage();
-    const QColor right = image.pixelColor(image.width() - 1, image.height() / 2);
-    const QColor bottom = image.pixelColor(image.width() / 2, image.height() - 1);
-    return right == bottom ? right : QColor();
 }
 
 ButtonList guarded(const QList<EngineButton *> &buttons)
@@ -87,6 +53,7 @@ bool allAlive(const ButtonList &buttons)
     return std::none_of(buttons.begin(), buttons.end(), [](const auto &b) { return b.isNull(); });
 }
 
+// The pointer entering and leaving a control.
 void enter(QWidget *control)
 {
     QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -99,33 +66,14 @@ void leave(QWidget *control)
     QCoreApplication::sendEvent(control, &event);
 }
 
-// A program directory and a window that has run its start-up over it.
-class StartedForm final : public FormFixture
+// The window started, hidden, over two engines and the settings given, if any.
+[[nodiscard]] bool startWith(FormFixture &window, const QStringList &settings = {})
 {
-public:
-    explicit StartedForm(const QStringList &settings = {}, const QStringList &engines = engineLines)
-        : FormFixture(Later{})
-    {
-        if (!settings.isEmpty())
-            writeSettings(settings);
-        if (!engines.isEmpty())
-            writeEngineList(engines);
-    }
-
-    TForm1 &start()
-    {
-        createForm();
-        startUp();
-        return *form;
-    }
-
-    // Closes the window and starts a new one over the same files.
-    TForm1 &restart()
-    {
-        form->close();
-        return start();
-    }
-};
+    if (!settings.isEmpty())
+        window.writeSettings(settings);
+    window.writeEngineList(WebAndWikiEngines);
+    return window.start(Shown::Hidden);
+}
 
 } // namespace
 
@@ -158,109 +106,89 @@ private slots:
 
 void TestAppearanceWindow::initTestCase()
 {
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Active, QPalette::Button, buttonColor);
-    QApplication::setPalette(palette);
+    QApplication::setPalette(withPaletteButtonColor(QApplication::palette()));
 }
 
+// The window colour from settings.txt; the theme sets seven colours, and every
+// control that follows its parent shows them.
 void TestAppearanceWindow::themeColoursEveryPartOfTheWindow_data()
 {
-    QTest::addColumn<QString>("colourText");
-    QTest::addColumn<TColor>("windowColour");
-    QTest::addColumn<QColor>("windowShown");
-    QTest::addColumn<TColor>("searchBar");
-    QTest::addColumn<TColor>("windowFont");
-    QTest::addColumn<TColor>("searchBarFont");
-    QTest::addColumn<TColor>("buttonFont");
-
-    QTest::newRow("default window colour, dark")
-        << "$00181852" << TColor{0x00181852} << QColor(0x52, 0x18, 0x18) << TColor{0x00000000}
-        << TColor{0x00D6D6FF} << TColor{0x00D6D6FF} << TColor{0x00D6D6FF};
-    QTest::newRow("white, light") << "clWhite" << TColor{0x00FFFFFF} << QColor(0xFF, 0xFF, 0xFF)
-                                  << TColor{0x00696969} << TColor{0x000F0F0F} << TColor{0x00FFFFFF}
-                                  << TColor{0x000F0F0F};
-    QTest::newRow("grey 140, light")
-        << "$008C8C8C" << TColor{0x008C8C8C} << QColor(0x8C, 0x8C, 0x8C) << TColor{0x00000000}
-        << TColor{0x00000000} << TColor{0x008C8C8C} << TColor{0x00000000};
-    QTest::newRow("grey 139, dark")
-        << "$008B8B8B" << TColor{0x008B8B8B} << QColor(0x8B, 0x8B, 0x8B) << TColor{0x00131313}
-        << TColor{0x00FFFFFF} << TColor{0x00FFFFFF} << TColor{0x00FFFFFF};
-    // Brightness of the raw bytes says dark; the shades come from the button colour.
-    QTest::newRow("clBtnFace, dark from the palette")
-        << "clBtnFace" << btnFace << buttonColor << TColor{0x00180000} << TColor{0x00FFFFEE}
-        << TColor{0x00FFFFEE} << TColor{0x00FFFFEE};
+    addThemeTable();
 }
 
 void TestAppearanceWindow::themeColoursEveryPartOfTheWindow()
 {
-    QFETCH(QString, colourText);
-    QFETCH(TColor, windowColour);
-    QFETCH(QColor, windowShown);
-    QFETCH(TColor, searchBar);
-    QFETCH(TColor, windowFont);
-    QFETCH(TColor, searchBarFont);
-    QFETCH(TColor, buttonFont);
+    const ThemeRow row = fetchThemeRow();
+    const ThemeColors &theme = row.theme;
+    // What a control paints for one of the seven: the window colour as the window
+    // shows it, any other by its red, green and blue bytes.
+    const auto paints = [&](TColor value) {
+        return value == row.window
+                   ? row.windowShown
+                   : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    };
 
-    StartedForm started({QStringLiteral("Color1=") + colourText});
-    TForm1 &form = started.start();
-    QCOMPARE(form.windowColor(), windowColour);
+    FormFixture window;
+    QVERIFY(startWith(window, {QStringLiteral("Color1=") + row.colourText}));
+    TForm1 &form = *window.form;
+    QCOMPARE(form.windowColor(), row.window);
 
     // The seven targets.
-    QCOMPARE(own(ownColor(form.Panel16)), own(searchBar));
-    QCOMPARE(own(ownFontColor(&form)), own(windowFont));
-    QCOMPARE(own(ownFontColor(form.Panel16)), own(searchBarFont));
-    QCOMPARE(own(ownFontColor(form.Edit1)), own(searchBarFont));
-    QCOMPARE(own(ownFontColor(form.Panel23)), own(buttonFont));
-    QCOMPARE(own(ownFontColor(form.Panel4)), own(buttonFont));
-    QCOMPARE(own(ownFontColor(form.Panel9)), own(buttonFont));
+    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(theme.searchBar));
+    QCOMPARE(ownColorText(ownFontColor(&form)), ownColorText(theme.formFont));
+    QCOMPARE(ownColorText(ownFontColor(window.control("Panel16"))),
+             ownColorText(theme.searchBarFont));
+    QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(theme.editFont));
+    QCOMPARE(ownColorText(ownFontColor(window.control("Panel23"))), ownColorText(theme.gridFont));
+    QCOMPARE(ownColorText(ownFontColor(window.control("Panel4"))), ownColorText(theme.closeFont));
+    QCOMPARE(ownColorText(ownFontColor(window.control("Panel9"))),
+             ownColorText(theme.minimiseFont));
 
     // What the controls that follow their parents show.
-    QCOMPARE(shown(&form, QPalette::Window), windowShown);
-    QCOMPARE(shown(form.Panel10, QPalette::Window), windowShown);
-    QCOMPARE(shown(form.Panel10, QPalette::WindowText),
-             toQColor(windowFont, QGuiApplication::palette()));
-    QCOMPARE(shown(form.Panel4, QPalette::WindowText),
-             toQColor(buttonFont, QGuiApplication::palette()));
-    QCOMPARE(shown(form.Panel16, QPalette::Window),
-             toQColor(searchBar, QGuiApplication::palette()));
-    QCOMPARE(shown(form.Edit1, QPalette::Base), toQColor(searchBar, QGuiApplication::palette()));
-    QCOMPARE(shown(form.Edit1, QPalette::Text),
-             toQColor(searchBarFont, QGuiApplication::palette()));
-    for (Panel *button : {form.Panel21, form.Panel17, form.Panel24}) {
-        QCOMPARE(shown(button, QPalette::Window), toQColor(searchBar, QGuiApplication::palette()));
-        QCOMPARE(shown(button, QPalette::WindowText),
-                 toQColor(searchBarFont, QGuiApplication::palette()));
+    QCOMPARE(shown(&form, QPalette::Window), row.windowShown);
+    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), row.windowShown);
+    QCOMPARE(shown(window.control("Panel10"), QPalette::WindowText), paints(theme.formFont));
+    QCOMPARE(shown(window.control("Panel4"), QPalette::WindowText), paints(theme.closeFont));
+    QCOMPARE(shown(window.control("Panel16"), QPalette::Window), paints(theme.searchBar));
+    QCOMPARE(shown(window.queryBox(), QPalette::Base), paints(theme.searchBar));
+    QCOMPARE(shown(window.queryBox(), QPalette::Text), paints(theme.editFont));
+    for (const char *name : {"Panel21", "Panel17", "Panel24"}) {
+        const Panel *button = window.control(QString::fromLatin1(name));
+        QCOMPARE(shown(button, QPalette::Window), paints(theme.searchBar));
+        QCOMPARE(shown(button, QPalette::WindowText), paints(theme.searchBarFont));
     }
-    QCOMPARE(backgroundPixel(form.Panel21), toQColor(searchBar, QGuiApplication::palette()));
-    QCOMPARE(shown(form.ListBox1, QPalette::Base), windowShown);
-    QCOMPARE(shown(form.ListBox1, QPalette::Text),
-             toQColor(windowFont, QGuiApplication::palette()));
-    QCOMPARE(shown(form.Memo1, QPalette::Base), windowShown);
-    QCOMPARE(shown(form.Memo1, QPalette::Text), toQColor(windowFont, QGuiApplication::palette()));
+    QCOMPARE(backgroundPixel(window.control("Panel21")), paints(theme.searchBar));
+    const auto *history = window.control<TextListView>(QStringLiteral("ListBox1"));
+    QCOMPARE(shown(history, QPalette::Base), row.windowShown);
+    QCOMPARE(shown(history, QPalette::Text), paints(theme.formFont));
+    QCOMPARE(shown(window.engineListEdit(), QPalette::Base), row.windowShown);
+    QCOMPARE(shown(window.engineListEdit(), QPalette::Text), paints(theme.formFont));
 
-    // The engine buttons in W with the grid font colour, their strips in the search bar colour.
-    QCOMPARE(form.engineButtons().size(), engineLines.size());
-    EngineButton *engine = form.engineButtons().first();
-    QCOMPARE(shown(engine, QPalette::Window), windowShown);
-    QCOMPARE(shown(engine, QPalette::WindowText), toQColor(buttonFont, QGuiApplication::palette()));
-    QCOMPARE(backgroundPixel(engine), windowShown);
-    QCOMPARE(stripColor(engine), toQColor(searchBar, QGuiApplication::palette()));
+    // The engine buttons in the window colour with the grid font colour, their grid
+    // lines in the search bar colour.
+    QCOMPARE(form.engineButtons().size(), WebAndWikiEngines.size());
+    EngineButton *engine = window.engineButton(0);
+    QCOMPARE(shown(engine, QPalette::Window), row.windowShown);
+    QCOMPARE(shown(engine, QPalette::WindowText), paints(theme.gridFont));
+    QCOMPARE(backgroundPixel(engine), row.windowShown);
+    QCOMPARE(gridLineColor(engine), paints(theme.searchBar));
 }
 
 void TestAppearanceWindow::applyingTheThemeRebuildsTheGridInTheNewSearchBarColour()
 {
-    StartedForm started;
-    TForm1 &form = started.start();
+    FormFixture window;
+    QVERIFY(startWith(window));
+    TForm1 &form = *window.form;
     const ButtonList before = guarded(form.engineButtons());
-    QCOMPARE(stripColor(form.engineButtons().first()), QColor(0, 0, 0));
+    QCOMPARE(gridLineColor(form.engineButtons().first()), QColor(0, 0, 0));
 
     form.setWindowColor(0x00FFFFFF);
-    form.Panel20Click(form.Panel20);
+    window.applyTheme();
 
     QVERIFY(allDestroyed(before));
-    QCOMPARE(form.engineButtons().size(), engineLines.size());
+    QCOMPARE(form.engineButtons().size(), WebAndWikiEngines.size());
     for (EngineButton *button : form.engineButtons()) {
-        QCOMPARE(stripColor(button), QColor(0x69, 0x69, 0x69));
+        QCOMPARE(gridLineColor(button), QColor(0x69, 0x69, 0x69));
         QCOMPARE(backgroundPixel(button), QColor(0xFF, 0xFF, 0xFF));
     }
 }
@@ -278,45 +206,47 @@ void TestAppearanceWindow::colourDialogOpensOnAnyButtonStartingFromBlack()
 {
     QFETCH(Qt::MouseButton, button);
 
-    StartedForm started({QStringLiteral("Color1=clWhite")});
-    TForm1 &form = started.start();
-    started.services.nextColor = QColor(0x8B, 0x8B, 0x8B);
+    FormFixture window;
+    QVERIFY(startWith(window, {QStringLiteral("Color1=clWhite")}));
+    TForm1 &form = *window.form;
+    window.services.nextColor = QColor(0x8B, 0x8B, 0x8B);
 
-    QTest::mousePress(form.Panel5, button);
+    QTest::mouseClick(window.control("Panel5"), button);
 
-    QCOMPARE(started.services.colorDialogInitials, QList<QColor>{QColor(0, 0, 0)});
+    QCOMPARE(window.services.colorDialogInitials, QList<QColor>{QColor(0, 0, 0)});
     QCOMPARE(form.windowColor(), TColor{0x008B8B8B});
-    QCOMPARE(own(ownColor(form.Panel16)), own(TColor{0x00131313}));
-    QVERIFY(started.services.errors.isEmpty());
+    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(TColor{0x00131313}));
+    QVERIFY(window.services.errors.isEmpty());
 }
 
 void TestAppearanceWindow::cancellingTheColourDialogChangesNothing()
 {
-    StartedForm started({QStringLiteral("Color1=clWhite")});
-    TForm1 &form = started.start();
-    FakeDesktopServices &services = started.services;
-    const auto checkUnchanged = [&form](TColor windowColour, TColor searchBar,
-                                        const ButtonList &buttons) {
+    FormFixture window;
+    QVERIFY(startWith(window, {QStringLiteral("Color1=clWhite")}));
+    TForm1 &form = *window.form;
+    FakeDesktopServices &services = window.services;
+    const auto checkUnchanged = [&form, &window](TColor windowColour, TColor searchBar,
+                                                 const ButtonList &buttons) {
         QCOMPARE(form.windowColor(), windowColour);
-        QCOMPARE(own(ownColor(form.Panel16)), own(searchBar));
+        QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(searchBar));
         QCOMPARE(guarded(form.engineButtons()), buttons);
         QVERIFY(allAlive(buttons));
     };
 
     // Cancelled at its first use.
     ButtonList buttons = guarded(form.engineButtons());
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
     checkUnchanged(0x00FFFFFF, 0x00696969, buttons);
 
     services.nextColor = QColor(0x8C, 0x8C, 0x8C);
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
     QCOMPARE(form.windowColor(), TColor{0x008C8C8C});
 
     // Cancelled after a confirmation: the remembered colour stays the confirmed one.
     buttons = guarded(form.engineButtons());
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
     checkUnchanged(0x008C8C8C, 0x00000000, buttons);
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
 
     const QList<QColor> initials = {QColor(0, 0, 0), QColor(0, 0, 0), QColor(0x8C, 0x8C, 0x8C),
                                     QColor(0x8C, 0x8C, 0x8C)};
@@ -327,34 +257,38 @@ void TestAppearanceWindow::confirmingAColourAlwaysAppliesTheTheme_data()
 {
     QTest::addColumn<QColor>("picked");
     QTest::addColumn<TColor>("searchBar");
+    QTest::addColumn<QColor>("gridLines");
 
-    QTest::newRow("a new colour") << QColor(0xFF, 0xFF, 0xFF) << TColor{0x00696969};
-    QTest::newRow("the colour the window has") << QColor(0x52, 0x18, 0x18) << TColor{0x00000000};
+    QTest::newRow("a new colour") << QColor(0xFF, 0xFF, 0xFF) << TColor{0x00696969}
+                                  << QColor(0x69, 0x69, 0x69);
+    QTest::newRow("the colour the window has")
+        << QColor(0x52, 0x18, 0x18) << TColor{0x00000000} << QColor(0, 0, 0);
 }
 
 void TestAppearanceWindow::confirmingAColourAlwaysAppliesTheTheme()
 {
     QFETCH(QColor, picked);
     QFETCH(TColor, searchBar);
+    QFETCH(QColor, gridLines);
 
-    StartedForm started;
-    TForm1 &form = started.start();
+    FormFixture window;
+    QVERIFY(startWith(window));
+    TForm1 &form = *window.form;
     const ButtonList before = guarded(form.engineButtons());
 
-    started.services.nextColor = picked;
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    window.services.nextColor = picked;
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
 
     QCOMPARE(form.windowColor(), fromQColor(picked));
-    QCOMPARE(shown(form.Panel10, QPalette::Window), picked);
-    QCOMPARE(own(ownColor(form.Panel16)), own(searchBar));
+    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), picked);
+    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(searchBar));
     QVERIFY(allDestroyed(before));
-    QCOMPARE(form.engineButtons().size(), engineLines.size());
-    QCOMPARE(stripColor(form.engineButtons().first()),
-             toQColor(searchBar, QGuiApplication::palette()));
+    QCOMPARE(form.engineButtons().size(), WebAndWikiEngines.size());
+    QCOMPARE(gridLineColor(form.engineButtons().first()), gridLines);
 
     // The next dialog starts from the confirmed colour.
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
-    QCOMPARE(started.services.colorDialogInitials, (QList<QColor>{QColor(0, 0, 0), picked}));
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QCOMPARE(window.services.colorDialogInitials, (QList<QColor>{QColor(0, 0, 0), picked}));
 }
 
 void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves_data()
@@ -372,21 +306,21 @@ void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves()
 {
     QFETCH(QString, panelName);
 
-    StartedForm started;
-    TForm1 &form = started.start();
-    QWidget *panel =
-        panelName.isEmpty() ? form.engineButtons().first() : form.findChild<Panel *>(panelName);
+    FormFixture window;
+    QVERIFY(startWith(window));
+    TForm1 &form = *window.form;
+    QWidget *panel = panelName.isEmpty() ? form.engineButtons().first() : window.control(panelName);
     QVERIFY(panel);
     const QColor text = shown(panel, QPalette::WindowText);
 
     enter(panel);
-    QCOMPARE(own(ownColor(panel)), own(HoverColor));
+    QCOMPARE(ownColorText(ownColor(panel)), ownColorText(HoverColor));
     QCOMPARE(shown(panel, QPalette::Window), hoverShown);
     QCOMPARE(backgroundPixel(panel), hoverShown);
     QCOMPARE(shown(panel, QPalette::WindowText), text);
 
     leave(panel);
-    QCOMPARE(own(ownColor(panel)), own(std::nullopt));
+    QCOMPARE(ownColorText(ownColor(panel)), ownColorText(std::nullopt));
     QCOMPARE(shown(panel, QPalette::Window), shown(panel->parentWidget(), QPalette::Window));
     QCOMPARE(backgroundPixel(panel), shown(panel->parentWidget(), QPalette::Window));
     QCOMPARE(shown(panel, QPalette::WindowText), text);
@@ -395,24 +329,25 @@ void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves()
 // The pointer left the go button before the pick and leaves the edit button after it.
 void TestAppearanceWindow::panelsHoveredBeforeAColourPickFollowTheNewColours()
 {
-    StartedForm started;
-    TForm1 &form = started.start();
-    enter(form.Panel21);
-    leave(form.Panel21);
-    enter(form.Panel10);
+    FormFixture window;
+    QVERIFY(startWith(window));
+    TForm1 &form = *window.form;
+    enter(window.control("Panel21"));
+    leave(window.control("Panel21"));
+    enter(window.control("Panel10"));
     const QPointer<EngineButton> engine = form.engineButtons().first();
     enter(engine);
 
-    started.services.nextColor = QColor(0xFF, 0xFF, 0xFF);
-    form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+    window.services.nextColor = QColor(0xFF, 0xFF, 0xFF);
+    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
 
-    QCOMPARE(shown(form.Panel21, QPalette::Window), QColor(0x69, 0x69, 0x69));
-    QCOMPARE(shown(form.Panel10, QPalette::Window), hoverShown);
-    leave(form.Panel10);
-    QCOMPARE(shown(form.Panel10, QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+    QCOMPARE(shown(window.control("Panel21"), QPalette::Window), QColor(0x69, 0x69, 0x69));
+    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), hoverShown);
+    leave(window.control("Panel10"));
+    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
     // Rebuilt: the hovered engine button is gone, the new ones start in the grid's colour.
     QVERIFY(engine.isNull());
-    QCOMPARE(own(ownColor(form.engineButtons().first())), own(std::nullopt));
+    QCOMPARE(ownColorText(ownColor(form.engineButtons().first())), ownColorText(std::nullopt));
     QCOMPARE(shown(form.engineButtons().first(), QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
 }
 
@@ -430,20 +365,17 @@ void TestAppearanceWindow::hoverLeavesOtherControlsAlone()
 {
     QFETCH(QString, controlName);
 
-    StartedForm started;
-    TForm1 &form = started.start();
-    QWidget *control = controlName == QLatin1String("Form1")
-                           ? static_cast<QWidget *>(&form)
-                           : form.findChild<QWidget *>(controlName);
-    QVERIFY(control);
+    FormFixture window;
+    QVERIFY(startWith(window));
+    QWidget *control = window.control<QWidget>(controlName);
     const std::optional<TColor> ownBefore = ownColor(control);
     const QColor background = shown(control, QPalette::Window);
 
-    form.Panel1MouseEnter(control);
-    QCOMPARE(own(ownColor(control)), own(ownBefore));
+    enter(control);
+    QCOMPARE(ownColorText(ownColor(control)), ownColorText(ownBefore));
     QCOMPARE(shown(control, QPalette::Window), background);
-    form.Panel1MouseLeave(control);
-    QCOMPARE(own(ownColor(control)), own(ownBefore));
+    leave(control);
+    QCOMPARE(ownColorText(ownColor(control)), ownColorText(ownBefore));
     QCOMPARE(shown(control, QPalette::Window), background);
 }
 
@@ -478,7 +410,7 @@ void TestAppearanceWindow::settingsSurviveARestart_data()
                        QStringLiteral("ButtonEdit=Edit"),    QStringLiteral("ButtonPage=Seite=2"),
                        QStringLiteral("ButtonSave="),        QStringLiteral("ButtonClose=Close"),
                        QStringLiteral("ButtonFolder=Folder")}
-        << btnFace << QStringList{QStringLiteral("Farbe"),   QStringLiteral("Edit"),
+        << BtnFace << QStringList{QStringLiteral("Farbe"),   QStringLiteral("Edit"),
                                   QStringLiteral("Seite=2"), QString(),
                                   QStringLiteral("Close"),   QStringLiteral("Folder")};
 
@@ -515,56 +447,58 @@ void TestAppearanceWindow::settingsSurviveARestart()
     QFETCH(TColor, colourAfterRestart);
     QFETCH(QStringList, captionsAfterRestart);
 
-    StartedForm started(fileLines);
-    TForm1 &form = started.start();
+    FormFixture window;
+    QVERIFY(startWith(window, fileLines));
     if (picked.isValid()) {
-        started.services.nextColor = picked;
-        form.Panel5MouseDown(form.Panel5, Qt::LeftButton);
+        window.services.nextColor = picked;
+        QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
     }
     if (!colourCaptionInRun.isEmpty())
-        form.Panel5->setCaption(colourCaptionInRun);
+        window.control("Panel5")->setCaption(colourCaptionInRun);
 
-    TForm1 &restarted = started.restart();
+    window.restart();
 
-    QCOMPARE(LoadTextList(started.settingsPath()), written);
-    QCOMPARE(restarted.windowColor(), colourAfterRestart);
-    QCOMPARE(captions(restarted), captionsAfterRestart);
+    QCOMPARE(window.readList(QStringLiteral("settings.txt")), written);
+    QCOMPARE(window.form->windowColor(), colourAfterRestart);
+    QCOMPARE(window.captions(), captionsAfterRestart);
 }
 
 void TestAppearanceWindow::layoutButtonLocksTheNextLayout()
 {
-    StartedForm started;
-    started.services.layouts = {{QStringLiteral("us"), QString()},
-                                {QStringLiteral("de"), QString()},
-                                {QStringLiteral("ru"), QString()}};
-    TForm1 &form = started.start();
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
+    FormFixture window;
+    window.services.layouts = {{QStringLiteral("us"), QString()},
+                               {QStringLiteral("de"), QString()},
+                               {QStringLiteral("ru"), QString()}};
+    QVERIFY(startWith(window));
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
 
     // Any button; the last press wraps to the first layout.
-    QTest::mousePress(form.Panel24, Qt::LeftButton);
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("DE"));
-    QTest::mousePress(form.Panel24, Qt::RightButton);
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("RU"));
-    QTest::mousePress(form.Panel24, Qt::MiddleButton);
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
-    QCOMPARE(started.services.layoutLocks, 3);
+    QTest::mousePress(window.control("Panel24"), Qt::LeftButton);
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("DE"));
+    QTest::mousePress(window.control("Panel24"), Qt::RightButton);
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("RU"));
+    QTest::mousePress(window.control("Panel24"), Qt::MiddleButton);
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
+    QCOMPARE(window.services.layoutLocks, 3);
 }
 
 void TestAppearanceWindow::doubleClickOnTheLayoutButtonAdvancesTwoLayouts()
 {
-    StartedForm started;
-    started.services.layouts = {{QStringLiteral("us"), QString()},
-                                {QStringLiteral("de"), QString()},
-                                {QStringLiteral("ru"), QString()}};
-    TForm1 &form = started.start();
-    QVERIFY(started.showExposed());
+    FormFixture window;
+    window.services.layouts = {{QStringLiteral("us"), QString()},
+                               {QStringLiteral("de"), QString()},
+                               {QStringLiteral("ru"), QString()}};
+    QVERIFY(startWith(window));
+    QVERIFY(window.show(Shown::Exposed));
+    TForm1 &form = *window.form;
 
     // Through the window, so that Qt turns the second press into a double-click event.
-    const QPoint centre = form.Panel24->mapTo(&form, form.Panel24->rect().center());
+    const QPoint centre =
+        window.control("Panel24")->mapTo(&form, window.control("Panel24")->rect().center());
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
 
-    QCOMPARE(started.services.layoutLocks, 2);
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("RU"));
+    QCOMPARE(window.services.layoutLocks, 2);
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("RU"));
 }
 
 void TestAppearanceWindow::modifierReleaseRefreshesTheIndicator_data()
@@ -588,18 +522,18 @@ void TestAppearanceWindow::modifierReleaseRefreshesTheIndicator()
     QFETCH(quint32, keysym);
     QFETCH(QString, shownAfter);
 
-    StartedForm started;
-    started.services.layouts = {{QStringLiteral("us"), QString()},
-                                {QStringLiteral("de"), QString()}};
-    TForm1 &form = started.start();
-    QCOMPARE(form.Panel24->caption(), QStringLiteral("EN"));
+    FormFixture window;
+    window.services.layouts = {{QStringLiteral("us"), QString()},
+                               {QStringLiteral("de"), QString()}};
+    QVERIFY(startWith(window));
+    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
     // Switched by a desktop shortcut, behind the window's back.
-    started.services.activeLayout = 1;
+    window.services.activeLayout = 1;
 
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, 0, keysym, 0);
-    QCoreApplication::sendEvent(form.Edit1, &release);
+    QCoreApplication::sendEvent(window.queryBox(), &release);
 
-    QCOMPARE(form.Panel24->caption(), shownAfter);
+    QCOMPARE(window.control("Panel24")->caption(), shownAfter);
 }
 
 QTEST_MAIN(TestAppearanceWindow)

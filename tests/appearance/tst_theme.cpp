@@ -1,4 +1,5 @@
 #include "appearance/theme.h"
+#include "common/themetable.h"
 
 #include <QPalette>
 #include <QTest>
@@ -10,15 +11,9 @@ using namespace Tarvolin;
 
 namespace {
 
-constexpr TColor btnFace = static_cast<TColor>(0xFF00000Fu);
-// The button face colour of the desktop palette the tests hand in: red 0x30, green 0x60, blue 0x90.
-const QColor buttonColor(0x30, 0x60, 0x90);
-
 QPalette desktopPalette()
 {
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::Button, buttonColor);
-    return palette;
+    return withPaletteButtonColor(QPalette());
 }
 
 } // namespace
@@ -52,7 +47,7 @@ void TestTheme::brightnessReadsTheValuesOwnBytes_data()
     QTest::newRow("pure green") << TColor{0x0000FF00} << 212;
     QTest::newRow("pure red") << TColor{0x000000FF} << 125;
     QTest::newRow("pure blue") << TColor{0x00FF0000} << 66;
-    QTest::newRow("clBtnFace, index as red") << btnFace << 7;
+    QTest::newRow("clBtnFace, index as red") << BtnFace << 7;
     QTest::newRow("clMenuBar, index as red") << TColor(0xFF00001Eu) << 15;
     QTest::newRow("clNone") << TColor{0x1FFFFFFF} << 255;
     QTest::newRow("clDefault") << TColor{0x20000000} << 0;
@@ -115,8 +110,8 @@ void TestTheme::shadeColorResolvesAndClampsEachChannel_data()
     QTest::newRow("byte three dropped") << TColor{0x7F123456} << 0 << TColor{0x00123456};
     QTest::newRow("clNone reads as white") << TColor{0x1FFFFFFF} << -1 << TColor{0x00FEFEFE};
     QTest::newRow("clDefault reads as black") << TColor{0x20000000} << 1 << TColor{0x00010101};
-    QTest::newRow("system colour resolves first") << btnFace << 16 << TColor{0x00A07040};
-    QTest::newRow("system colour darkened") << btnFace << -0x50 << TColor{0x00401000};
+    QTest::newRow("system colour resolves first") << BtnFace << 16 << TColor{0x00A07040};
+    QTest::newRow("system colour darkened") << BtnFace << -0x50 << TColor{0x00401000};
     QTest::newRow("unnamed system index is black") << TColor{-1} << 5 << TColor{0x00050505};
     QTest::newRow("largest amount") << TColor{0x00000001} << INT_MAX << TColor{0x00FFFFFF};
     QTest::newRow("smallest amount") << TColor{0x00FFFFFF} << INT_MIN << TColor{0};
@@ -133,52 +128,21 @@ void TestTheme::shadeColorResolvesAndClampsEachChannel()
 
 void TestTheme::themeSetsTheSevenTargets_data()
 {
-    QTest::addColumn<TColor>("window");
-    QTest::addColumn<TColor>("searchBar");
-    QTest::addColumn<TColor>("formFont");
-    QTest::addColumn<TColor>("searchBarFont");
-    QTest::addColumn<TColor>("editFont");
-    QTest::addColumn<TColor>("gridFont");
-    QTest::addColumn<TColor>("closeFont");
-    QTest::addColumn<TColor>("minimiseFont");
-
-    const auto dark = [](const char *name, TColor w, TColor bar, TColor font) {
-        QTest::newRow(name) << w << bar << font << font << font << font << font << font;
-    };
-    const auto light = [](const char *name, TColor w, TColor bar, TColor font) {
-        QTest::newRow(name) << w << bar << font << w << w << font << font << font;
-    };
-    dark("default window colour", 0x00181852, 0x00000000, 0x00D6D6FF);
-    dark("grey just below the threshold", 0x008B8B8B, 0x00131313, 0x00FFFFFF);
-    dark("pure red", 0x000000FF, 0x00000087, 0x00BEBEFF);
-    dark("button face, shades from the palette", btnFace, 0x00180000, 0x00FFFFEE);
-    light("white", 0x00FFFFFF, 0x00696969, 0x000F0F0F);
-    light("grey at the threshold", 0x008C8C8C, 0x00000000, 0x00000000);
-    light("pure green", 0x0000FF00, 0x00006900, 0x00000F00);
-    // In the light theme the window colour is copied as it is, byte 3 and all.
-    light("clNone", 0x1FFFFFFF, 0x00696969, 0x000F0F0F);
-    light("minus one", -1, 0x00000000, 0x00000000);
+    addThemeTable();
 }
 
 void TestTheme::themeSetsTheSevenTargets()
 {
-    QFETCH(TColor, window);
-    QFETCH(TColor, searchBar);
-    QFETCH(TColor, formFont);
-    QFETCH(TColor, searchBarFont);
-    QFETCH(TColor, editFont);
-    QFETCH(TColor, gridFont);
-    QFETCH(TColor, closeFont);
-    QFETCH(TColor, minimiseFont);
+    const ThemeRow row = fetchThemeRow();
 
-    const ThemeColors theme = computeTheme(window, desktopPalette());
-    QCOMPARE(ColorToText(theme.searchBar), ColorToText(searchBar));
-    QCOMPARE(ColorToText(theme.formFont), ColorToText(formFont));
-    QCOMPARE(ColorToText(theme.searchBarFont), ColorToText(searchBarFont));
-    QCOMPARE(ColorToText(theme.editFont), ColorToText(editFont));
-    QCOMPARE(ColorToText(theme.gridFont), ColorToText(gridFont));
-    QCOMPARE(ColorToText(theme.closeFont), ColorToText(closeFont));
-    QCOMPARE(ColorToText(theme.minimiseFont), ColorToText(minimiseFont));
+    const ThemeColors theme = computeTheme(row.window, desktopPalette());
+    QCOMPARE(ColorToText(theme.searchBar), ColorToText(row.theme.searchBar));
+    QCOMPARE(ColorToText(theme.formFont), ColorToText(row.theme.formFont));
+    QCOMPARE(ColorToText(theme.searchBarFont), ColorToText(row.theme.searchBarFont));
+    QCOMPARE(ColorToText(theme.editFont), ColorToText(row.theme.editFont));
+    QCOMPARE(ColorToText(theme.gridFont), ColorToText(row.theme.gridFont));
+    QCOMPARE(ColorToText(theme.closeFont), ColorToText(row.theme.closeFont));
+    QCOMPARE(ColorToText(theme.minimiseFont), ColorToText(row.theme.minimiseFont));
 }
 
 QTEST_MAIN(TestTheme)

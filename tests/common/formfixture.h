@@ -1,97 +1,242 @@
 #pragma once
 
+#include "app/ownstyle.h"
 #include "app/tform1.h"
 #include "common/fakedesktopservices.h"
+#include "common/filebytes.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace Tarvolin {
 
+// Engine lists the widget tests share.
+inline const QString ExampleEngine = QStringLiteral("Example|https://example.com/search?q=");
+inline const QStringList WebAndWikiEngines = {QStringLiteral("Web|https://web.example/search?q="),
+                                              QStringLiteral("Wiki|https://wiki.example/?s=")};
+
+// How far the window is shown before a test goes on: not at all, on the screen, or on
+// the screen and active, with the keyboard.
+enum class Shown { Hidden, Exposed, Active };
+
 // The window over a fresh program directory of its own, with the desktop stand-in.
-// Its start-up timer is stopped, so that each test decides when the start-up runs
-// and what it finds there.
-class FormFixture
+// A test puts the files and the desktop's answers in place, makes the window and
+// drives it as the user does: it finds a control by its name, presses it and types
+// into it. The start-up timer is held back, so that each test decides when the
+// start-up runs.
+class FormFixture final
 {
 public:
-    // Tag for a fixture that makes its window later, with createForm(), after the
-    // files and the desktop's answers are in place.
-    struct Later
-    {
-    };
+    enum class StartupTimer { Held, Running };
 
     QTemporaryDir dir;
     FakeDesktopServices services;
     std::unique_ptr<TForm1> form;
 
-    // Makes the window at once; search.txt holds engineText first unless that is null.
-    explicit FormFixture(const QString &engineText = QString())
-    {
-        if (!engineText.isNull())
-            writeEngineText(engineText);
-        createForm();
-    }
+    // The program directory and its three files.
 
-    explicit FormFixture(Later) {}
+    QString filePath(const QString &name) const { return dir.filePath(name); }
+    QString settingsPath() const { return filePath(QStringLiteral("settings.txt")); }
+    QString searchPath() const { return filePath(QStringLiteral("search.txt")); }
+    QString historyPath() const { return filePath(QStringLiteral("hist.txt")); }
 
-    // A new window over the directory; the one made before, if any, is destroyed first.
-    TForm1 &createForm()
-    {
-        form.reset();
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-        return *form;
-    }
-
-    // The program's three files, named as the window names them.
-    QString settingsPath() const { return dir.filePath(QStringLiteral("settings.txt")); }
-    QString searchPath() const { return dir.filePath(QStringLiteral("search.txt")); }
-    QString historyPath() const { return dir.filePath(QStringLiteral("hist.txt")); }
-
-    // In the program's own format: the lines as a text list, or the engine list as the
+    // In the program's own format: lines as a text list, or the engine list as the
     // editor holds it.
+    void writeList(const QString &name, const QStringList &lines) const
+    {
+        SaveTextList(filePath(name), lines);
+    }
     void writeSettings(const QStringList &lines) const { SaveTextList(settingsPath(), lines); }
     void writeEngineList(const QStringList &lines) const { SaveTextList(searchPath(), lines); }
     void writeEngineText(const QString &text) const { WriteTextFile(searchPath(), text); }
     void writeHistory(const QStringList &lines) const { SaveTextList(historyPath(), lines); }
-
-    [[nodiscard]] bool showExposed()
+    [[nodiscard]] bool writeFileBytes(const QString &name, const QByteArray &bytes) const
     {
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
+        return writeBytes(filePath(name), bytes);
     }
 
-    // Makes the shown window the active one, with the keyboard.
-    [[nodiscard]] bool activate()
+    // A file read back as the program reads it; one that cannot be read gives one line
+    // that says why.
+    QStringList readList(const QString &name) const
     {
+        try {
+            return LoadTextList(filePath(name));
+        } catch (const TextFileError &failure) {
+            return {failure.message()};
+        }
+    }
+    QByteArray fileBytes(const QString &name) const { return readBytes(filePath(name)); }
+
+    // A directory where the program expects the file: it exists, but cannot be read or
+    // written as a file.
+    [[nodiscard]] bool replaceByDirectory(const QString &name) const
+    {
+        QFile::remove(filePath(name));
+        return QDir(dir.path()).mkdir(name);
+    }
+
+    // The window.
+
+    // A new window over the directory as it is now; the one made before, if any, is
+    // destroyed first.
+    TForm1 &createForm(StartupTimer timer = StartupTimer::Held)
+    {
+        form.reset();
+        form = std::make_unique<TForm1>(services, dir.path());
+        if (timer == StartupTimer::Held)
+            startupTimer()->stop();
+        return *form;
+    }
+
+    // Shows the window, made first if there is none.
+    [[nodiscard]] bool show(Shown shown)
+    {
+        if (!form)
+            createForm();
+        if (shown == Shown::Hidden)
+            return true;
+        form->show();
+        if (shown == Shown::Exposed)
+            return QTest::qWaitForWindowExposed(form.get());
         form->activateWindow();
         return QTest::qWaitForWindowActive(form.get());
     }
 
-    [[nodiscard]] bool showActive()
-    {
-        form->show();
-        return activate();
-    }
+    // The start-up, run by the timer's event as in a real run.
+    void startUp() { QMetaObject::invokeMethod(startupTimer(), "timeout"); }
 
-    // The start-up, as the timer's first event runs it.
-    void startUp() { form->Timer1Timer(); }
-
-    [[nodiscard]] bool showAndStart()
+    [[nodiscard]] bool start(Shown shown)
     {
-        if (!showExposed())
+        if (!show(shown))
             return false;
         startUp();
         return true;
     }
 
+    // Closes the window and starts a new one, hidden, over the same files.
+    TForm1 &restart()
+    {
+        form->close();
+        createForm();
+        startUp();
+        return *form;
+    }
+
+    // A control of the window, found by its name as the user's tools find it. The
+    // window itself answers to its own name, "Form1".
+    template <typename Control = Panel>
+    Control *control(const QString &name) const
+    {
+        if (name == form->objectName()) {
+            if (auto *window = qobject_cast<Control *>(form.get()))
+                return window;
+        }
+        auto *found = form->findChild<Control *>(name);
+        if (!found)
+            qFatal("The window has no control %s of that kind", qPrintable(name));
+        return found;
+    }
+    QueryEdit *queryBox() const { return control<QueryEdit>(QStringLiteral("Edit1")); }
+    EngineListEdit *engineListEdit() const
+    {
+        return control<EngineListEdit>(QStringLiteral("Memo1"));
+    }
+    QTimer *startupTimer() const { return control<QTimer>(QStringLiteral("Timer1")); }
     EngineButton *engineButton(int index) const { return form->engineButtons().at(index); }
+
+    // What no input reaches: the two command handlers that only the program calls.
+
+    // The engine grid rebuilt from the editor text.
+    void rebuildGrid() { form->Panel18Click(form->Panel18); }
+    void applyTheme() { form->Panel20Click(form->Panel20); }
+    // The lines joined with CR LF as the editor holds them, then the grid rebuilt.
+    void setEngineList(const QStringList &lines)
+    {
+        engineListEdit()->setText(lines.isEmpty() ? QString()
+                                                  : lines.join(u"\r\n") + QStringLiteral("\r\n"));
+        rebuildGrid();
+    }
+    // The engine buttons' press handler called for a sender no press comes from.
+    void pressEngineButtonAs(QObject *sender, Qt::MouseButton button)
+    {
+        form->Panel1MouseDown(sender, button);
+    }
+
+    // Input.
+
+    // Typed into the query box key by key.
+    void type(const QString &text) const { typeInto(queryBox(), text); }
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(queryBox(), key, modifiers);
+    }
+
+    // Typed key by key. QTest::keyClick passes only Latin-1, so every other character
+    // goes as the key event X11 gives for it: the upper-case letter as key code (none
+    // beyond the 16-bit range), the character as text.
+    static void typeInto(QWidget *target, const QString &text)
+    {
+        for (const char32_t codePoint : text.toUcs4()) {
+            const QString character = QString::fromUcs4(&codePoint, 1);
+            if (codePoint < 0x80) {
+                QTest::keyClick(target, static_cast<char>(codePoint));
+                continue;
+            }
+            const Qt::Key key =
+                codePoint > 0xFFFF ? Qt::Key_unknown : Qt::Key(character.toUpper().at(0).unicode());
+            QTest::sendKeyEvent(QTest::Click, target, key, character, Qt::NoModifier);
+        }
+    }
+
+    // What the user sees.
+
+    QString query() const { return queryBox()->text(); }
     QStringList history() const { return form->historyModel().texts(); }
+    QStringList suggestions() const { return form->suggestionModel().texts(); }
+    bool historyShown() const
+    {
+        return !control<TextListView>(QStringLiteral("ListBox1"))->isHidden();
+    }
+    // The captions settings.txt can change, in its order: "Color", "Edit", "Page",
+    // "Save", "Close", "Folder".
+    QStringList captions() const
+    {
+        QStringList result;
+        for (const char *name : {"Panel5", "Panel10", "Panel11", "Panel15", "Panel2", "Panel28"})
+            result.append(control(QString::fromLatin1(name))->caption());
+        return result;
+    }
+    QStringList engineCaptions() const
+    {
+        QStringList result;
+        for (const EngineButton *button : form->engineButtons())
+            result.append(button->caption());
+        return result;
+    }
 };
+
+// A control's own colour as text, so that a failure shows both values.
+inline QString ownColorText(std::optional<TColor> color)
+{
+    return color ? ColorToText(*color) : QStringLiteral("(follows its parent)");
+}
+
+// The colour of an engine button's grid lines, as painted; invalid when the right and
+// the bottom line differ.
+inline QColor gridLineColor(EngineButton *button)
+{
+    const QImage image = button->grab().toImage();
+    const QColor right = image.pixelColor(image.width() - 1, image.height() / 2);
+    const QColor bottom = image.pixelColor(image.width() / 2, image.height() - 1);
+    return right == bottom ? right : QColor();
+}
 
 } // namespace Tarvolin

@@ -1,7 +1,6 @@
 // The engine list entries, the engine grid built from them, and what a click on an
 // engine button searches.
 #include "app/ownstyle.h"
-#include "app/tform1.h"
 #include "appearance/theme.h"
 #include "common/formfixture.h"
 #include "engines/engineentry.h"
@@ -11,49 +10,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Tarvolin;
 
 namespace {
 
-const QString ExampleEngine = QStringLiteral("Example|https://example.com/search?q=");
-
-// The window with nothing loaded: each test sets the engine list it needs.
-struct Window final : FormFixture
+// Where the engine buttons stand in the grid area, left and top.
+QList<QPoint> positions(const QList<EngineButton *> &buttons)
 {
-    // Lines joined with CR LF, as the engine list is held in the editor.
-    void setEngineList(const QStringList &lines)
-    {
-        form->Memo1->setText(lines.isEmpty() ? QString()
-                                             : lines.join(u"\r\n") + QStringLiteral("\r\n"));
-        form->Panel18Click(form->Panel18);
-    }
-};
-
-QList<int> lefts(const QList<EngineButton *> &buttons)
-{
-    QList<int> result;
+    QList<QPoint> result;
     for (const EngineButton *button : buttons)
-        result.append(button->x());
+        result.append(button->pos());
     return result;
-}
-
-QList<int> tops(const QList<EngineButton *> &buttons)
-{
-    QList<int> result;
-    for (const EngineButton *button : buttons)
-        result.append(button->y());
-    return result;
-}
-
-QStringList repeated(const QString &line, int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines.append(line);
-    return lines;
 }
 
 } // namespace
@@ -66,11 +35,8 @@ private slots:
     void engineEntryGivesCaptionAndPrefix_data();
     void engineEntryGivesCaptionAndPrefix();
 
-    void cellsFollowTheAreaSize_data();
-    void cellsFollowTheAreaSize();
-    void gridFillsTheEngineAreaOfTheWindow_data();
-    void gridFillsTheEngineAreaOfTheWindow();
-    void narrowerWindowRoundsTheCellWidthToEven();
+    void gridCellsFollowTheAreaSize_data();
+    void gridCellsFollowTheAreaSize();
     void emptyListLeavesNoButtonsAndTheDefaultEngine();
     void invalidLinesGetBlankCellsInPlace();
     void emptyFirstLineLeavesTheDefaultEngine();
@@ -144,7 +110,9 @@ void TestEngineGrid::engineEntryGivesCaptionAndPrefix()
     }
 }
 
-void TestEngineGrid::cellsFollowTheAreaSize_data()
+// Each row sets the grid area to its size: the cells as computed, and the engine
+// buttons a window with that grid area builds for as many lines.
+void TestEngineGrid::gridCellsFollowTheAreaSize_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -174,9 +142,12 @@ void TestEngineGrid::cellsFollowTheAreaSize_data()
         << 860 << 602 << 12 << QSize(214, 200)
         << QList<int>{0, 214, 428, 642, 0, 214, 428, 642, 0, 214, 428, 642}
         << QList<int>{0, 0, 0, 0, 200, 200, 200, 200, 400, 400, 400, 400};
+    QTest::newRow("narrower window, five in two rows")
+        << 858 << 600 << 5 << QSize(213, 300) << QList<int>{0, 213, 426, 639, 0}
+        << QList<int>{0, 0, 0, 0, 300};
 }
 
-void TestEngineGrid::cellsFollowTheAreaSize()
+void TestEngineGrid::gridCellsFollowTheAreaSize()
 {
     QFETCH(int, width);
     QFETCH(int, height);
@@ -184,98 +155,65 @@ void TestEngineGrid::cellsFollowTheAreaSize()
     QFETCH(QSize, cellSize);
     QFETCH(QList<int>, xs);
     QFETCH(QList<int>, ys);
+    QList<QPoint> expected;
+    for (qsizetype i = 0; i < xs.size(); ++i)
+        expected.append(QPoint(xs.at(i), ys.at(i)));
 
     const QList<QRect> cells = engineGridCells(width, height, count);
-    QCOMPARE(cells.size(), count);
-    QList<int> cellXs;
-    QList<int> cellYs;
+    QList<QPoint> cellPositions;
     for (const QRect &cell : cells) {
         QCOMPARE(cell.size(), cellSize);
-        cellXs.append(cell.x());
-        cellYs.append(cell.y());
+        cellPositions.append(cell.topLeft());
     }
-    QCOMPARE(cellXs, xs);
-    QCOMPARE(cellYs, ys);
-}
+    QCOMPARE(cellPositions, expected);
 
-void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QList<int>>("xs");
-    QTest::addColumn<QList<int>>("ys");
-    QTest::addColumn<int>("rowHeight");
-
-    QTest::newRow("five") << 5 << QList<int>{0, 214, 428, 642, 0} << QList<int>{0, 0, 0, 0, 300}
-                          << 300;
-    QTest::newRow("nine") << 9 << QList<int>{0, 214, 428, 642, 0, 214, 428, 642, 0}
-                          << QList<int>{0, 0, 0, 0, 200, 200, 200, 200, 400} << 200;
-}
-
-void TestEngineGrid::gridFillsTheEngineAreaOfTheWindow()
-{
-    QFETCH(int, count);
-    QFETCH(QList<int>, xs);
-    QFETCH(QList<int>, ys);
-    QFETCH(int, rowHeight);
-
-    Window window;
-    QVERIFY(window.showExposed());
-    QCOMPARE(window.form->Panel23->size(), QSize(860, 600));
-
-    window.setEngineList(repeated(ExampleEngine, count));
+    // The title bar and the search bar take 80 pixels, the lists 340.
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
+    window.form->resize(width + 340, height + 80);
+    Panel *gridArea = window.control("Panel23");
+    QCOMPARE(gridArea->size(), QSize(width, height));
+    window.setEngineList(QStringList(count, ExampleEngine));
     const QList<EngineButton *> &buttons = window.form->engineButtons();
-    QCOMPARE(buttons.size(), count);
-    QCOMPARE(lefts(buttons), xs);
-    QCOMPARE(tops(buttons), ys);
+    QCOMPARE(positions(buttons), expected);
     for (const EngineButton *button : buttons) {
-        QCOMPARE(button->parentWidget(), window.form->Panel23);
-        QCOMPARE(button->size(), QSize(214, rowHeight));
+        QCOMPARE(button->parentWidget(), gridArea);
+        QCOMPARE(button->size(), cellSize);
         QVERIFY(button->isVisible());
         QCOMPARE(button->caption(), QStringLiteral("Example"));
     }
 }
 
-void TestEngineGrid::narrowerWindowRoundsTheCellWidthToEven()
-{
-    Window window;
-    QVERIFY(window.showExposed());
-    window.form->resize(TForm1::DesignClientSize - QSize(2, 0));
-    QCOMPARE(window.form->Panel23->width(), 858);
-
-    window.setEngineList(repeated(ExampleEngine, 5));
-    const QList<EngineButton *> &buttons = window.form->engineButtons();
-    QCOMPARE(buttons.first()->width(), 213);
-    QCOMPARE(lefts(buttons), (QList<int>{0, 213, 426, 639, 0}));
-}
-
 void TestEngineGrid::emptyListLeavesNoButtonsAndTheDefaultEngine()
 {
-    Window window;
+    FormFixture window;
+    window.createForm();
     window.setEngineList({});
     QVERIFY(window.form->engineButtons().isEmpty());
-    QVERIFY(window.form->Panel23->findChildren<EngineButton *>().isEmpty());
-    QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Search1"));
-    QCOMPARE(window.form->Panel1->hint(), QString());
+    QVERIFY(window.control("Panel23")->findChildren<EngineButton *>().isEmpty());
+    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Search1"));
+    QCOMPARE(window.control("Panel1")->hint(), QString());
 
     // Emptying a list that was in use removes its buttons but keeps its default engine.
     window.setEngineList({ExampleEngine, QStringLiteral("B|https://b.example/?q=")});
     window.setEngineList({});
-    QVERIFY(window.form->Panel23->findChildren<EngineButton *>().isEmpty());
-    QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Example"));
-    QCOMPARE(window.form->Panel1->hint(), QStringLiteral("https://example.com/search?q="));
+    QVERIFY(window.control("Panel23")->findChildren<EngineButton *>().isEmpty());
+    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Example"));
+    QCOMPARE(window.control("Panel1")->hint(), QStringLiteral("https://example.com/search?q="));
 }
 
 void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
 {
-    Window window;
+    FormFixture window;
+    window.createForm();
     // The last line is followed by two line breaks: one blank cell at the end.
-    window.form->Memo1->setText(QStringLiteral("A|https://a.example/?q=\r\n"
-                                               "\r\n"
-                                               "B https://b.example/?q=\r\n"
-                                               "C|ftp://c.example/?q=\r\n"
-                                               "D|https://d.example/?q=\r\n"
-                                               "\r\n"));
-    window.form->Panel18Click(window.form->Panel18);
+    window.engineListEdit()->setText(QStringLiteral("A|https://a.example/?q=\r\n"
+                                                    "\r\n"
+                                                    "B https://b.example/?q=\r\n"
+                                                    "C|ftp://c.example/?q=\r\n"
+                                                    "D|https://d.example/?q=\r\n"
+                                                    "\r\n"));
+    window.rebuildGrid();
 
     const QList<EngineButton *> &buttons = window.form->engineButtons();
     QCOMPARE(buttons.size(), 6);
@@ -288,23 +226,26 @@ void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
     QCOMPARE(captions, (QStringList{"A", "", "", "", "D", ""}));
     QCOMPARE(hints,
              (QStringList{"https://a.example/?q=", "", "", "", "https://d.example/?q=", ""}));
-    QCOMPARE(lefts(buttons), (QList<int>{0, 214, 428, 642, 0, 214}));
+    QCOMPARE(positions(buttons),
+             (QList<QPoint>{{0, 0}, {214, 0}, {428, 0}, {642, 0}, {0, 300}, {214, 300}}));
 }
 
 void TestEngineGrid::emptyFirstLineLeavesTheDefaultEngine()
 {
-    Window window;
+    FormFixture window;
+    window.createForm();
     window.setEngineList({ExampleEngine});
     window.setEngineList({QString(), QStringLiteral("B|https://b.example/?q=")});
-    QCOMPARE(window.form->Panel1->caption(), QStringLiteral("Example"));
-    QCOMPARE(window.form->Panel1->hint(), QStringLiteral("https://example.com/search?q="));
+    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Example"));
+    QCOMPARE(window.control("Panel1")->hint(), QStringLiteral("https://example.com/search?q="));
     QCOMPARE(window.form->engineButtons().size(), 2);
 }
 
 void TestEngineGrid::rebuildReplacesEveryButton()
 {
-    Window window;
-    window.setEngineList(repeated(ExampleEngine, 7));
+    FormFixture window;
+    window.createForm();
+    window.setEngineList(QStringList(7, ExampleEngine));
     QList<QPointer<EngineButton>> old;
     for (EngineButton *button : window.form->engineButtons())
         old.append(button);
@@ -312,7 +253,8 @@ void TestEngineGrid::rebuildReplacesEveryButton()
     window.setEngineList({QStringLiteral("B|https://b.example/?q=")});
     for (const QPointer<EngineButton> &button : std::as_const(old))
         QVERIFY(button.isNull());
-    const QList<EngineButton *> children = window.form->Panel23->findChildren<EngineButton *>();
+    const QList<EngineButton *> children =
+        window.control("Panel23")->findChildren<EngineButton *>();
     QCOMPARE(children.size(), 1);
     QCOMPARE(children.first()->caption(), QStringLiteral("B"));
     QCOMPARE(children.first()->geometry(), QRect(0, 0, 214, 600));
@@ -320,12 +262,12 @@ void TestEngineGrid::rebuildReplacesEveryButton()
 
 void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
 {
-    Window window;
-    QVERIFY(window.showExposed());
-    setOwnColor(window.form->Panel16, 0x00332211);
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
+    setOwnColor(window.control("Panel16"), 0x00332211);
     window.setEngineList({ExampleEngine});
-    const QColor searchBar = window.form->Panel16->palette().color(QPalette::Window);
-    const QColor area = window.form->Panel23->palette().color(QPalette::Window);
+    const QColor searchBar = window.control("Panel16")->palette().color(QPalette::Window);
+    const QColor area = window.control("Panel23")->palette().color(QPalette::Window);
     QCOMPARE(searchBar, QColor(0x11, 0x22, 0x33));
     QVERIFY(searchBar != area);
 
@@ -340,9 +282,9 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
     QCOMPARE(image.pixelColor(w / 4, h - 3), area);
 
     // A later change of the search bar's colour reaches the strips only with the next rebuild.
-    setOwnColor(window.form->Panel16, 0x0000FF00);
+    setOwnColor(window.control("Panel16"), 0x0000FF00);
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
-    window.form->Panel18Click(window.form->Panel18);
+    window.rebuildGrid();
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), QColor(0, 255, 0));
 }
 
@@ -356,16 +298,16 @@ void TestEngineGrid::leftAndMiddleClickSearchTheQuery_data()
 void TestEngineGrid::leftAndMiddleClickSearchTheQuery()
 {
     QFETCH(Qt::MouseButton, mouseButton);
-    Window window;
-    QVERIFY(window.showExposed());
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine, QStringLiteral("Second|https://second.example/find?s=")});
     QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
-    window.form->Edit1->setText(QStringLiteral("cats + dogs"));
+    window.queryBox()->setText(QStringLiteral("cats + dogs"));
 
     QTest::mousePress(window.engineButton(1), mouseButton);
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://second.example/find?s=cats%20%2B%20dogs")});
-    QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats + dogs"));
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("cats + dogs"));
     QCOMPARE(window.history(), QStringList{QStringLiteral("cats + dogs")});
     QTest::mouseRelease(window.engineButton(1), mouseButton);
 }
@@ -397,19 +339,19 @@ void TestEngineGrid::pressOnAGridLineDoesNothing()
     QFETCH(Qt::MouseButton, mouseButton);
     QFETCH(bool, searches);
 
-    Window window;
-    QVERIFY(window.showExposed());
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine, QStringLiteral("Second|https://second.example/?s=")});
     QCOMPARE(window.engineButton(0)->size(), QSize(214, 600));
     QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
-    window.form->Edit1->setText(QStringLiteral("cats"));
+    window.queryBox()->setText(QStringLiteral("cats"));
 
     QTest::mousePress(window.engineButton(0), mouseButton, {}, point);
     QCOMPARE(window.services.opened,
              searches ? QStringList{QStringLiteral("https://example.com/search?q=cats")}
                       : QStringList());
     QCOMPARE(window.history(), searches ? QStringList{QStringLiteral("cats")} : QStringList());
-    QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats"));
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("cats"));
     QVERIFY(!window.form->isDragArmed());
     QTest::mouseRelease(window.engineButton(0), mouseButton, {}, point);
 }
@@ -417,8 +359,8 @@ void TestEngineGrid::pressOnAGridLineDoesNothing()
 // The pointer on a grid line is off the button: real pointer moves across the lines.
 void TestEngineGrid::hoverHighlightLeavesOutTheGridLines()
 {
-    Window window;
-    QVERIFY(window.showExposed());
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine, ExampleEngine});
     EngineButton *first = window.engineButton(0);
     EngineButton *second = window.engineButton(1);
@@ -442,7 +384,7 @@ void TestEngineGrid::hoverHighlightLeavesOutTheGridLines()
     QVERIFY(hovered(second));
 
     // Straight from outside onto a line, then onto the face.
-    QTest::mouseMove(window.form->Edit1, QPoint(10, 10));
+    QTest::mouseMove(window.queryBox(), QPoint(10, 10));
     QVERIFY(!hovered(second));
     QTest::mouseMove(first, QPoint(213, 50));
     QVERIFY(!hovered(first));
@@ -452,31 +394,32 @@ void TestEngineGrid::hoverHighlightLeavesOutTheGridLines()
 
 void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
 {
-    Window window;
-    QVERIFY(window.showExposed());
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine});
     window.form->historyModel().setTexts({QStringLiteral("older"), QStringLiteral("abc older")});
     QApplication::clipboard()->setText(QStringLiteral("abc"));
-    window.form->Edit1->setText(QStringLiteral("xyz"));
+    window.queryBox()->setText(QStringLiteral("xyz"));
 
     QTest::mouseClick(window.engineButton(0), Qt::RightButton);
-    QCOMPARE(window.form->Edit1->text(), QStringLiteral("abc"));
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("abc"));
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=abc")});
     QCOMPARE(window.history(), (QStringList{"abc", "older", "abc older"}));
     // The pasted text went through the change handling: the go button follows it.
-    QCOMPARE(window.form->Panel21->hint(), QStringLiteral("https://example.com/search?q=abc"));
+    QCOMPARE(window.control("Panel21")->hint(), QStringLiteral("https://example.com/search?q=abc"));
 }
 
 void TestEngineGrid::rightClickPasteKeepsTheFirstLine()
 {
-    Window window;
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine});
     QApplication::clipboard()->setText(QStringLiteral("R&D = 1+1\r\nsecond line"));
-    window.form->Edit1->setText(QStringLiteral("xyz"));
+    window.queryBox()->setText(QStringLiteral("xyz"));
 
-    window.form->Panel1MouseDown(window.engineButton(0), Qt::RightButton);
-    QCOMPARE(window.form->Edit1->text(), QStringLiteral("R&D = 1+1"));
+    QTest::mouseClick(window.engineButton(0), Qt::RightButton);
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("R&D = 1+1"));
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=R%26D%20%3D%201%2B1")});
     QCOMPARE(window.history(), QStringList{QStringLiteral("R&D = 1+1")});
@@ -503,12 +446,12 @@ void TestEngineGrid::failedEncodingOpensNothing()
     QFETCH(QString, line);
     QFETCH(QString, query);
 
-    Window window;
-    QVERIFY(window.showExposed());
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine, line});
     const QStringList history{QStringLiteral("grape"), QStringLiteral("cats")};
     window.form->historyModel().setTexts(history);
-    window.form->Edit1->setText(query);
+    window.queryBox()->setText(query);
 
     QTest::mouseClick(window.engineButton(1), Qt::LeftButton);
     QVERIFY(window.services.opened.isEmpty());
@@ -518,11 +461,11 @@ void TestEngineGrid::failedEncodingOpensNothing()
 
 void TestEngineGrid::blankButtonOpensAQueryThatIsAnAddress()
 {
-    Window window;
-    QVERIFY(window.showExposed());
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
     window.setEngineList({ExampleEngine, QStringLiteral("no engine here")});
     window.form->historyModel().setTexts({QStringLiteral("grape")});
-    window.form->Edit1->setText(QStringLiteral("https://example.com/a b"));
+    window.queryBox()->setText(QStringLiteral("https://example.com/a b"));
 
     QTest::mouseClick(window.engineButton(1), Qt::LeftButton);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.com/a%20b")});
@@ -531,17 +474,18 @@ void TestEngineGrid::blankButtonOpensAQueryThatIsAnAddress()
 
 void TestEngineGrid::clickFromAControlThatIsNoPanelDoesNothing()
 {
-    Window window;
+    FormFixture window;
+    window.createForm();
     window.setEngineList({ExampleEngine});
-    window.form->Edit1->setText(QStringLiteral("cats"));
-    window.form->Panel1MouseDown(window.form->Edit1, Qt::LeftButton);
-    window.form->Panel1MouseDown(nullptr, Qt::RightButton);
+    window.queryBox()->setText(QStringLiteral("cats"));
+    window.pressEngineButtonAs(window.queryBox(), Qt::LeftButton);
+    window.pressEngineButtonAs(nullptr, Qt::RightButton);
     QVERIFY(window.services.opened.isEmpty());
     QVERIFY(window.history().isEmpty());
-    QCOMPARE(window.form->Edit1->text(), QStringLiteral("cats"));
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("cats"));
 
     // The hidden template button searches with the default engine.
-    window.form->Panel1MouseDown(window.form->Panel1, Qt::LeftButton);
+    QTest::mouseClick(window.control("Panel1"), Qt::LeftButton);
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=cats")});
 }

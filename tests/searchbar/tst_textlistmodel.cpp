@@ -1,0 +1,149 @@
+// The texts of the history and suggestion lists: a suggestion search gives the entries
+// that contain the query, in the history's order, however the history was changed.
+#include "common/plainscan.h"
+#include "searchbar/textlistmodel.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace Tarvolin;
+
+namespace {
+
+// What the model's own search keeps of the entries.
+QStringList matches(const QStringList &entries, const QString &part)
+{
+    TextListModel source;
+    source.setTexts(entries);
+    TextListModel found;
+    found.setMatches(source, part);
+    return found.texts();
+}
+
+// Texts from a small alphabet, so that parts occur often and across entry borders.
+QString randomText(QRandomGenerator &random, int maxLength)
+{
+    static const QString alphabet =
+        QStringLiteral("abAB é\u00c9\u0436\u0416") + QString::fromUtf16(u"\U0001F600");
+    const int length = static_cast<int>(random.bounded(maxLength + 1));
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(static_cast<int>(alphabet.size())));
+    return text;
+}
+
+} // namespace
+
+class TestTextListModel final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void suggestionsAreTheEntriesContainingTheQuery_data();
+    void suggestionsAreTheEntriesContainingTheQuery();
+    void suggestionsMatchContainmentOnGeneratedHistories();
+    void historyStaysSearchableThroughEveryChange();
+};
+
+void TestTextListModel::suggestionsAreTheEntriesContainingTheQuery_data()
+{
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QStringList>("suggestions");
+
+    const QStringList fruit{"apple pie", "pineapple", "grape"};
+    QTest::newRow("history order") << fruit << "app" << QStringList{"apple pie", "pineapple"};
+    QTest::newRow("letter case ignored") << fruit << "APP" << QStringList{"apple pie", "pineapple"};
+    QTest::newRow("none") << fruit << "appx" << QStringList{};
+    QTest::newRow("not across two entries") << QStringList{"ab", "cd"} << "bc" << QStringList{};
+    QTest::newRow("across, then in a later entry")
+        << QStringList{"xab", "cx", "abc"} << "abc" << QStringList{"abc"};
+    QTest::newRow("whole entries and empty ones")
+        << QStringList{"", "abc", "", "abc", ""} << "abc" << QStringList{"abc", "abc"};
+    QTest::newRow("entry shorter than the part")
+        << QStringList{"ab", "abcd"} << "abc" << QStringList{"abcd"};
+    QTest::newRow("last entry at its very end")
+        << QStringList{"x", "long entry ending in the part"} << "the part"
+        << QStringList{"long entry ending in the part"};
+    QTest::newRow("long part") << QStringList{"how to install linux on a laptop",
+                                              "how to install linux"}
+                               << "install linux on"
+                               << QStringList{"how to install linux on a laptop"};
+    QTest::newRow("one letter") << QStringList{"a", "b", "ba"} << "A" << QStringList{"a", "ba"};
+    QTest::newRow("Cyrillic") << QStringList{QStringLiteral("Погода"), QStringLiteral("погоня")}
+                              << QStringLiteral("ПОГОД") << QStringList{QStringLiteral("Погода")};
+    QTest::newRow("sharp s has no simple upper case")
+        << QStringList{QStringLiteral("Straße"), QStringLiteral("STRASSE")}
+        << QStringLiteral("STRAßE") << QStringList{QStringLiteral("Straße")};
+    QTest::newRow("surrogate pair")
+        << QStringList{QString::fromUtf16(u"a\U0001F600b"), QStringLiteral("ab")}
+        << QString::fromUtf16(u"\U0001F600B") << QStringList{QString::fromUtf16(u"a\U0001F600b")};
+    QTest::newRow("empty part") << fruit << "" << QStringList{};
+    QTest::newRow("empty history") << QStringList{} << "app" << QStringList{};
+}
+
+void TestTextListModel::suggestionsAreTheEntriesContainingTheQuery()
+{
+    QFETCH(QStringList, history);
+    QFETCH(QString, part);
+    QFETCH(QStringList, suggestions);
+    QCOMPARE(entriesContaining(history, part), suggestions);
+    QCOMPARE(matches(history, part), suggestions);
+}
+
+void TestTextListModel::suggestionsMatchContainmentOnGeneratedHistories()
+{
+    QRandomGenerator random(4711);
+    for (int round = 0; round < 200; ++round) {
+        QStringList history;
+        const int entries = static_cast<int>(random.bounded(60));
+        for (int i = 0; i < entries; ++i)
+            history.append(randomText(random, 24));
+        for (int query = 0; query < 10; ++query) {
+            const QString part = randomText(random, 12);
+            QCOMPARE(matches(history, part), entriesContaining(history, part));
+        }
+    }
+}
+
+void TestTextListModel::historyStaysSearchableThroughEveryChange()
+{
+    QRandomGenerator random(815);
+    TextListModel history;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i)
+        expected.append(randomText(random, 16));
+    history.setTexts(expected);
+    TextListModel suggestions;
+    for (int step = 0; step < 300; ++step) {
+        switch (random.bounded(4)) {
+        case 0: {
+            const QString text = randomText(random, 16);
+            history.insertAtTop(text);
+            expected.prepend(text);
+            break;
+        }
+        case 1:
+        case 2: {
+            const auto row = static_cast<qsizetype>(random.bounded(qMax(1, int(expected.size()))));
+            history.moveToTop(row);
+            if (row < expected.size())
+                expected.move(row, 0);
+            break;
+        }
+        default: {
+            const auto rows = expected.size() - static_cast<qsizetype>(random.bounded(3));
+            history.truncate(rows);
+            expected = expected.mid(0, rows);
+            break;
+        }
+        }
+        QCOMPARE(history.texts(), expected);
+        const QString part = randomText(random, 4);
+        suggestions.setMatches(history, part);
+        QCOMPARE(suggestions.texts(), entriesContaining(expected, part));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTextListModel)
+#include "tst_textlistmodel.moc"
