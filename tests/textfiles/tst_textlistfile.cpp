@@ -1,3 +1,4 @@
+#include "common/filebytes.h"
 #include "common/specialfiles.h"
 #include "textfiles/textlistfile.h"
 
@@ -29,20 +30,6 @@ QByteArray Hex(const char *hex)
 QString Units(std::initializer_list<char16_t> units)
 {
     return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size()));
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QString SystemText(int error)
@@ -84,7 +71,26 @@ private:
     bool m_active = false;
 };
 
+// What stands where the file is read or written, before a read or write that fails.
+enum class Before {
+    Nothing,
+    OldFile,
+    FileWithoutReadAccess,
+    ReadOnlyFile,
+    FileInReadOnlyDirectory,
+    RegularFileAbove,
+    OneByteOverTheLimit,
+    TwoAndAHalfGigabytes,
+    // The kind the row's special file column names.
+    SpecialFile
+};
+
+enum class Action { Read, Load, Write, Save, WriteOverTheLimit, WriteUnderASizeLimit };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Action)
 
 class TestTextListFile final : public QObject
 {
@@ -105,6 +111,83 @@ private:
     {
         return QDir(m_dir->path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // Puts in place what stands in the directory before a failing read or write.
+    [[nodiscard]] bool arrange(Before before, SpecialFile special, const QString &path) const
+    {
+        const QByteArray old = Hex("FFFE 6F00 6C00 6400 0D000A00");
+        switch (before) {
+        case Before::Nothing:
+            return true;
+        case Before::OldFile:
+            return writeBytes(path, old);
+        case Before::FileWithoutReadAccess:
+            return writeBytes(path, old) && QFile::setPermissions(path, QFile::WriteOwner);
+        case Before::ReadOnlyFile:
+            return writeBytes(path, old) && QFile::setPermissions(path, QFile::ReadOwner);
+        case Before::FileInReadOnlyDirectory:
+            return writeBytes(path, old) &&
+                   QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
+        case Before::RegularFileAbove:
+            return writeBytes(QFileInfo(path).path(), "keep");
+        case Before::OneByteOverTheLimit:
+            return writeSparseFile(path, Hex("FFFE 6100"), MaxTextFileBytes + 1);
+        case Before::TwoAndAHalfGigabytes:
+            return writeSparseFile(path, Hex("FFFE 6100"), 2'500'000'000);
+        case Before::SpecialFile:
+            return makeSpecialFile(special, path);
+        }
+        return false;
+    }
+
+    static void act(Action action, const QString &path)
+    {
+        switch (action) {
+        case Action::Read:
+            ReadTextFile(path);
+            return;
+        case Action::Load:
+            LoadTextList(path);
+            return;
+        case Action::Write:
+            WriteTextFile(path, u"new");
+            return;
+        case Action::Save:
+            SaveTextList(path, {QStringLiteral("a")});
+            return;
+        case Action::WriteOverTheLimit:
+            WriteTextFile(path, QString((MaxTextFileBytes - 2) / 2 + 1, u'x'));
+            return;
+        case Action::WriteUnderASizeLimit: {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
+            WriteTextFile(path, QString(100000, u'x'));
+            return;
+        }
+        }
+    }
+
+    // Every entry of the directory: name, type, size and link target, and the bytes
+    // of a small regular file.
+    QStringList snapshot() const
+    {
+        QStringList entries;
+        for (const QFileInfo &entry : QDir(m_dir->path())
+                                          .entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot,
+                                                         QDir::Name)) {
+            const QString path = entry.filePath();
+            const char type = fileTypeOf(path);
+            const bool small = type == '-' && entry.size() < 1024 * 1024;
+            entries.append(
+                QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(entry.fileName(), QChar::fromLatin1(type))
+                    .arg(entry.isDir() ? 0 : entry.size())
+                    .arg(entry.symLinkTarget(),
+                         small ? QString::fromLatin1(readBytes(path).toHex()) : QString()));
+        }
+        return entries;
     }
 
 private slots:
@@ -390,7 +473,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString path = pathOf("hist.txt");
         SaveTextList(path, lines);
-        QCOMPARE(ReadBytes(path), bytes);
+        QCOMPARE(readBytes(path), bytes);
         QCOMPARE(LoadTextList(path), lines);
     }
 
@@ -408,11 +491,11 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString path = pathOf("hist.txt");
-        QVERIFY(WriteBytes(path, bytes));
+        QVERIFY(writeBytes(path, bytes));
         const QStringList lines = LoadTextList(path);
         QCOMPARE(lines, (QStringList{"a", "b"}));
         SaveTextList(path, lines);
-        QCOMPARE(ReadBytes(path), Hex("FFFE 6100 0D000A00 6200 0D000A00"));
+        QCOMPARE(readBytes(path), Hex("FFFE 6100 0D000A00 6200 0D000A00"));
     }
 
     void loadsHistoryWithoutMark_data()
@@ -435,94 +518,157 @@ private slots:
     void editorTextKeepsItsEnding()
     {
         const QString path = pathOf("search.txt");
-        QVERIFY(WriteBytes(path, "a\nb"));
+        QVERIFY(writeBytes(path, "a\nb"));
         const QString editorText = NormalizeLineBreaks(ReadTextFile(path));
         QCOMPARE(editorText, QStringLiteral("a\r\nb"));
         WriteTextFile(path, editorText);
-        QCOMPARE(ReadBytes(path), Hex("FFFE 6100 0D000A00 6200"));
+        QCOMPARE(readBytes(path), Hex("FFFE 6100 0D000A00 6200"));
     }
 
     void writeReplacesWholeFile()
     {
         const QString path = pathOf("hist.txt");
-        QVERIFY(WriteBytes(path, QByteArray(1000, 'x')));
+        QVERIFY(writeBytes(path, QByteArray(1000, 'x')));
         WriteTextFile(path, u"a");
-        QCOMPARE(ReadBytes(path), Hex("FFFE 6100"));
+        QCOMPARE(readBytes(path), Hex("FFFE 6100"));
         QCOMPARE(filesInDir(), QStringList{"hist.txt"});
     }
 
-    void readFailsForMissingFile()
+    // A read or write that fails names the file and the cause, in UTF-8 for what(),
+    // and leaves the directory exactly as it was: the old file whole, whatever stood
+    // there in place, and no temporary file beside it. An empty reason takes any
+    // cause; an empty verb takes any failure of a list file.
+    void failureNamesTheFileAndChangesNothing_data()
     {
-        const QString path = pathOf("missing.txt");
-        try {
-            ReadTextFile(path);
-            QFAIL("no error for a missing file");
-        } catch (const TextFileError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(ENOENT)));
-        }
-        QVERIFY_THROWS_EXCEPTION(TextFileError, LoadTextList(path));
-    }
-
-    // Reading one of these as a list file must neither wait for a FIFO's writer nor
-    // read a device without end: each is refused at once, like a file that cannot be
-    // opened.
-    void readRefusesWhatIsNoRegularFile_data()
-    {
-        QTest::addColumn<SpecialFile>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<SpecialFile>("special");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("verb");
         QTest::addColumn<QString>("reason");
 
+        const auto row = [](const char *what, const QString &name, Before before, Action action,
+                            const char *verb, const QString &reason) {
+            QTest::newRow(what) << name << before << SpecialFile::Directory << action
+                                << QString::fromLatin1(verb) << reason;
+        };
+        const auto special = [](const char *what, SpecialFile kind, Action action, const char *verb,
+                                const QString &reason) {
+            QTest::newRow(what) << QStringLiteral("hist.txt") << Before::SpecialFile << kind
+                                << action << QString::fromLatin1(verb) << reason;
+        };
+        const QString hist = QStringLiteral("hist.txt");
+        const QString missing = QStringLiteral("missing.txt");
         const QString notRegular = QStringLiteral("Not a regular file");
-        QTest::newRow("directory") << SpecialFile::Directory << SystemText(EISDIR);
-        QTest::newRow("FIFO") << SpecialFile::Fifo << notRegular;
-        QTest::newRow("link to a FIFO") << SpecialFile::LinkToFifo << notRegular;
-        QTest::newRow("socket") << SpecialFile::Socket << notRegular;
-        QTest::newRow("link to /dev/zero") << SpecialFile::LinkToDevZero << notRegular;
-        QTest::newRow("link to /dev/null") << SpecialFile::LinkToDevNull << notRegular;
+        const QString anyReason;
+
+        row("read of a missing file", missing, Before::Nothing, Action::Read, "open",
+            SystemText(ENOENT));
+        row("load of a missing file", missing, Before::Nothing, Action::Load, "open",
+            SystemText(ENOENT));
+        row("read of a missing file with a non-ASCII name", QStringLiteral("K\u00F6ln \u20AC.txt"),
+            Before::Nothing, Action::Read, "open", SystemText(ENOENT));
+        // Reading one of these as a list file must neither wait for a FIFO's writer nor
+        // read a device without end: each is refused at once.
+        special("load of a directory", SpecialFile::Directory, Action::Load, "open",
+                SystemText(EISDIR));
+        special("load of a FIFO", SpecialFile::Fifo, Action::Load, "open", notRegular);
+        special("load of a link to a FIFO", SpecialFile::LinkToFifo, Action::Load, "open",
+                notRegular);
+        special("load of a socket", SpecialFile::Socket, Action::Load, "open", notRegular);
+        special("load of a link to /dev/zero", SpecialFile::LinkToDevZero, Action::Load, "open",
+                notRegular);
+        special("load of a link to /dev/null", SpecialFile::LinkToDevNull, Action::Load, "open",
+                notRegular);
+        // The files are sparse: they read as "a" and NULs.
+        row("read of a file one byte over 64 MiB", hist, Before::OneByteOverTheLimit, Action::Read,
+            "open", SystemText(EFBIG));
+        row("read of a file of 2.5 GB", hist, Before::TwoAndAHalfGigabytes, Action::Read, "open",
+            SystemText(EFBIG));
+        row("read without read access", hist, Before::FileWithoutReadAccess, Action::Read, "open",
+            SystemText(EACCES));
+        row("save below a regular file", QStringLiteral("plain.txt/hist.txt"),
+            Before::RegularFileAbove, Action::Save, "create", SystemText(ENOTDIR));
+        // No device here: a write that went wrong would replace it.
+        special("save over a directory", SpecialFile::Directory, Action::Save, "create", anyReason);
+        special("save over a FIFO", SpecialFile::Fifo, Action::Save, "create", anyReason);
+        special("save over a link to a FIFO", SpecialFile::LinkToFifo, Action::Save, "create",
+                anyReason);
+        special("save over a socket", SpecialFile::Socket, Action::Save, "create", anyReason);
+        // The program never writes a file that it would refuse to read back.
+        row("write of a text over 64 MiB", hist, Before::OldFile, Action::WriteOverTheLimit,
+            "create", SystemText(EFBIG));
+        row("write cut short by the file size limit", hist, Before::OldFile,
+            Action::WriteUnderASizeLimit, "create", SystemText(EFBIG));
+        row("write of a read-only file", hist, Before::ReadOnlyFile, Action::Write, "", anyReason);
+        row("write in a read-only directory", hist, Before::FileInReadOnlyDirectory, Action::Write,
+            "", anyReason);
     }
 
-    void readRefusesWhatIsNoRegularFile()
+    void failureNamesTheFileAndChangesNothing()
     {
-        QFETCH(SpecialFile, kind);
+        QFETCH(QString, name);
+        QFETCH(Before, before);
+        QFETCH(SpecialFile, special);
+        QFETCH(Action, action);
+        QFETCH(QString, verb);
         QFETCH(QString, reason);
 
-        const QString path = pathOf("hist.txt");
-        QVERIFY(makeSpecialFile(kind, path));
+        const bool accessDenied = before == Before::FileWithoutReadAccess ||
+                                  before == Before::ReadOnlyFile ||
+                                  before == Before::FileInReadOnlyDirectory;
+        if (accessDenied && RunningAsRoot())
+            QSKIP("root reads and writes every file");
+        const QString path = pathOf(name);
+        QVERIFY(arrange(before, special, path));
+        const auto restore = qScopeGuard([this] {
+            QFile::setPermissions(m_dir->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const QStringList snapshotBefore = snapshot();
         try {
-            LoadTextList(path);
-            QFAIL("no error for a file that is no regular file");
+            act(action, path);
+            QFAIL("no error");
         } catch (const TextFileError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+            QCOMPARE(QString::fromUtf8(error.what()), error.message());
+            if (!verb.isEmpty()) {
+                const QString start = QStringLiteral("Cannot %1 file \"%2\". ").arg(verb, path);
+                QVERIFY2(error.message().startsWith(start), qPrintable(error.message()));
+                if (reason.isEmpty())
+                    QVERIFY2(error.message().size() > start.size(), qPrintable(error.message()));
+                else
+                    QCOMPARE(error.message(), start + reason);
+            }
         }
+        QCOMPARE(snapshot(), snapshotBefore);
     }
 
-    void readRefusesFileLargerThanTheLimit_data()
+    // Up to the limit, what is written is read back whole.
+    void writesAndReadsBackLongTexts_data()
     {
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<qsizetype>("characters");
 
-        QTest::newRow("one byte over 64 MiB") << MaxTextFileBytes + 1 << true;
-        QTest::newRow("2.5 GB") << qint64(2'500'000'000) << true;
-        QTest::newRow("exactly 64 MiB") << MaxTextFileBytes << false;
+        QTest::newRow("100,000 characters") << qsizetype(100000);
+        QTest::newRow("as many characters as 64 MiB hold") << (MaxTextFileBytes - 2) / 2;
     }
 
-    // The file is sparse: it reads as "a" and NULs, which decoding drops.
-    void readRefusesFileLargerThanTheLimit()
+    void writesAndReadsBackLongTexts()
     {
-        QFETCH(qint64, size);
-        QFETCH(bool, refused);
+        QFETCH(qsizetype, characters);
 
         const QString path = pathOf("hist.txt");
-        QVERIFY(writeSparseFile(path, Hex("FFFE 6100"), size));
-        try {
-            QCOMPARE(ReadTextFile(path), QStringLiteral("a"));
-            QVERIFY2(!refused, "a file over the limit was read");
-        } catch (const TextFileError &error) {
-            QVERIFY2(refused, qPrintable(error.message()));
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(EFBIG)));
-        }
+        QVERIFY(writeBytes(path, Hex("FFFE 6F00 6C00 6400 0D000A00")));
+        const QString text(characters, u'x');
+        WriteTextFile(path, text);
+        QCOMPARE(QFileInfo(path).size(), 2 + 2 * characters);
+        QCOMPARE(ReadTextFile(path), text);
+    }
+
+    void readsAFileOfExactlyTheLimit()
+    {
+        const QString path = pathOf("hist.txt");
+        QVERIFY(writeSparseFile(path, Hex("FFFE 6100"), MaxTextFileBytes));
+        QCOMPARE(ReadTextFile(path), QStringLiteral("a"));
     }
 
     // The bound holds for what is read, whatever the size said before: a file under
@@ -549,7 +695,7 @@ private slots:
 
         if (path.isEmpty()) {
             path = pathOf("hist.txt");
-            QVERIFY(WriteBytes(path, "abcde"));
+            QVERIFY(writeBytes(path, "abcde"));
         }
         try {
             const QByteArray bytes = readRegularFile(path, bound);
@@ -560,157 +706,6 @@ private slots:
             QVERIFY2(start.isEmpty(), qPrintable(error.message()));
             QCOMPARE(error.message(),
                      QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(EFBIG)));
-        }
-    }
-
-    void readFailsWithoutReadAccess()
-    {
-        if (RunningAsRoot())
-            QSKIP("root reads every file");
-        const QString path = pathOf("hist.txt");
-        QVERIFY(WriteBytes(path, "a"));
-        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-        try {
-            ReadTextFile(path);
-            QFAIL("no error for a file without read access");
-        } catch (const TextFileError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(EACCES)));
-        }
-    }
-
-    void writeFailsInsideAFileTakenForADirectory()
-    {
-        const QString plain = pathOf("plain.txt");
-        QVERIFY(WriteBytes(plain, "keep"));
-        const QString path = plain + QStringLiteral("/hist.txt");
-        try {
-            SaveTextList(path, {"a"});
-            QFAIL("no error for a path below a regular file");
-        } catch (const TextFileError &error) {
-            QCOMPARE(
-                error.message(),
-                QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemText(ENOTDIR)));
-        }
-        QCOMPARE(ReadBytes(plain), QByteArray("keep"));
-        QCOMPARE(filesInDir(), QStringList{"plain.txt"});
-    }
-
-    // What stands there stays, and no temporary file is left beside it. (No device
-    // here: a write that went wrong would replace it.)
-    void writeNeverReplacesWhatIsNoRegularFile_data()
-    {
-        QTest::addColumn<SpecialFile>("kind");
-        QTest::addColumn<char>("type");
-
-        QTest::newRow("directory") << SpecialFile::Directory << 'd';
-        QTest::newRow("FIFO") << SpecialFile::Fifo << 'p';
-        QTest::newRow("link to a FIFO") << SpecialFile::LinkToFifo << 'p';
-        QTest::newRow("socket") << SpecialFile::Socket << 's';
-    }
-
-    void writeNeverReplacesWhatIsNoRegularFile()
-    {
-        QFETCH(SpecialFile, kind);
-        QFETCH(char, type);
-
-        const QString path = pathOf("hist.txt");
-        QVERIFY(makeSpecialFile(kind, path));
-        const QStringList before = filesInDir();
-        try {
-            SaveTextList(path, {"a"});
-            QFAIL("no error for a file that is no regular file");
-        } catch (const TextFileError &error) {
-            QVERIFY2(
-                error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)),
-                qPrintable(error.message()));
-        }
-        QCOMPARE(fileTypeOf(path), type);
-        QCOMPARE(QFileInfo(path).isSymLink(), kind == SpecialFile::LinkToFifo);
-        QCOMPARE(filesInDir(), before);
-    }
-
-    // The program never writes a file that it would refuse to read back.
-    void writeRefusesTextLargerThanTheLimit()
-    {
-        const QString path = pathOf("hist.txt");
-        const QByteArray old = Hex("FFFE 6F00 6C00 6400 0D000A00");
-        QVERIFY(WriteBytes(path, old));
-        const qsizetype mostCharacters = (MaxTextFileBytes - 2) / 2;
-        try {
-            WriteTextFile(path, QString(mostCharacters + 1, u'x'));
-            QFAIL("no error for a text over the limit");
-        } catch (const TextFileError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemText(EFBIG)));
-        }
-        QCOMPARE(ReadBytes(path), old);
-        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
-
-        WriteTextFile(path, QString(mostCharacters, u'x'));
-        QCOMPARE(QFileInfo(path).size(), MaxTextFileBytes);
-        QCOMPARE(ReadTextFile(path).size(), mostCharacters);
-    }
-
-    void writeFailsForReadOnlyFile()
-    {
-        if (RunningAsRoot())
-            QSKIP("root writes every file");
-        const QString path = pathOf("hist.txt");
-        QVERIFY(WriteBytes(path, "old"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-        QVERIFY_THROWS_EXCEPTION(TextFileError, WriteTextFile(path, u"new"));
-        QCOMPARE(ReadBytes(path), QByteArray("old"));
-        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
-    }
-
-    void writeFailsInReadOnlyDirectory()
-    {
-        if (RunningAsRoot())
-            QSKIP("root writes every directory");
-        const QString path = pathOf("hist.txt");
-        QVERIFY(WriteBytes(path, "old"));
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
-        const auto restore = qScopeGuard([this] {
-            QFile::setPermissions(m_dir->path(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
-        QVERIFY_THROWS_EXCEPTION(TextFileError, WriteTextFile(path, u"new"));
-        QCOMPARE(ReadBytes(path), QByteArray("old"));
-    }
-
-    void failedWriteLeavesOldFileExactlyAsItWas()
-    {
-        const QString path = pathOf("hist.txt");
-        const QByteArray old = Hex("FFFE 6F00 6C00 6400 0D000A00");
-        QVERIFY(WriteBytes(path, old));
-        const QString text(100000, u'x');
-        try {
-            const FileSizeLimit limit(4096);
-            QVERIFY(limit.isActive());
-            WriteTextFile(path, text);
-            QFAIL("no error for a write beyond the file size limit");
-        } catch (const TextFileError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemText(EFBIG)));
-        }
-        QCOMPARE(ReadBytes(path), old);
-        QCOMPARE(filesInDir(), QStringList{"hist.txt"});
-
-        // Without the limit the same text goes through whole.
-        WriteTextFile(path, text);
-        QCOMPARE(ReadTextFile(path), text);
-    }
-
-    void errorMessageIsUtf8()
-    {
-        const QString path = pathOf(QStringLiteral("K\u00F6ln \u20AC.txt"));
-        try {
-            ReadTextFile(path);
-            QFAIL("no error for a missing file");
-        } catch (const std::runtime_error &error) {
-            QCOMPARE(QString::fromUtf8(error.what()),
-                     QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemText(ENOENT)));
         }
     }
 };
