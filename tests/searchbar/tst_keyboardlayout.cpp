@@ -65,8 +65,6 @@ class TestKeyboardLayout final : public QObject
 private slots:
     void layoutLanguageTagIsTheFirstListedLanguage_data();
     void layoutLanguageTagIsTheFirstListedLanguage();
-    void keyboardLayoutTagShowsTheActiveLayout_data();
-    void keyboardLayoutTagShowsTheActiveLayout();
     void keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout_data();
     void keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout();
     void layoutFromRulesNamesPicksTheGroupsEntry_data();
@@ -150,38 +148,11 @@ void TestKeyboardLayout::layoutLanguageTagIsTheFirstListedLanguage()
     QFETCH(QString, tag);
 
     QCOMPARE(layoutLanguageTag(KeyboardLayout{layout, variant}), tag);
-}
 
-void TestKeyboardLayout::keyboardLayoutTagShowsTheActiveLayout_data()
-{
-    QTest::addColumn<QString>("layout");
-    QTest::addColumn<QString>("variant");
-    QTest::addColumn<QString>("tag");
-
-    QTest::newRow("English (US)") << "us"
-                                  << ""
-                                  << "EN";
-    QTest::newRow("Russian") << "ru"
-                             << ""
-                             << "RU";
-    QTest::newRow("variant") << "us"
-                             << "rus"
-                             << "RU";
-    QTest::newRow("unknown layout") << "zz-nonexistent"
-                                    << "" << noTag;
-    QTest::newRow("empty layout") << ""
-                                  << "" << noTag;
-}
-
-void TestKeyboardLayout::keyboardLayoutTagShowsTheActiveLayout()
-{
-    QFETCH(QString, layout);
-    QFETCH(QString, variant);
-    QFETCH(QString, tag);
-
+    // The indicator shows the same for the active layout, and asks the desktop again at
+    // every refresh: the program never watches for switches itself.
     LayoutDesktop desktop(LayoutDesktop::Answer::Layout, KeyboardLayout{layout, variant});
     QCOMPARE(KeyboardLayoutTag(desktop.query()), tag);
-    // Asked again at every refresh: the program never watches for switches itself.
     QCOMPARE(KeyboardLayoutTag(desktop.query()), tag);
     QCOMPARE(desktop.asked, 2);
 }
