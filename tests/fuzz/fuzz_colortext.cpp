@@ -34,6 +34,25 @@ bool isNameText(const QString &text)
     return true;
 }
 
+// A decimal integer as written in a settings file: spaces, a sign, up to 18 digits, so
+// that the value fits the reference's own 64 bits. Nothing for any other text.
+std::optional<qint64> decimalInteger(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    const QStringView number = QStringView(text).sliced(start);
+    const QStringView digits =
+        number.startsWith(u'+') || number.startsWith(u'-') ? number.sliced(1) : number;
+    if (digits.isEmpty() || digits.size() > 18)
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    return number.toLongLong();
+}
+
 void checkValue(TColor value)
 {
     const QString text = ColorToText(value);
@@ -57,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     const QString text = Fuzz::textFromBytes(data, size);
+    // A decimal integer reads as its value exactly when it fits 32 bits.
+    if (const std::optional<qint64> number = decimalInteger(text)) {
+        const bool fits = *number >= INT32_MIN && *number <= INT32_MAX;
+        try {
+            FUZZ_EXPECT_EQ(qint64{TextToColor(text)}, *number);
+            FUZZ_EXPECT(fits);
+        } catch (const ConvertError &) {
+            FUZZ_EXPECT(!fits);
+        }
+    }
+
     try {
         const TColor value = TextToColor(text);
         checkValue(value);

@@ -3,9 +3,9 @@
 // only printable ASCII (and the two characters the rules copy as they are: U+007F, and
 // U+0080 in the parameters), every "%" starts an escape of two upper-case hexadecimal
 // digits, only characters the rules escape are escaped, and undoing the escapes gives
-// back the UTF-8 of the path, the document and the parameters. It fails only as
-// documented. Behind an engine prefix, the same text is a query that reaches the engine
-// exactly as typed.
+// back the UTF-8 of the path, the document and the parameters; the escaped parts are what
+// the two rules give applied the plain way. It fails only as documented. Behind an engine
+// prefix, the same text is a query that reaches the engine exactly as typed.
 #include "fuzz/fuzzsupport.h"
 #include "searchbar/urlencode.h"
 
@@ -62,6 +62,27 @@ QByteArray undoEscapes(QStringView encoded, Rule rule)
     return bytes;
 }
 
+// The rule applied the plain way: each character copied, or its UTF-8 bytes as "%XX";
+// the characters of extra are escaped too.
+QString referenceEscape(QStringView text, Rule rule, QStringView extra = {})
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (ruleCopies(text[i].unicode(), rule) && !extra.contains(text[i])) {
+            out += text[i];
+            continue;
+        }
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        for (const char byte : text.sliced(i, length).toUtf8())
+            out += u'%' +
+                   QString::number(static_cast<uchar>(byte), 16).rightJustified(2, u'0').toUpper();
+        i += length - 1;
+    }
+    return out;
+}
+
 // The parts of a joined text that reach the address escaped, taken apart the plain way:
 // the parameters after the first "?" behind the protocol, and the path from the first "/"
 // of the rest, with the bookmark behind the last "/" cut off at its "#".
@@ -108,6 +129,8 @@ void checkAddress(const QString &text, const QString &address)
     const EscapedParts expected = escapedParts(normalized, separator);
     FUZZ_EXPECT_EQ(undoEscapes(path, Rule::Path), expected.path.toUtf8());
     FUZZ_EXPECT_EQ(undoEscapes(params, Rule::Params), expected.params.toUtf8());
+    FUZZ_EXPECT_EQ(path.toString(), referenceEscape(expected.path, Rule::Path));
+    FUZZ_EXPECT_EQ(params.toString(), referenceEscape(expected.params, Rule::Params));
 }
 
 void checkFailure(const QString &text, const EncodeError &error)
@@ -130,6 +153,7 @@ void checkRule(const QString &text, Rule rule)
         const QString encoded = rule == Rule::Path ? PathEncode(text) : ParamsEncode(text);
         FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(text));
         FUZZ_EXPECT_EQ(undoEscapes(encoded, rule), text.toUtf8());
+        FUZZ_EXPECT_EQ(encoded, referenceEscape(text, rule));
     } catch (const EncodeError &) {
         FUZZ_EXPECT(Fuzz::hasUnpairedSurrogate(text));
     }
@@ -179,10 +203,14 @@ void checkQueryBehindPrefix(const QString &query)
         const QStringView encodedQuery = QStringView(address).sliced(engine.prefix.size());
         for (const QChar c : encodedQuery)
             FUZZ_EXPECT(!engine.structure.contains(c));
+        const bool inParams = engine.prefix.contains(u'?');
         QString typed = query;
-        if (!engine.prefix.contains(u'?'))
+        if (!inParams)
             typed.replace(u'\\', u'/');
         FUZZ_EXPECT_EQ(undoAllEscapes(encodedQuery), typed.toUtf8());
+        FUZZ_EXPECT_EQ(
+            encodedQuery.toString(),
+            referenceEscape(typed, inParams ? Rule::Params : Rule::Path, engine.structure));
     }
 }
 
