@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A list saved and read again, as the history and the settings are; the reader
     // drops NUL, which no list holds.
     const QByteArray saved = encodeTextFile(JoinLines(lines));
+    FUZZ_EXPECT_EQ(splitTextFile(saved), withoutNul(lines));
     FUZZ_EXPECT_EQ(SplitLines(decodeTextFile(saved)), withoutNul(lines));
 
     // The editor text of a loaded engine list: every break CR LF, the same lines.

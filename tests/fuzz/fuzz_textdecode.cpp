@@ -1,7 +1,8 @@
 // A file's bytes to text, through every byte-order mark and the path without one. The
 // text never holds a NUL, UTF-16 passes unit by unit, valid UTF-8 decodes as Qt's own
-// decoder has it, bytes that are no UTF-8 read as Windows-1252 one by one, and the text
-// comes back unchanged from its own encoding.
+// decoder has it, bytes that are no UTF-8 read as Windows-1252 one by one, the lists'
+// line-by-line reader gives the lines of that text, and the text comes back unchanged
+// from its own encoding.
 #include "fuzz/fuzzsupport.h"
 #include "textfiles/textlistfile.h"
 
@@ -125,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_EXPECT_EQ(text, legacyReference(bytes));
         FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(text));
     }
+
+    // The lists are read line by line straight from the bytes: the same lines.
+    FUZZ_EXPECT_EQ(splitTextFile(bytes), SplitLines(text));
 
     // What is written is read back as it was.
     FUZZ_EXPECT_EQ(decodeTextFile(encodeTextFile(text)), text);
