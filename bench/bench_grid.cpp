@@ -1,12 +1,9 @@
 // Times a rebuild of the engine grid, with the window shown.
-#include "app/tform1.h"
 #include "benchmain.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace Tarvolin;
 using namespace Tarvolin::Bench;
@@ -23,25 +20,25 @@ QString engineListText(int count)
     return text;
 }
 
-void benchRebuild(TForm1 &form, int count, double goal)
+void benchRebuild(FormFixture &window, int count, double goal)
 {
-    form.Memo1->setText(engineListText(count));
-    form.Panel18Click(&form);
+    window.engineListEdit()->setText(engineListText(count));
+    window.rebuildGrid();
     QCoreApplication::processEvents();
     const auto settle = [] { QCoreApplication::processEvents(); };
     const QByteArray rebuilt = QByteArray::number(count) + " engines: rebuild";
-    report(rebuilt.constData(), measure(Runs, settle, [&form] { form.Panel18Click(&form); }), goal);
+    report(rebuilt.constData(), measure(Runs, settle, [&window] { window.rebuildGrid(); }), goal);
     const QByteArray painted = QByteArray::number(count) + " engines: rebuild and paint";
     report(painted.constData(),
            measure(Runs, settle,
-                   [&form] {
-                       form.Panel18Click(&form);
+                   [&window] {
+                       window.rebuildGrid();
                        QCoreApplication::processEvents();
                    }),
            goal);
-    if (form.engineButtons().size() != count)
+    if (window.form->engineButtons().size() != count)
         std::printf("unexpected button count %lld\n",
-                    static_cast<long long>(form.engineButtons().size()));
+                    static_cast<long long>(window.form->engineButtons().size()));
 }
 
 } // namespace
@@ -50,16 +47,11 @@ int main(int argc, char **argv)
 {
     useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    TForm1 form(services, dir.path());
-    form.Timer1->stop();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    FormFixture window;
+    if (!window.start(Shown::Exposed))
         std::printf("window not exposed\n");
-    form.Timer1Timer();
 
-    benchRebuild(form, 100, 10);
-    benchRebuild(form, 1000, 100);
+    benchRebuild(window, 100, 10);
+    benchRebuild(window, 1000, 100);
     return 0;
 }

@@ -2,20 +2,16 @@
 // against the same history without it, a search with a 1 MB query in the query box,
 // and the processor time the window takes while it sits idle with that query in the
 // box. Usage: bench_longentries [RUNS [idle|search|startup]]
-#include "app/tform1.h"
 #include "benchmain.h"
-#include "common/fakedesktopservices.h"
-#include "textfiles/textlistfile.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
 using namespace Tarvolin;
 using namespace Tarvolin::Bench;
@@ -45,24 +41,18 @@ QStringList shortHistory()
 // A program directory with one engine and the given history, and a shown window over it.
 struct Program
 {
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    std::unique_ptr<TForm1> form;
+    FormFixture window;
 
     explicit Program(const QStringList &history)
     {
-        SaveTextList(dir.filePath(QStringLiteral("search.txt")),
-                     {QStringLiteral("Example|https://example.com/search?q=")});
-        SaveTextList(dir.filePath(QStringLiteral("hist.txt")), history);
+        window.writeEngineList({ExampleEngine});
+        window.writeHistory(history);
     }
 
     void showNewWindow()
     {
-        form.reset();
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
+        window.createForm();
+        if (!window.show(Shown::Exposed))
             std::printf("window not exposed\n");
         QCoreApplication::processEvents();
     }
@@ -70,13 +60,11 @@ struct Program
     // The started window, active, with the query in the box and the focus there.
     void startWithQuery(const QString &query)
     {
-        showNewWindow();
-        form->Timer1Timer();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
+        window.createForm();
+        if (!window.start(Shown::Active))
             std::printf("window not active\n");
-        form->Edit1->setFocus();
-        form->Edit1->setText(query);
+        window.queryBox()->setFocus();
+        window.queryBox()->setText(query);
         QCoreApplication::processEvents();
     }
 };
@@ -105,7 +93,7 @@ StartUpFigures startUp(const QStringList &history, int runs)
         runs, [&program] { program.showNewWindow(); },
         [&program, &processor] {
             const double before = processorSeconds();
-            program.form->Timer1Timer();
+            program.window.startUp();
             QCoreApplication::processEvents();
             processor.append((processorSeconds() - before) * 1000);
         });
@@ -131,23 +119,23 @@ void benchSearch(int runs)
 {
     Program program(shortHistory());
     program.startWithQuery(longText(1'000'000));
-    TForm1 &form = *program.form;
+    QueryEdit *box = program.window.queryBox();
     report("search: Enter with a 1 MB query, until painted",
            measure(
                runs, [] { QCoreApplication::processEvents(); },
-               [&form] {
-                   QTest::keyClick(form.Edit1, Qt::Key_Return);
+               [box] {
+                   QTest::keyClick(box, Qt::Key_Return);
                    QCoreApplication::processEvents();
                }),
            50);
-    if (program.services.opened.size() != runs)
+    if (program.window.services.opened.size() != runs)
         std::printf("unexpected number of searches %lld\n",
-                    static_cast<long long>(program.services.opened.size()));
+                    static_cast<long long>(program.window.services.opened.size()));
     // Not a goal: the query box lays its whole text out again on every change.
     const Figures keystroke = measure(
         runs, [] { QCoreApplication::processEvents(); },
-        [&form] {
-            QTest::keyClick(form.Edit1, Qt::Key_A);
+        [box] {
+            QTest::keyClick(box, Qt::Key_A);
             QCoreApplication::processEvents();
         });
     std::printf("%-62s median %8.3f ms  (min %8.3f, max %8.3f)  no goal\n",

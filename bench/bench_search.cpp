@@ -1,19 +1,13 @@
 // Times the query box on a long history: one keystroke, from the change of the
 // text to the suggestion list holding its new entries, and the full history list
 // shown after the start-up load.
-#include "app/tform1.h"
 #include "benchmain.h"
-#include "common/fakedesktopservices.h"
+#include "common/formfixture.h"
 #include "searchbar/textlistmodel.h"
-#include "textfiles/textlistfile.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace Tarvolin;
 using namespace Tarvolin::Bench;
@@ -103,35 +97,16 @@ QStringList makeHistory(int count)
     return history;
 }
 
-void typeCharacter(QWidget *box, QChar c)
+// The window started over one engine and the history, shown.
+void startWithHistory(FormFixture &window, const QStringList &history)
 {
-    if (c.unicode() < 0x80)
-        QTest::keyClick(box, c.toLatin1());
-    else
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()), QString(c),
-                            Qt::NoModifier);
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory(history);
+    if (!window.start(Shown::Exposed))
+        std::printf("window not exposed\n");
 }
 
-struct Window
-{
-    QTemporaryDir dir;
-    FakeDesktopServices services;
-    std::unique_ptr<TForm1> form;
-
-    explicit Window(const QStringList &history)
-    {
-        SaveTextList(dir.path() + QStringLiteral("/search.txt"),
-                     {QStringLiteral("Example|https://example.com/search?q=")});
-        SaveTextList(dir.path() + QStringLiteral("/hist.txt"), history);
-        form = std::make_unique<TForm1>(services, dir.path());
-        form->Timer1->stop();
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            std::printf("window not exposed\n");
-    }
-};
-
-void benchKeystrokes(Window &window)
+void benchKeystrokes(FormFixture &window)
 {
     const QStringList queries = {
         QStringLiteral("weather berlin"),
@@ -141,18 +116,18 @@ void benchKeystrokes(Window &window)
         QStringLiteral("the"),
         QStringLiteral("zzz never found"),
     };
-    QueryEdit *box = window.form->Edit1;
+    QueryEdit *box = window.queryBox();
     QList<double> changed;
     QList<double> shown;
     QList<double> thirdLetter;
     for (int run = 0; run < Runs; ++run) {
         for (const QString &query : queries) {
-            window.form->Panel17MouseDown(window.form->Panel17, Qt::LeftButton);
+            QTest::mouseClick(window.control(QStringLiteral("Panel17")), Qt::LeftButton);
             QCoreApplication::processEvents();
             for (qsizetype i = 0; i < query.size(); ++i) {
                 QElapsedTimer timer;
                 timer.start();
-                typeCharacter(box, query.at(i));
+                FormFixture::typeInto(box, query.mid(i, 1));
                 const double toModel = static_cast<double>(timer.nsecsElapsed()) / 1e6;
                 // The list view lays out and paints the new entries.
                 QCoreApplication::processEvents();
@@ -185,26 +160,27 @@ void benchKeystrokes(Window &window)
     report("  of which: suggestions filtered from the history (3 letters)", summarise(filtered), 5);
 }
 
-void benchHistoryShown(Window &window, const QStringList &history)
+void benchHistoryShown(FormFixture &window, const QStringList &history)
 {
     TForm1 &form = *window.form;
-    const auto clear = [&form] {
+    auto *list = window.control<TextListView>(QStringLiteral("ListBox1"));
+    const auto clear = [&form, list] {
         form.historyModel().setTexts({});
-        form.ListBox1->show();
+        list->show();
         QCoreApplication::processEvents();
     };
     report("history: model set to 100,000 entries and list painted",
            measure(Runs, clear,
                    [&] {
                        form.historyModel().setTexts(history);
-                       form.ListBox1->repaint();
+                       list->repaint();
                    }),
            50);
     report("history: start-up (files read, grid, history) and list painted",
            measure(Runs, clear,
                    [&] {
-                       form.Timer1Timer();
-                       form.ListBox1->repaint();
+                       window.startUp();
+                       list->repaint();
                    }),
            50);
     if (form.historyModel().size() != HistoryEntries)
@@ -225,8 +201,8 @@ int main(int argc, char **argv)
     std::printf("history: %d entries, %.1f characters on average\n", HistoryEntries,
                 static_cast<double>(characters) / HistoryEntries);
 
-    Window window(history);
-    window.form->Timer1Timer();
+    FormFixture window;
+    startWithHistory(window, history);
     benchKeystrokes(window);
     benchHistoryShown(window, history);
     return 0;

@@ -61,6 +61,13 @@ public:
     // The help box's text, its eleven lines joined by CR.
     QString helpText() const;
 
+private:
+    // The controls and the handlers are the window's own: the user reaches them with
+    // the mouse and the keyboard. The widget tests' fixture finds the controls by
+    // their names, as the user's tools do, and calls the two command handlers that
+    // no input reaches.
+    friend class FormFixture;
+
     // The title bar and its buttons.
 
     // Title bar: holds the buttons below; dragging its bare parts moves the window.
