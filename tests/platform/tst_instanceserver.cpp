@@ -1,0 +1,180 @@
+// The running window's side of the one-window rule: summons arrive through the event loop,
+// are answered only once the window was told, and nothing a connection does can stop it.
+#include "platform/instanceserver.h"
+#include "platform/singleinstance.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Tarvolin;
+
+namespace {
+
+// A later start, run beside the event loop as a second process would.
+std::future<StartRole> startLater(const InstancePaths &paths, const char *startupId,
+                                  int timeoutMs = 5000)
+{
+    return std::async(std::launch::async, [&paths, startupId, timeoutMs] {
+        InstanceClaim claim;
+        return claimOrSummon(paths, startupId, timeoutMs, claim);
+    });
+}
+
+// Waits for the later start, running the event loop meanwhile.
+StartRole outcome(std::future<StartRole> &start)
+{
+    const bool ended = QTest::qWaitFor(
+        [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        10000);
+    return ended ? start.get() : StartRole::NoAnswer;
+}
+
+int connectTo(const char *path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server closed the connection: reads until the end, answer or not.
+QByteArray readToEnd(int fd)
+{
+    QByteArray all;
+    char buffer[64];
+    ssize_t count = 0;
+    while ((count = recv(fd, buffer, sizeof buffer, 0)) > 0)
+        all.append(buffer, count);
+    return all;
+}
+
+} // namespace
+
+class TestInstanceServer final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_temp;
+    InstancePaths m_paths;
+    std::unique_ptr<InstanceClaim> m_claim;
+    std::unique_ptr<InstanceServer> m_server;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_temp.isValid());
+        const QByteArray base = QFile::encodeName(m_temp.path());
+        QVERIFY(findInstancePaths("/opt/tarvolin", nullptr, base.constData(), m_paths));
+        m_claim = std::make_unique<InstanceClaim>();
+        QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, *m_claim), StartRole::ShowWindow);
+        m_server = std::make_unique<InstanceServer>(m_claim->takeListeningSocket());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_claim.reset();
+    }
+
+    void summonReachesTheWindowBeforeTheStartEnds()
+    {
+        QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
+        bool toldBeforeAnswer = false;
+        std::future<StartRole> start;
+        connect(m_server.get(), &InstanceServer::summoned, this, [&] {
+            toldBeforeAnswer =
+                start.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+        });
+        start = startLater(m_paths, "panel-7_TIME99");
+        QCOMPARE(outcome(start), StartRole::Summoned);
+        QCOMPARE(summoned.count(), 1);
+        QCOMPARE(summoned.at(0).at(0).toByteArray(), QByteArray("panel-7_TIME99"));
+        QVERIFY(toldBeforeAnswer);
+    }
+
+    void eachStartIsAnswered()
+    {
+        QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
+        std::future<StartRole> first = startLater(m_paths, nullptr);
+        std::future<StartRole> second = startLater(m_paths, "second");
+        QCOMPARE(outcome(first), StartRole::Summoned);
+        QCOMPARE(outcome(second), StartRole::Summoned);
+        QCOMPARE(summoned.count(), 2);
+    }
+
+    void badConnectionsAreClosedUnansweredAndServingGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+
+        QTest::newRow("silence") << QByteArray();
+        QTest::newRow("half a request") << QByteArray("summon abc");
+        QTest::newRow("another command") << QByteArray("quit\n");
+        QTest::newRow("endless line") << QByteArray(4096, 'x');
+    }
+
+    void badConnectionsAreClosedUnansweredAndServingGoesOn()
+    {
+        QFETCH(QByteArray, sent);
+
+        QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
+        const int bad = connectTo(m_paths.socket);
+        QVERIFY(bad >= 0);
+        if (!sent.isEmpty())
+            QCOMPARE(
+                send(bad, sent.constData(), static_cast<std::size_t>(sent.size()), MSG_NOSIGNAL),
+                ssize_t(sent.size()));
+        // A start that comes meanwhile is not held up by it.
+        std::future<StartRole> start = startLater(m_paths, nullptr);
+        QCOMPARE(outcome(start), StartRole::Summoned);
+        QCOMPARE(summoned.count(), 1);
+
+        std::future<QByteArray> answer =
+            std::async(std::launch::async, [bad] { return readToEnd(bad); });
+        QVERIFY(QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            5000));
+        QCOMPARE(answer.get(), QByteArray());
+        close(bad);
+        QCOMPARE(summoned.count(), 1);
+    }
+
+    // A window that is closing writes its files before the process ends: a start that comes
+    // then waits and shows a new window, which reads what the old one wrote.
+    void stoppedServerHandsTheDirectoryOverWhenTheProcessEnds()
+    {
+        QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
+        m_server->stop();
+        std::future<StartRole> start = startLater(m_paths, nullptr);
+        QTest::qWait(200);
+        QCOMPARE(start.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        m_claim.reset();
+        QCOMPARE(outcome(start), StartRole::ShowWindow);
+        QCOMPARE(summoned.count(), 0);
+    }
+
+    void stopClosesWaitingConnections()
+    {
+        const int waiting = connectTo(m_paths.socket);
+        QVERIFY(waiting >= 0);
+        QTest::qWait(50);
+        m_server->stop();
+        QCOMPARE(readToEnd(waiting), QByteArray());
+        close(waiting);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstanceServer)
+#include "tst_instanceserver.moc"
