@@ -2,6 +2,7 @@
 
 #include "searchbar/keyboardlayout.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 
@@ -33,6 +34,10 @@ public:
     virtual void showError(QWidget *parent, const QString &message) = 0;
     // A modal message box with no icon and one OK button.
     virtual void showMessage(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // Makes the top-level window the active one in answer to a launch of the program by
+    // the user; startupId is that launch's identifier (DESKTOP_STARTUP_ID), or empty.
+    virtual void activateWindow(QWidget *window, const QByteArray &startupId) = 0;
 };
 
 } // namespace Tarvolin

@@ -1,42 +1,88 @@
-#include "app/tform1.h"
-#include "platform/systemdesktopservices.h"
+// The program's entry, in plain POSIX: before the window toolkit is loaded it settles
+// whether this start shows the window or summons the one already running on this
+// program directory, so that a summons costs milliseconds. Only the start that shows the
+// window loads the window module and with it the toolkit.
+#include "app/windowentry.h"
+#include "platform/singleinstance.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QSettings>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
-// The window places itself, moves itself when dragged and switches keyboard
-// layouts, none of which a Wayland client may do: run through XWayland.
-void preferX11()
+// A later start waits this long for the running window's answer.
+constexpr int SummonTimeoutMs = 10000;
+
+// The canonical folder of the executable: the program directory.
+bool programDirectory(char (&dir)[PATH_MAX])
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    const ssize_t length = readlink("/proc/self/exe", dir, sizeof dir - 1);
+    if (length <= 0)
+        return false;
+    dir[length] = '\0';
+    char *slash = std::strrchr(dir, '/');
+    if (!slash)
+        return false;
+    *(slash == dir ? slash + 1 : slash) = '\0';
+    return true;
 }
 
-// settings.txt is the program's only configuration: Qt's own user settings (the
-// colour dialog's custom colours) go nowhere, so they last for the run only.
-void keepQtSettingsInMemory()
+int runWindow(const char *programDir, int argc, char *argv[], int summonSocket)
 {
-    const QString nowhere = QStringLiteral("/dev/null");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    char path[PATH_MAX];
+    if (std::snprintf(path, sizeof path, "%s/%s", programDir, WindowModuleName) >=
+        static_cast<int>(sizeof path)) {
+        std::fprintf(stderr, "tarvolin: the program folder's path is too long\n");
+        return 1;
+    }
+    void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "tarvolin: cannot load the window: %s\n", dlerror());
+        return 1;
+    }
+    const auto run =
+        reinterpret_cast<decltype(&tarvolinRunWindow)>(dlsym(module, "tarvolinRunWindow"));
+    if (!run) {
+        std::fprintf(stderr, "tarvolin: %s holds no window: %s\n", path, dlerror());
+        return 1;
+    }
+    return run(argc, argv, summonSocket);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    preferX11();
-    QApplication application(argc, argv);
-    keepQtSettingsInMemory();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvolin.svg")));
-    Tarvolin::SystemDesktopServices services;
-    Tarvolin::TForm1 form(services, QCoreApplication::applicationDirPath());
-    form.show();
-    return QApplication::exec();
+    char programDir[PATH_MAX];
+    if (!programDirectory(programDir)) {
+        std::fprintf(stderr, "tarvolin: cannot find the program's folder: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
+    // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.
+    Tarvolin::InstanceClaim claim;
+    Tarvolin::InstancePaths paths;
+    if (Tarvolin::findInstancePaths(programDir, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
+        switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
+                                        claim)) {
+        case Tarvolin::StartRole::Summoned:
+            return 0;
+        case Tarvolin::StartRole::NoAnswer:
+            std::fprintf(stderr, "tarvolin: the window already running on %s does not answer\n",
+                         programDir);
+            return 1;
+        case Tarvolin::StartRole::ShowWindow:
+            break;
+        }
+    } else {
+        std::fprintf(stderr, "tarvolin: no private folder for the one-window lock; "
+                             "this window runs unguarded\n");
+    }
+    return runWindow(programDir, argc, argv, claim.takeListeningSocket());
 }

@@ -5,6 +5,7 @@
 #include "appearance/settings.h"
 #include "searchbar/textlistmodel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -338,6 +339,19 @@ void TForm1::Panel13MouseDown(QObject *, Qt::MouseButton)
     runReported(m_services, this, [this] {
         m_services.showMessage(this, QGuiApplication::applicationDisplayName(), helpText());
     });
+}
+
+void TForm1::comeForward(const QByteArray &startupId)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A modal box (help, colours) keeps the keyboard: it comes forward with the window.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this) {
+        m_services.activateWindow(modal, startupId);
+        return;
+    }
+    Edit1->setFocus();
+    m_services.activateWindow(this, startupId);
 }
 
 void TForm1::Panel9MouseDown(QObject *, Qt::MouseButton)

@@ -61,6 +61,12 @@ public:
     // The help box's text, its eleven lines joined by CR.
     QString helpText() const;
 
+    // The answer to a later start of the program on the same program directory: the
+    // window is restored if minimised and made the active one, with the keyboard in the
+    // query box (an open modal box comes forward instead and keeps it); nothing else
+    // about the window changes. startupId: that start's launch identifier, or empty.
+    void comeForward(const QByteArray &startupId);
+
 private:
     // The controls and the handlers are the window's own: the user reaches them with
     // the mouse and the keyboard. The widget tests' fixture finds the controls by

@@ -1,5 +1,6 @@
 #include "platform/systemdesktopservices.h"
 
+#include "platform/x11activation.h"
 #include "platform/x11keyboard.h"
 
 #include <QApplication>
@@ -93,6 +94,15 @@ void SystemDesktopServices::showMessage(QWidget *parent, const QString &title, c
     QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// Elsewhere than on X11, the toolkit asks as well as it can.
+void SystemDesktopServices::activateWindow(QWidget *window, const QByteArray &startupId)
+{
+    if (activateX11Window(window->winId(), startupId))
+        return;
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace Tarvolin

@@ -5,7 +5,7 @@
 namespace Tarvolin {
 
 // The desktop as it really is: xdg-open, the X server's keyboard groups, Qt's own
-// colour dialog and message boxes.
+// colour dialog and message boxes, the window manager's activation.
 class SystemDesktopServices final : public DesktopServices
 {
 public:
@@ -15,6 +15,7 @@ public:
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial) override;
     void showError(QWidget *parent, const QString &message) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text) override;
+    void activateWindow(QWidget *window, const QByteArray &startupId) override;
 };
 
 } // namespace Tarvolin

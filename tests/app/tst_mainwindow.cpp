@@ -2,6 +2,7 @@
 #include "common/formfixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTest>
@@ -51,6 +52,9 @@ private slots:
     void folderOpensTheProgramDirectory();
     void pageOpensTheHomePage();
     void startupTimerRunsOnceFromCreation();
+    void laterStartBringsTheWindowForwardUnchanged_data();
+    void laterStartBringsTheWindowForwardUnchanged();
+    void laterStartBringsAnOpenModalBoxForward();
 };
 
 void TestMainWindow::designBoundsPlaceEveryControl_data()
@@ -335,6 +339,79 @@ void TestMainWindow::startupTimerRunsOnceFromCreation()
     QCOMPARE(timer->interval(), 20);
     QTRY_VERIFY(!timer->isActive());
     QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
+}
+
+void TestMainWindow::laterStartBringsTheWindowForwardUnchanged_data()
+{
+    QTest::addColumn<QString>("away");
+
+    QTest::newRow("minimised") << QStringLiteral("minimised");
+    QTest::newRow("behind another window") << QStringLiteral("behind");
+    QTest::newRow("engine list editor in use") << QStringLiteral("editor");
+}
+
+void TestMainWindow::laterStartBringsTheWindowForwardUnchanged()
+{
+    QFETCH(QString, away);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("older"), QStringLiteral("oldest")});
+    QVERIFY(window.start(Shown::Active));
+    TForm1 &form = *window.form;
+    window.type(QStringLiteral("weather"));
+    window.queryBox()->setCursorPosition(3);
+    QTest::mousePress(window.control(QStringLiteral("Panel6")), Qt::LeftButton);
+    QWidget other;
+    if (away == "minimised") {
+        form.showMinimized();
+        QTRY_VERIFY(form.isMinimized());
+    } else if (away == "behind") {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else {
+        QTest::mousePress(window.control(QStringLiteral("Panel10")), Qt::LeftButton);
+        window.engineListEdit()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.engineListEdit()));
+    }
+    const QRect geometry = form.geometry();
+    const TColor color = form.windowColor();
+    const QStringList history = window.history();
+    const bool editorShown = window.control(QStringLiteral("Panel12"))->isVisible();
+
+    form.comeForward("launcher-1_TIME77");
+
+    QVERIFY(!form.isMinimized());
+    QCOMPARE(window.services.activations.size(), 1);
+    QCOMPARE(window.services.activations.first().window, &form);
+    QCOMPARE(window.services.activations.first().startupId, QByteArray("launcher-1_TIME77"));
+    QTRY_VERIFY(form.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.queryBox()));
+    QCOMPARE(window.query(), QStringLiteral("weather"));
+    QCOMPARE(window.queryBox()->cursorPosition(), 3);
+    QVERIFY(!window.queryBox()->hasSelectedText());
+    QCOMPARE(form.geometry(), geometry);
+    QCOMPARE(form.windowColor(), color);
+    QCOMPARE(window.history(), history);
+    QCOMPARE(window.control(QStringLiteral("Panel12"))->isVisible(), editorShown);
+}
+
+void TestMainWindow::laterStartBringsAnOpenModalBoxForward()
+{
+    FormFixture window;
+    QVERIFY(window.show(Shown::Active));
+    QDialog box(window.form.get());
+    box.setModal(true);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+
+    window.form->comeForward(QByteArray());
+
+    QCOMPARE(window.services.activations.size(), 1);
+    QCOMPARE(window.services.activations.first().window, &box);
+    QVERIFY(box.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&box));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -2,8 +2,10 @@
 
 #include "app/desktopservices.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -23,6 +25,12 @@ public:
         QString text;
     };
 
+    struct Activation
+    {
+        QWidget *window;
+        QByteArray startupId;
+    };
+
     QStringList opened;
     QStringList errors;
     QList<Message> messages;
@@ -33,6 +41,7 @@ public:
     // The next colour dialog's answer; nothing means cancelled.
     std::optional<QColor> nextColor;
     QList<QColor> colorDialogInitials;
+    QList<Activation> activations;
 
     void openTarget(const QString &target) override { opened.append(target); }
 
@@ -61,6 +70,13 @@ public:
     void showMessage(QWidget *, const QString &title, const QString &text) override
     {
         messages.append({title, text});
+    }
+
+    // Activates the window as a window manager would, so that the keyboard follows.
+    void activateWindow(QWidget *window, const QByteArray &startupId) override
+    {
+        activations.append({window, startupId});
+        window->activateWindow();
     }
 };
 

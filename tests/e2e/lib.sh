@@ -20,6 +20,7 @@ declare -rA E2E_AT=(
 )
 
 E2E_XVFB_PID=
+E2E_OTHER_PIDS=()
 E2E_PROGRAM_PID=
 E2E_PROGRAM_STATUS=
 E2E_WID=
@@ -95,6 +96,10 @@ e2e_cleanup() {
     fi
     [ -z "$E2E_PROGRAM_PID" ] || kill -- "-$E2E_PROGRAM_PID" 2>/dev/null || true
     e2e_stop_pid "$E2E_PROGRAM_PID"
+    local pid
+    for pid in "${E2E_OTHER_PIDS[@]}"; do
+        e2e_stop_pid "$pid"
+    done
     # A test's own clean-up, once the program is gone (unmounting, say).
     if declare -F e2e_local_cleanup >/dev/null; then
         e2e_local_cleanup || true
@@ -159,12 +164,34 @@ e2e_start_xvfb() {
     say "Xvfb on $DISPLAY"
 }
 
-# e2e_program_dir: a fresh folder holding a copy of the executable; prints it.
+# e2e_track PID: another process of the test, which the clean-up ends too.
+e2e_track() {
+    E2E_OTHER_PIDS+=("$1")
+}
+
+# e2e_start_window_manager: openbox on the test's display, for the tests that need
+# minimising, restoring and activating windows as on a desktop; waits until it
+# manages the screen.
+e2e_start_window_manager() {
+    command -v openbox >/dev/null 2>&1 || fail "missing tool: openbox (Debian package openbox); scripts/test installs it"
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    e2e_track $!
+    e2e_wait 10 "the window manager to start" e2e_window_manager_running
+    say "openbox manages $DISPLAY"
+}
+
+e2e_window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# e2e_program_dir [NAME]: a fresh folder (named NAME, "program" by default) holding
+# a copy of the executable and of the window module beside it; prints it.
 e2e_program_dir() {
-    local dir=$E2E_TMP/program
+    local dir=$E2E_TMP/${1:-program}
     rm -rf "$dir"
     mkdir -p "$dir"
     cp "$E2E_PROGRAM" "$dir/tarvolin"
+    cp "$(dirname "$E2E_PROGRAM")/tarvolin-window.so" "$dir/"
     printf '%s\n' "$dir"
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// The window half of the program, in a module of its own beside the executable
+// ("tarvolin-window.so"): the launcher (main.cpp) loads it, and with it the window
+// toolkit, only when this start is the one that shows the window.
+
+// Runs the window until it is closed and returns the program's exit status.
+// summonSocket: the listening socket on which later starts summon the window (taken
+// over), or -1 when this start is not guarded.
+extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket);
+
+// The module's file name, beside the executable.
+inline constexpr char WindowModuleName[] = "tarvolin-window.so";
