@@ -10,7 +10,8 @@ TARVOLIN_FUZZ_BUILD=${TARVOLIN_FUZZ_BUILD:-$TARVOLIN_ROOT/build-fuzz}
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libx11-dev
     libxkbregistry-dev xkb-data)
 RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils libqt6svg6)
-TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-utils unicode-data)
+TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-utils unicode-data
+    openbox)
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 

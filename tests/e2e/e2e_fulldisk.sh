@@ -14,12 +14,15 @@ e2e_local_cleanup() {
         umount "$disk"
     fi
 }
-exe_kib=$((($(stat -c %s "$E2E_PROGRAM") + 1023) / 1024))
+# The program is the executable and the window module beside it.
+window_module=$(dirname "$E2E_PROGRAM")/tarvolin-window.so
+exe_kib=$((($(stat -c %s "$E2E_PROGRAM") + $(stat -c %s "$window_module") + 1023) / 1024))
 if [ "${E2E_FULL_DISK:-}" != limit ] && [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o "size=$((exe_kib + 512))k,mode=0755" tarvolin-e2e "$disk" 2>/dev/null; then
     mode=tmpfs
     program_dir=$disk/program
     mkdir "$program_dir"
     cp "$E2E_PROGRAM" "$program_dir/tarvolin"
+    cp "$window_module" "$program_dir/"
 else
     mode=limit
     program_dir=$(e2e_program_dir)

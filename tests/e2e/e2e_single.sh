@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# One window per program folder, on a desktop with a window manager: a later start
+# brings the running window forward with its query and ends with status 0, handing on
+# its launch the freedesktop way (the activation request carries the launch's time, and
+# the launch's feedback is ended), also when the user has just clicked another program;
+# the history keeps every query of the run. Two starts at once give one window; a copy
+# in another folder runs on its own; a window killed outright leaves nothing that keeps
+# the next one from coming up. What clients ask of the window manager is read with the
+# small helper e2e_rootmessages.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$@"
+if [ $# -lt 2 ] || [ ! -x "$2" ]; then
+    fail "usage: $0 <tarvolin> <e2e_rootmessages>"
+fi
+messages=$E2E_TMP/root.messages
+
+# The executable loads no Qt: a later start that only summons costs milliseconds.
+if readelf -d "$E2E_PROGRAM" | grep NEEDED | grep -q 'libQt'; then
+    fail "the executable loads Qt: $(readelf -d "$E2E_PROGRAM" | grep NEEDED)"
+fi
+
+e2e_start_xvfb
+e2e_start_window_manager
+"$2" >"$messages" 2>&1 &
+e2e_track $!
+e2e_wait 5 "the listener on the root window" grep -qx ready "$messages"
+program_dir=$(e2e_program_dir)
+e2e_write_engines "$program_dir"
+
+# The visible windows named exactly Tarvolin.
+tarvolin_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Tarvolin$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" != Tarvolin ] || printf '%s\n' "$id"
+    done
+}
+
+windows_are() {
+    [ "$(tarvolin_windows | wc -l)" -eq "$1" ]
+}
+
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+is_minimised() {
+    windows_are 0
+}
+
+# start_again DIR [VARIABLE=VALUE...]: a later start on DIR, which must end with
+# status 0 within a second.
+start_again() {
+    local dir=$1 status=0 started elapsed
+    shift
+    started=$(date +%s%N)
+    (cd / && exec env "$@" timeout 10 "$dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 || status=$?
+    elapsed=$((($(date +%s%N) - started) / 1000000))
+    [ "$status" -eq 0 ] || fail "a later start ended with status $status: $(cat "$E2E_TMP/later.log")"
+    [ "$elapsed" -lt 1000 ] || fail "a later start took $elapsed ms to end"
+    say "a later start ended with status 0 after $elapsed ms"
+}
+
+# --- a later start summons the running window ----------------------------------------
+e2e_start_program "$program_dir"
+window=$E2E_WID
+e2e_click query
+e2e_type "first query"
+e2e_key Return
+e2e_expect_opened "the first search" "https://example.com/search?q=first%20query"
+e2e_key Escape
+e2e_type "second query"
+e2e_click minimise
+e2e_wait 5 "the window to be minimised" is_minimised
+
+start_again "$program_dir" DESKTOP_STARTUP_ID=e2e-launch_TIME4242
+e2e_wait 5 "the window to be shown again" windows_are 1
+[ "$(tarvolin_windows)" = "$window" ] || fail "a window other than the running one is shown: $(tarvolin_windows)"
+e2e_wait 5 "the window to become the active one" is_active "$window"
+e2e_expect_geometry 360 200 1200 680 "shown again"
+e2e_wait 5 "an activation request with the launch's time" \
+    grep -qx "activate window=$window source=1 time=4242" "$messages"
+e2e_wait 5 "the end of the launch's feedback" grep -qx "startup remove: ID=e2e-launch_TIME4242" "$messages"
+[ "$(xprop -id "$window" _NET_STARTUP_ID)" = '_NET_STARTUP_ID(UTF8_STRING) = "e2e-launch_TIME4242"' ] ||
+    fail "the launch identifier was not handed to the window: $(xprop -id "$window" _NET_STARTUP_ID)"
+# Neither start has written a file yet: the later one reads and writes none.
+[ ! -e "$program_dir/hist.txt" ] && [ ! -e "$program_dir/settings.txt" ] ||
+    fail "a file was written before the window closed: $(ls "$program_dir")"
+# The keyboard is in the query box, which still holds the query.
+e2e_type " too"
+e2e_key Return
+e2e_expect_opened "a search after the summons" \
+    "https://example.com/search?q=first%20query" "https://example.com/search?q=second%20query%20too"
+
+# The user clicks another program, then starts Tarvolin again without a launch
+# identifier: the request carries the server's time at the start, newer than the click,
+# so that a window manager that holds back older requests lets it through.
+xmessage -geometry 600x300+0+0 "another program" >/dev/null 2>&1 &
+e2e_track $!
+other=
+find_other() {
+    other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
+    [ -n "$other" ]
+}
+e2e_wait 10 "another program's window" find_other
+xdotool windowactivate --sync "$other"
+xdotool mousemove 300 150 click 1
+e2e_wait 5 "the other program to be active" is_active "$other"
+clicked=$(sed -n 's/^active-changed time=//p' "$messages" | tail -1)
+start_again "$program_dir"
+e2e_wait 5 "the window to become active over the other program" is_active "$window"
+requested=$(sed -n "s/^activate window=$window source=1 time=//p" "$messages" | tail -1)
+[ -n "$clicked" ] && [ -n "$requested" ] && [ "$requested" -ge "$clicked" ] ||
+    fail "the activation request's time ($requested) is older than the user's switch to another program ($clicked)"
+
+e2e_close
+expected=$E2E_TMP/expected.hist
+e2e_write_text_list "$expected" "second query too" "first query"
+e2e_expect_file_bytes "$program_dir/hist.txt" "$expected" "the history after the run"
+
+# --- two starts at the same moment -----------------------------------------------------
+pids=()
+for _ in 1 2; do
+    (cd / && exec setsid "$program_dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
+    pids+=($!)
+    e2e_track $!
+done
+one_ended() {
+    ! e2e_alive "${pids[0]}" || ! e2e_alive "${pids[1]}"
+}
+e2e_wait 20 "a window from the two starts" e2e_window_shown
+e2e_wait 10 "one of the two starts to end" one_ended
+sleep 1
+windows_are 1 || fail "two starts at once showed $(tarvolin_windows | wc -l) windows"
+if e2e_alive "${pids[0]}"; then
+    ended=${pids[1]} running=${pids[0]}
+else
+    ended=${pids[0]} running=${pids[1]}
+fi
+status=0
+wait "$ended" || status=$?
+[ "$status" -eq 0 ] || fail "the start that gave way ended with status $status"
+say "two starts at once: one window, the other start ended with status 0"
+
+# --- a copy in another folder runs on its own ------------------------------------------
+other_dir=$(e2e_program_dir other)
+(cd / && exec setsid "$other_dir/tarvolin") >"$E2E_TMP/other.log" 2>&1 &
+other_program=$!
+e2e_track $other_program
+e2e_wait 20 "the window of the copy in another folder" windows_are 2
+e2e_stop_pid "$other_program"
+e2e_wait 5 "the other folder's window to close" windows_are 1
+
+# --- a window killed outright ------------------------------------------------------------
+kill -KILL "$running"
+wait "$running" 2>/dev/null || true
+e2e_wait 5 "the killed window to go" windows_are 0
+compgen -G "$XDG_RUNTIME_DIR/tarvolin/*.socket" >/dev/null || fail "the killed window left no socket file behind"
+e2e_start_program "$program_dir"
+say "after a kill, a new window came up"
+e2e_close
