@@ -1,0 +1,476 @@
+// A second start summoning the running window, timed from outside as a person sees it:
+// this program starts Tarvolin once in a program directory of its own, then, run after
+// run, puts its window away (minimised, or behind another window that has the focus),
+// starts the program a second time and watches the X server until the window is shown on
+// top again and the window manager reports it active, and until the second process has
+// ended. Prints one table. It needs an X server that nothing else draws on and starts a
+// window manager (openbox) there when none runs.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr double GoalMs = 15.0;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+pid_t spawn(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+void endProcess(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+enum class Scenario { Minimised, Covered };
+
+struct Sample
+{
+    double raised = NAN; // shown again, on top of every other managed window
+    double active = NAN; // the window manager names it the active window
+    double ended = NAN;  // the second start has ended
+    int status = -1;
+};
+
+class Watcher
+{
+public:
+    Watcher()
+        : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        XSetErrorHandler(ignoreXError);
+        root_ = DefaultRootWindow(display_);
+        activeWindow_ = atom("_NET_ACTIVE_WINDOW");
+        stacking_ = atom("_NET_CLIENT_LIST_STACKING");
+        XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
+    }
+    ~Watcher()
+    {
+        if (cover_ != None)
+            XDestroyWindow(display_, cover_);
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    Watcher(const Watcher &) = delete;
+    Watcher &operator=(const Watcher &) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+
+    bool hasWindowManager()
+    {
+        const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+        const std::optional<Window> manager = windowProperty(root_, check);
+        return manager && windowProperty(*manager, check) == manager;
+    }
+
+    bool waitForWindowManager()
+    {
+        return waitUntil(std::chrono::seconds(10), [&] { return hasWindowManager(); });
+    }
+
+    // The managed top-level window of process pid named Tarvolin.
+    bool findProgramWindow(pid_t pid)
+    {
+        return waitUntil(std::chrono::seconds(20), [&] {
+            for (const Window window : windowList(root_, atom("_NET_CLIENT_LIST"))) {
+                const std::vector<Window> pids =
+                    windowList(window, atom("_NET_WM_PID"), XA_CARDINAL);
+                char *name = nullptr;
+                const bool named = XFetchName(display_, window, &name) && name &&
+                                   std::strcmp(name, "Tarvolin") == 0;
+                if (name)
+                    XFree(name);
+                if (named && !pids.empty() && static_cast<pid_t>(pids.front()) == pid) {
+                    program_ = window;
+                    XSelectInput(display_, program_, StructureNotifyMask);
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    // Puts the window away and waits until the window manager has done it.
+    bool putAway(Scenario scenario)
+    {
+        if (scenario == Scenario::Minimised) {
+            XIconifyWindow(display_, program_, DefaultScreen(display_));
+            return waitUntil(std::chrono::seconds(5), [&] { return !isViewable(program_); });
+        }
+        if (cover_ == None && !makeCover())
+            return false;
+        if (!isViewable(program_)) {
+            activate(program_);
+            if (!waitUntil(std::chrono::seconds(5), [&] { return isViewable(program_); }))
+                return false;
+        }
+        activate(cover_);
+        return waitUntil(std::chrono::seconds(5),
+                         [&] { return activeWindow() == cover_ && topWindow() == cover_; });
+    }
+
+    Sample summon(const std::string &program)
+    {
+        Sample sample;
+        drain();
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = spawn({program});
+        if (pid < 0)
+            return sample;
+        const Clock::time_point deadline = start + std::chrono::seconds(5);
+        while (Clock::now() < deadline && (std::isnan(sample.raised) || std::isnan(sample.active) ||
+                                           std::isnan(sample.ended))) {
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+            }
+            if (std::isnan(sample.raised) && isViewable(program_) && topWindow() == program_)
+                sample.raised = millisecondsSince(start);
+            if (std::isnan(sample.active) && activeWindow() == program_)
+                sample.active = millisecondsSince(start);
+            int status = 0;
+            if (std::isnan(sample.ended) && waitpid(pid, &status, WNOHANG) == pid) {
+                sample.ended = millisecondsSince(start);
+                sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            pollfd entry{ConnectionNumber(display_), POLLIN, 0};
+            poll(&entry, 1, 1);
+        }
+        if (std::isnan(sample.ended))
+            endProcess(pid);
+        return sample;
+    }
+
+private:
+    Atom atom(const char *name) { return XInternAtom(display_, name, False); }
+
+    template <typename Condition>
+    bool waitUntil(std::chrono::milliseconds limit, Condition condition)
+    {
+        const Clock::time_point deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            drain();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    void drain()
+    {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+
+    std::vector<Window> windowList(Window window, Atom property, Atom type = XA_WINDOW)
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        std::vector<Window> windows;
+        if (XGetWindowProperty(display_, window, property, 0, 1024, False, type, &actualType,
+                               &format, &count, &remaining, &data) == Success &&
+            data && actualType == type && format == 32) {
+            const auto *items = reinterpret_cast<const unsigned long *>(data);
+            windows.assign(items, items + count);
+        }
+        if (data)
+            XFree(data);
+        return windows;
+    }
+
+    std::optional<Window> windowProperty(Window window, Atom property)
+    {
+        const std::vector<Window> windows = windowList(window, property);
+        if (windows.empty())
+            return std::nullopt;
+        return windows.front();
+    }
+
+    Window activeWindow() { return windowProperty(root_, activeWindow_).value_or(None); }
+
+    Window topWindow()
+    {
+        const std::vector<Window> stacking = windowList(root_, stacking_);
+        return stacking.empty() ? None : stacking.back();
+    }
+
+    bool isViewable(Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) &&
+               attributes.map_state == IsViewable;
+    }
+
+    // As a pager asks: the window manager grants it whatever the focus rules say.
+    void activate(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = activeWindow_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display_);
+    }
+
+    bool makeCover()
+    {
+        const int screen = DefaultScreen(display_);
+        cover_ = XCreateSimpleWindow(display_, root_, 0, 0,
+                                     static_cast<unsigned>(DisplayWidth(display_, screen)),
+                                     static_cast<unsigned>(DisplayHeight(display_, screen)), 0,
+                                     BlackPixel(display_, screen), WhitePixel(display_, screen));
+        XStoreName(display_, cover_, "bench_summon cover");
+        XMapWindow(display_, cover_);
+        return waitUntil(std::chrono::seconds(5), [&] { return isViewable(cover_); });
+    }
+
+    Display *display_ = nullptr;
+    Window root_ = None;
+    Window program_ = None;
+    Window cover_ = None;
+    Atom activeWindow_ = None;
+    Atom stacking_ = None;
+};
+
+struct Figures
+{
+    double minimum = NAN;
+    double median = NAN;
+    double maximum = NAN;
+    std::size_t missing = 0;
+};
+
+Figures summarise(std::vector<double> values)
+{
+    Figures figures;
+    const std::size_t all = values.size();
+    values.erase(
+        std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
+        values.end());
+    figures.missing = all - values.size();
+    if (values.empty())
+        return figures;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    figures.minimum = values.front();
+    figures.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    figures.maximum = values.back();
+    return figures;
+}
+
+void row(const char *scenario, const char *measure, const Figures &figures, bool withGoal)
+{
+    char goal[64] = "";
+    if (withGoal)
+        std::snprintf(goal, sizeof goal, "<= %.0f ms: %s", GoalMs,
+                      figures.median <= GoalMs ? "met" : "**missed**");
+    char missing[48] = "";
+    if (figures.missing)
+        std::snprintf(missing, sizeof missing, " (%zu runs never)", figures.missing);
+    std::printf("| %s | %s | %.1f ms | %.1f ms | %.1f ms | %s%s |\n", scenario, measure,
+                figures.minimum, figures.median, figures.maximum, goal, missing);
+}
+
+struct Options
+{
+    std::string tarvolin;
+    int runs = 25;
+    bool verbose = false;
+};
+
+std::optional<Options> parseOptions(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--verbose") {
+            options.verbose = true;
+        } else if (name == "--tarvolin" && i + 1 < argc) {
+            options.tarvolin = argv[++i];
+        } else if (name == "--runs" && i + 1 < argc) {
+            options.runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.tarvolin.empty())
+        return std::nullopt;
+    return options;
+}
+
+// A program directory of its own: the executable and the window module beside it.
+std::optional<std::string> makeProgramDir(const fs::path &dir, const std::string &tarvolin)
+{
+    std::error_code error;
+    const fs::path source = fs::path(tarvolin).parent_path();
+    fs::create_directories(dir, error);
+    for (const fs::directory_entry &entry : fs::directory_iterator(source, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tarvolin" || name.ends_with(".so"))
+            fs::copy_file(entry.path(), dir / name, fs::copy_options::overwrite_existing, error);
+    }
+    if (error || !fs::exists(dir / "tarvolin"))
+        return std::nullopt;
+    return (dir / "tarvolin").string();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::optional<Options> parsed = parseOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "usage: %s --tarvolin PATH [--runs N] [--verbose]\n", argv[0]);
+        return 2;
+    }
+    const Options &options = *parsed;
+    Watcher watcher;
+    if (!watcher.ok()) {
+        std::fprintf(stderr, "needs an X server (DISPLAY)\n");
+        return 1;
+    }
+    pid_t windowManager = 0;
+    if (!watcher.hasWindowManager()) {
+        windowManager = spawn({"openbox", "--sm-disable"});
+        if (windowManager < 0 || !watcher.waitForWindowManager()) {
+            std::fprintf(stderr, "no window manager runs and openbox could not be started\n");
+            return 1;
+        }
+    }
+
+    char pattern[] = "/tmp/bench_summon.XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const fs::path work = pattern;
+    const std::optional<std::string> program = makeProgramDir(work / "program", options.tarvolin);
+    int failed = 0;
+    pid_t running = -1;
+    if (!program) {
+        std::fprintf(stderr, "cannot copy the program into %s\n", work.c_str());
+        failed = 1;
+    } else if ((running = spawn({*program})) < 0 || !watcher.findProgramWindow(running)) {
+        std::fprintf(stderr, "the first start showed no window\n");
+        failed = 1;
+    }
+    std::vector<Sample> samples[2];
+    if (!failed) {
+        // The start-up sequence ends; then one round of each, not counted, fills the caches.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int run = -1; run < options.runs && !failed; ++run) {
+            for (const Scenario scenario : {Scenario::Minimised, Scenario::Covered}) {
+                if (!watcher.putAway(scenario)) {
+                    std::fprintf(stderr, "the window could not be put away\n");
+                    failed = 1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const Sample sample = watcher.summon(*program);
+                if (options.verbose)
+                    std::fprintf(stderr,
+                                 "%-9s raised %6.1f  active %6.1f  ended %6.1f  status %d\n",
+                                 scenario == Scenario::Minimised ? "minimised" : "covered",
+                                 sample.raised, sample.active, sample.ended, sample.status);
+                if (sample.status != 0)
+                    std::fprintf(stderr, "the second start ended with status %d\n", sample.status);
+                if (run >= 0)
+                    samples[static_cast<int>(scenario)].push_back(sample);
+            }
+        }
+    }
+    endProcess(running);
+    endProcess(windowManager);
+    std::error_code error;
+    fs::remove_all(work, error);
+    if (failed)
+        return failed;
+
+    std::printf("Summoning the running window by a second start, %d runs each, from the exec "
+                "of the second start\n\n",
+                options.runs);
+    std::printf("| window was | until | min | median | max | goal |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    const char *names[2] = {"minimised", "behind another window"};
+    for (int s = 0; s < 2; ++s) {
+        std::vector<double> raised;
+        std::vector<double> active;
+        std::vector<double> ended;
+        for (const Sample &sample : samples[s]) {
+            raised.push_back(sample.raised);
+            active.push_back(sample.active);
+            ended.push_back(sample.ended);
+        }
+        row(names[s], "shown on top", summarise(raised), true);
+        row(names[s], "active", summarise(active), false);
+        row(names[s], "second start ended", summarise(ended), false);
+    }
+    return 0;
+}
