@@ -8,7 +8,7 @@
 #   USER_DATAROOT      the data folder as the install rules take it: "share"
 #                      below the prefix, or USER_DATA_HOME itself elsewhere
 #   PROGRAM_DIR        the program's folder: the executable and the user's files
-#   PROGRAM, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
+#   PROGRAM, WINDOW_MODULE, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
 #   USER_FILES         the three files the program keeps in PROGRAM_DIR
 # shellcheck disable=SC2034 # the scripts that source this file use them
 user_places() {
@@ -27,6 +27,7 @@ user_places() {
     [ "$USER_DATA_HOME" = "$USER_PREFIX/share" ] && USER_DATAROOT=share
     PROGRAM_DIR=$USER_DATA_HOME/tarvolin
     PROGRAM=$PROGRAM_DIR/tarvolin
+    WINDOW_MODULE=$PROGRAM_DIR/tarvolin-window.so
     COMMAND_LINK=$USER_PREFIX/bin/tarvolin
     DESKTOP_ENTRY=$USER_DATA_HOME/applications/tarvolin.desktop
     ICON_FILE=$USER_DATA_HOME/icons/hicolor/scalable/apps/tarvolin.svg

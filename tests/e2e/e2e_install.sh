@@ -61,7 +61,8 @@ expect_home_holds "after the install" \
     .local/share/applications/tarvolin.desktop \
     .local/share/icons/hicolor/scalable/apps/tarvolin.svg \
     .local/share/tarvolin/search.txt \
-    .local/share/tarvolin/tarvolin
+    .local/share/tarvolin/tarvolin \
+    .local/share/tarvolin/tarvolin-window.so
 # shellcheck disable=SC2088 # the scripts print paths in the home with a tilde
 expect_log_says install "~/.local/share/tarvolin/tarvolin"
 # shellcheck disable=SC2088
