@@ -83,8 +83,9 @@ e2e_wait 5 "the end of the launch's feedback" grep -qx "startup remove: ID=e2e-l
 [ "$(xprop -id "$window" _NET_STARTUP_ID)" = '_NET_STARTUP_ID(UTF8_STRING) = "e2e-launch_TIME4242"' ] ||
     fail "the launch identifier was not handed to the window: $(xprop -id "$window" _NET_STARTUP_ID)"
 # Neither start has written a file yet: the later one reads and writes none.
-[ ! -e "$program_dir/hist.txt" ] && [ ! -e "$program_dir/settings.txt" ] ||
+if [ -e "$program_dir/hist.txt" ] || [ -e "$program_dir/settings.txt" ]; then
     fail "a file was written before the window closed: $(ls "$program_dir")"
+fi
 # The keyboard is in the query box, which still holds the query.
 e2e_type " too"
 e2e_key Return
@@ -109,8 +110,9 @@ clicked=$(sed -n 's/^active-changed time=//p' "$messages" | tail -1)
 start_again "$program_dir"
 e2e_wait 5 "the window to become active over the other program" is_active "$window"
 requested=$(sed -n "s/^activate window=$window source=1 time=//p" "$messages" | tail -1)
-[ -n "$clicked" ] && [ -n "$requested" ] && [ "$requested" -ge "$clicked" ] ||
+if [ -z "$clicked" ] || [ -z "$requested" ] || [ "$requested" -lt "$clicked" ]; then
     fail "the activation request's time ($requested) is older than the user's switch to another program ($clicked)"
+fi
 
 e2e_close
 expected=$E2E_TMP/expected.hist
