@@ -83,7 +83,8 @@ expect_files() { # SETTINGS SEARCH HISTORY: each "old" or "new"
     local got
     got="$(old_or_new settings.txt "$E2E_TMP/settings.new") $(old_or_new search.txt "$E2E_TMP/search.new") $(old_or_new hist.txt "$E2E_TMP/hist.new")"
     [ "$got" = "$*" ] || fail "settings, engine list and history expected $*, got $got"
-    [ "$(find "$program_dir" -mindepth 1 | wc -l)" -eq 4 ] ||
+    # The three files, the executable and the window module.
+    [ "$(find "$program_dir" -mindepth 1 | wc -l)" -eq 5 ] ||
         fail "files left behind: $(ls -A "$program_dir")"
     say "settings, engine list and history: $got"
 }

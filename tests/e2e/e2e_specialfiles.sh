@@ -61,7 +61,8 @@ run_with() {
         [ "$other" = "$file" ] ||
             e2e_expect_file_bytes "$program_dir/$other" "$E2E_TMP/before/$other" "$what: $other"
     done
-    [ "$(find "$program_dir" -mindepth 1 | wc -l)" -eq 4 ] ||
+    # The three files, the executable and the window module.
+    [ "$(find "$program_dir" -mindepth 1 | wc -l)" -eq 5 ] ||
         fail "$what: files left behind: $(ls -A "$program_dir")"
 }
 
