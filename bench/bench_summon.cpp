@@ -3,8 +3,9 @@
 // run, puts its window away (minimised, or behind another window that has the focus),
 // starts the program a second time and watches the X server until the window is shown on
 // top again and the window manager reports it active, and until the second process has
-// ended. Prints one table. It needs an X server that nothing else draws on and starts a
-// window manager (openbox) there when none runs.
+// ended. Prints rows of the benchmarks' table, and its head unless --no-header. It needs
+// an X server that nothing else draws on, and starts a window manager (openbox) there
+// when none runs.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -325,17 +326,25 @@ Figures summarise(std::vector<double> values)
     return figures;
 }
 
-void row(const char *scenario, const char *measure, const Figures &figures, bool withGoal)
+std::string milliseconds(double value)
 {
-    char goal[64] = "";
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10 ? "%.2f ms" : "%.1f ms", value);
+    return text;
+}
+
+// One row of the benchmarks' table: what, min, median, max, peak memory, goal, met.
+void row(const std::string &what, const Figures &figures, bool withGoal)
+{
+    char goal[32] = "";
     if (withGoal)
-        std::snprintf(goal, sizeof goal, "<= %.0f ms: %s", GoalMs,
-                      figures.median <= GoalMs ? "met" : "**missed**");
-    char missing[48] = "";
+        std::snprintf(goal, sizeof goal, "<= %.0f ms", GoalMs);
+    const char *met = !withGoal ? "" : figures.median <= GoalMs ? "met" : "**missed**";
+    std::printf("| %s | %s | %s | %s |  | %s | %s |\n", what.c_str(),
+                milliseconds(figures.minimum).c_str(), milliseconds(figures.median).c_str(),
+                milliseconds(figures.maximum).c_str(), goal, met);
     if (figures.missing)
-        std::snprintf(missing, sizeof missing, " (%zu runs never)", figures.missing);
-    std::printf("| %s | %s | %.1f ms | %.1f ms | %.1f ms | %s%s |\n", scenario, measure,
-                figures.minimum, figures.median, figures.maximum, goal, missing);
+        std::fprintf(stderr, "%s: never reached in %zu runs\n", what.c_str(), figures.missing);
 }
 
 struct Options
@@ -343,6 +352,7 @@ struct Options
     std::string tarvolin;
     int runs = 25;
     bool verbose = false;
+    bool header = true;
 };
 
 std::optional<Options> parseOptions(int argc, char **argv)
@@ -352,6 +362,8 @@ std::optional<Options> parseOptions(int argc, char **argv)
         const std::string name = argv[i];
         if (name == "--verbose") {
             options.verbose = true;
+        } else if (name == "--no-header") {
+            options.header = false;
         } else if (name == "--tarvolin" && i + 1 < argc) {
             options.tarvolin = argv[++i];
         } else if (name == "--runs" && i + 1 < argc) {
@@ -387,7 +399,8 @@ int main(int argc, char **argv)
 {
     const std::optional<Options> parsed = parseOptions(argc, argv);
     if (!parsed) {
-        std::fprintf(stderr, "usage: %s --tarvolin PATH [--runs N] [--verbose]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --tarvolin PATH [--runs N] [--no-header] [--verbose]\n",
+                     argv[0]);
         return 2;
     }
     const Options &options = *parsed;
@@ -453,12 +466,11 @@ int main(int argc, char **argv)
     if (failed)
         return failed;
 
-    std::printf("Summoning the running window by a second start, %d runs each, from the exec "
-                "of the second start\n\n",
-                options.runs);
-    std::printf("| window was | until | min | median | max | goal |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    const char *names[2] = {"minimised", "behind another window"};
+    if (options.header) {
+        std::printf("| Measure | min | median | max | peak memory | goal | |\n");
+        std::printf("|---|---|---|---|---|---|---|\n");
+    }
+    const char *names[2] = {"Summons of a minimised window", "Summons of a window behind another"};
     for (int s = 0; s < 2; ++s) {
         std::vector<double> raised;
         std::vector<double> active;
@@ -468,9 +480,11 @@ int main(int argc, char **argv)
             active.push_back(sample.active);
             ended.push_back(sample.ended);
         }
-        row(names[s], "shown on top", summarise(raised), true);
-        row(names[s], "active", summarise(active), false);
-        row(names[s], "second start ended", summarise(ended), false);
+        const std::string name = names[s];
+        row(name + ", exec to the window shown on top", summarise(raised), true);
+        row(name + ", exec to the window active", summarise(active), false);
+        row(name + ", exec to the end of the second start", summarise(ended), false);
     }
+    std::fflush(stdout);
     return 0;
 }
