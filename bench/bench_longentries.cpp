@@ -69,6 +69,15 @@ struct Program
     }
 };
 
+// What the window shows once the events are handled, the lists painted for sure:
+// the offscreen platform may leave a repaint to a later turn of the event loop.
+void paintLists(const FormFixture &window)
+{
+    QCoreApplication::processEvents();
+    for (const char *name : {"ListBox1", "ListBox2"})
+        window.control<TextListView>(QString::fromLatin1(name))->viewport()->repaint();
+}
+
 double processorSeconds()
 {
     timespec now = {};
@@ -94,7 +103,7 @@ StartUpFigures startUp(const QStringList &history, int runs)
         [&program, &processor] {
             const double before = processorSeconds();
             program.window.startUp();
-            QCoreApplication::processEvents();
+            paintLists(program.window);
             processor.append((processorSeconds() - before) * 1000);
         });
     return {wall, summarise(processor)};
@@ -123,9 +132,9 @@ void benchSearch(int runs)
     report("search: Enter with a 1 MB query, until painted",
            measure(
                runs, [] { QCoreApplication::processEvents(); },
-               [box] {
+               [box, &program] {
                    QTest::keyClick(box, Qt::Key_Return);
-                   QCoreApplication::processEvents();
+                   paintLists(program.window);
                }),
            50);
     if (program.window.services.opened.size() != runs)
