@@ -58,7 +58,8 @@ cp "$program_dir/hist.txt" "$E2E_TMP/hist.before"
 say "a history of $(stat -c %s "$program_dir/hist.txt") bytes"
 start_measured "$program_dir"
 say "with the long entry: up after ${E2E_START_MS} ms, ${E2E_START_CPU_MS} ms of processor time"
-[ "$E2E_START_CPU_MS" -le $((baseline_cpu_ms + 1000)) ] ||
+# A second more, stretched for a build with the sanitizers.
+[ "$E2E_START_CPU_MS" -le $((baseline_cpu_ms + 1000 * ${E2E_TIME_SCALE:-1})) ] ||
     fail "the start-up took ${E2E_START_CPU_MS} ms of processor time with the long entry, ${baseline_cpu_ms} ms without it"
 
 # A word of the long entry makes it the one suggestion.
