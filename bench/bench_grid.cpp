@@ -26,10 +26,11 @@ void benchRebuild(FormFixture &window, int count, double goal)
     window.rebuildGrid();
     QCoreApplication::processEvents();
     const auto settle = [] { QCoreApplication::processEvents(); };
-    const QByteArray rebuilt = QByteArray::number(count) + " engines: rebuild";
-    report(rebuilt.constData(), measure(Runs, settle, [&window] { window.rebuildGrid(); }), goal);
-    const QByteArray painted = QByteArray::number(count) + " engines: rebuild and paint";
-    report(painted.constData(),
+    const QByteArray rebuilt = "Grid: rebuild with " + QByteArray::number(count) + " engines";
+    report(rebuilt.toStdString(), measure(Runs, settle, [&window] { window.rebuildGrid(); }), goal);
+    const QByteArray painted =
+        "Grid: rebuild with " + QByteArray::number(count) + " engines and paint";
+    report(painted.toStdString(),
            measure(Runs, settle,
                    [&window] {
                        window.rebuildGrid();
@@ -37,8 +38,7 @@ void benchRebuild(FormFixture &window, int count, double goal)
                    }),
            goal);
     if (window.form->engineButtons().size() != count)
-        std::printf("unexpected button count %lld\n",
-                    static_cast<long long>(window.form->engineButtons().size()));
+        note("unexpected button count");
 }
 
 } // namespace
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FormFixture window;
     if (!window.start(Shown::Exposed))
-        std::printf("window not exposed\n");
+        note("window not exposed");
 
     benchRebuild(window, 100, 10);
     benchRebuild(window, 1000, 100);

@@ -53,7 +53,7 @@ struct Program
     {
         window.createForm();
         if (!window.show(Shown::Exposed))
-            std::printf("window not exposed\n");
+            note("window not exposed");
         QCoreApplication::processEvents();
     }
 
@@ -62,7 +62,7 @@ struct Program
     {
         window.createForm();
         if (!window.start(Shown::Active))
-            std::printf("window not active\n");
+            note("window not active");
         window.queryBox()->setFocus();
         window.queryBox()->setText(query);
         QCoreApplication::processEvents();
@@ -113,14 +113,15 @@ void benchStartUp(int runs)
 {
     QStringList history = shortHistory();
     const StartUpFigures plain = startUp(history, runs);
-    report("start-up: 400 entries, read and painted", plain.wall, 1000);
+    report("Long texts: start-up with 400 entries, read and painted", plain.wall, 1000);
     // 50 MB in the file: 25 million UTF-16 code units, the newest entry.
     history.prepend(longText(25'000'000));
     const StartUpFigures withLong = startUp(history, runs);
-    report("start-up: the same and a 50 MB entry first (1 s more)", withLong.wall,
+    report("Long texts: the same and a 50 MB entry first (1 s more)", withLong.wall,
            plain.wall.median + 1000);
-    report("  processor time without the long entry", plain.processor, 1000);
-    report("  processor time with it (1 s more)", withLong.processor,
+    report("Long texts: processor time of that start-up without the long entry", plain.processor,
+           1000);
+    report("Long texts: processor time with it (1 s more)", withLong.processor,
            plain.processor.median + 1000);
 }
 
@@ -129,7 +130,7 @@ void benchSearch(int runs)
     Program program(shortHistory());
     program.startWithQuery(longText(1'000'000));
     QueryEdit *box = program.window.queryBox();
-    report("search: Enter with a 1 MB query, until painted",
+    report("Long texts: Enter with a 1 MB query, until painted",
            measure(
                runs, [] { QCoreApplication::processEvents(); },
                [box, &program] {
@@ -138,8 +139,7 @@ void benchSearch(int runs)
                }),
            50);
     if (program.window.services.opened.size() != runs)
-        std::printf("unexpected number of searches %lld\n",
-                    static_cast<long long>(program.window.services.opened.size()));
+        note("unexpected number of searches");
     // Not a goal: the query box lays its whole text out again on every change.
     const Figures keystroke = measure(
         runs, [] { QCoreApplication::processEvents(); },
@@ -147,9 +147,7 @@ void benchSearch(int runs)
             QTest::keyClick(box, Qt::Key_A);
             QCoreApplication::processEvents();
         });
-    std::printf("%-62s median %8.3f ms  (min %8.3f, max %8.3f)  no goal\n",
-                "keystroke: a letter typed after a 1 MB query, until painted", keystroke.median,
-                keystroke.minimum, keystroke.maximum);
+    inform("Long texts: a letter typed after a 1 MB query, until painted", keystroke);
 }
 
 void benchIdle()
@@ -171,10 +169,8 @@ void benchIdle()
     idle(IdleMilliseconds);
     const double share =
         (processorSeconds() - before) / (static_cast<double>(clock.nsecsElapsed()) / 1e9) * 100;
-    std::printf("%-62s %8.2f %%  goal < 1 %%  %s\n",
-                "idle: processor time with a 1 MB query in the box, 10 s", share,
-                share < 1 ? "met" : "MISSED");
-    std::fflush(stdout);
+    printRow("Long texts: idle processor time with a 1 MB query in the box, 10 s", "",
+             formatNumber(share) + " %", "", "< 1 %", share < 1);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Times the query box on a long history: one keystroke, from the change of the
 // text to the suggestion list holding its new entries, and the full history list
 // shown after the start-up load.
+#include "benchhistory.h"
 #include "benchmain.h"
 #include "common/formfixture.h"
 #include "searchbar/textlistmodel.h"
+#include "textfiles/textmatch.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Tarvolin;
@@ -17,96 +18,47 @@ namespace {
 constexpr int HistoryEntries = 100000;
 constexpr int Runs = 7;
 
-// Queries as people type them, in several scripts, about 30 characters on average.
-QStringList makeHistory(int count)
-{
-    const QStringList words = {
-        "weather",
-        "berlin",
-        "recipe",
-        "apple",
-        "pie",
-        "train",
-        "timetable",
-        "how to",
-        "install",
-        "linux",
-        "python",
-        "error",
-        "cheap",
-        "flights",
-        "london",
-        "news",
-        "today",
-        "football",
-        "results",
-        "translate",
-        "german",
-        "english",
-        "best",
-        "laptop",
-        "2024",
-        "review",
-        "Straße",
-        "Müller",
-        "Größe",
-        "Übersetzung",
-        "café",
-        "crème",
-        "brûlée",
-        "niño",
-        "año",
-        "погода",
-        "москва",
-        "рецепт",
-        "борща",
-        "купить",
-        "билеты",
-        "новости",
-        "Київ",
-        "καιρός",
-        "Αθήνα",
-        "東京",
-        "天気",
-        "ラーメン",
-        "北京",
-        "地铁",
-        "서울",
-        "날씨",
-        "example.com",
-        "www.example.org",
-        "https://example.net/a?b=c",
-        "wiki",
-        "github",
-        "qt6",
-        "QListView",
-    };
-    QRandomGenerator random(20240607);
-    QStringList history;
-    history.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int target = 10 + static_cast<int>(random.bounded(41)); // 10..50
-        QString entry;
-        while (entry.size() < target) {
-            if (!entry.isEmpty())
-                entry += u' ';
-            entry += words.at(random.bounded(static_cast<int>(words.size())));
-        }
-        history.append(entry);
-    }
-    return history;
-}
-
 // The window started over one engine and the history, shown.
 void startWithHistory(FormFixture &window, const QStringList &history)
 {
     window.writeEngineList({ExampleEngine});
     window.writeHistory(history);
     if (!window.start(Shown::Exposed))
-        std::printf("window not exposed\n");
+        note("window not exposed");
 }
 
-void benchKeystrokes(FormFixture &window)
+// One pass over the history's upper-case forms, as a vectorised search for a code
+// unit that is not there: the least any filter of the whole history can cost.
+Figures timeBufferRead(const QStringList &history)
+{
+    QString upper;
+    for (const QString &entry : history)
+        appendSimpleUpper(upper, entry);
+    QList<double> times;
+    qsizetype found = 0;
+    for (int run = 0; run < 21; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        found += QStringView(upper).indexOf(QChar(0x0001));
+        times.append(millisecondsOf(timer));
+    }
+    if (found != -21)
+        note("unexpected code unit in the history");
+    return summarise(times);
+}
+
+// The suggestions for part, found entry by entry with ContainsText.
+QStringList containingEntries(const QStringList &history, const QString &part)
+{
+    QStringList entries;
+    for (const QString &entry : history) {
+        if (ContainsText(entry, part))
+            entries.append(entry);
+    }
+    return entries;
+}
+
+void benchKeystrokes(FormFixture &window, const QStringList &history)
 {
     const QStringList queries = {
         QStringLiteral("weather berlin"),
@@ -116,10 +68,25 @@ void benchKeystrokes(FormFixture &window)
         QStringLiteral("the"),
         QStringLiteral("zzz never found"),
     };
+    // The widest filter: the three letters with the most suggestions.
+    qsizetype widestMatches = -1;
+    QString widest;
+    bool exact = true;
+    for (const QString &query : queries) {
+        const QString part = query.left(3);
+        TextListModel suggestions;
+        suggestions.setMatches(window.form->historyModel(), part);
+        exact = exact && suggestions.texts() == containingEntries(history, part);
+        if (suggestions.size() > widestMatches) {
+            widestMatches = suggestions.size();
+            widest = part;
+        }
+    }
+
     QueryEdit *box = window.queryBox();
     QList<double> changed;
     QList<double> shown;
-    QList<double> thirdLetter;
+    QList<double> widestKeystroke;
     for (int run = 0; run < Runs; ++run) {
         for (const QString &query : queries) {
             QTest::mouseClick(window.control(QStringLiteral("Panel17")), Qt::LeftButton);
@@ -128,36 +95,44 @@ void benchKeystrokes(FormFixture &window)
                 QElapsedTimer timer;
                 timer.start();
                 FormFixture::typeInto(box, query.mid(i, 1));
-                const double toModel = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                const double toModel = millisecondsOf(timer);
                 // The list view lays out and paints the new entries.
                 QCoreApplication::processEvents();
-                const double toScreen = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                const double toScreen = millisecondsOf(timer);
                 if (i < 2)
                     continue;
                 changed.append(toModel);
                 shown.append(toScreen);
-                if (i == 2)
-                    thirdLetter.append(toModel);
+                if (i == 2 && query.left(3) == widest)
+                    widestKeystroke.append(toModel);
             }
         }
     }
-    report("keystroke: text change to suggestions held", summarise(changed), 5);
-    report("keystroke: third letter (widest filter) to suggestions held", summarise(thirdLetter),
-           5);
-    report("keystroke: text change to suggestions painted", summarise(shown), 5);
+    const QByteArray widestName = "Typing: widest keystroke (\"" + widest.toUtf8() + "\", " +
+                                  QByteArray::number(widestMatches) +
+                                  " suggestions), text change to suggestions held";
+    const Figures widestFigures = summarise(widestKeystroke);
+    report(widestName.toStdString(), widestFigures, 2);
+    const Figures bufferRead = timeBufferRead(history);
+    inform("Typing: one read of the history's upper-case buffer", bufferRead);
+    reportRatio("Typing: widest keystroke / one read of the buffer",
+                widestFigures.median / bufferRead.median, 2);
+    check("Typing: suggestions are exactly the entries ContainsText finds", exact);
+    inform("Typing: any keystroke from the third letter on, to suggestions held",
+           summarise(changed));
+    inform("Typing: any keystroke from the third letter on, to suggestions painted",
+           summarise(shown));
 
-    // The share of the filter itself, on the widest queries.
+    // The share of the filter itself.
     QList<double> filtered;
     TextListModel scratch;
-    for (int run = 0; run < Runs; ++run) {
-        for (const QString &query : queries) {
-            QElapsedTimer timer;
-            timer.start();
-            scratch.setMatches(window.form->historyModel(), query.left(3));
-            filtered.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        }
+    for (int run = 0; run < Runs * 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        scratch.setMatches(window.form->historyModel(), widest);
+        filtered.append(millisecondsOf(timer));
     }
-    report("  of which: suggestions filtered from the history (3 letters)", summarise(filtered), 5);
+    inform("Typing: of the widest keystroke, the filter alone", summarise(filtered));
 }
 
 void benchHistoryShown(FormFixture &window, const QStringList &history)
@@ -169,14 +144,14 @@ void benchHistoryShown(FormFixture &window, const QStringList &history)
         list->show();
         QCoreApplication::processEvents();
     };
-    report("history: model set to 100,000 entries and list painted",
+    report("History: 100,000 entries set and the list painted",
            measure(Runs, clear,
                    [&] {
                        form.historyModel().setTexts(history);
                        list->repaint();
                    }),
            50);
-    report("history: start-up (files read, grid, history) and list painted",
+    report("History: start-up sequence with 100,000 entries and the list painted",
            measure(Runs, clear,
                    [&] {
                        window.startUp();
@@ -184,8 +159,7 @@ void benchHistoryShown(FormFixture &window, const QStringList &history)
                    }),
            50);
     if (form.historyModel().size() != HistoryEntries)
-        std::printf("unexpected history size %lld\n",
-                    static_cast<long long>(form.historyModel().size()));
+        note("unexpected history size");
 }
 
 } // namespace
@@ -198,12 +172,12 @@ int main(int argc, char **argv)
     qint64 characters = 0;
     for (const QString &entry : history)
         characters += entry.size();
-    std::printf("history: %d entries, %.1f characters on average\n", HistoryEntries,
-                static_cast<double>(characters) / HistoryEntries);
+    std::fprintf(stderr, "history: %d entries, %.1f characters on average\n", HistoryEntries,
+                 static_cast<double>(characters) / HistoryEntries);
 
     FormFixture window;
     startWithHistory(window, history);
-    benchKeystrokes(window);
+    benchKeystrokes(window, history);
     benchHistoryShown(window, history);
     return 0;
 }

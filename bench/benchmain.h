@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace Tarvolin::Bench {
 
@@ -28,11 +30,18 @@ struct Figures
 
 inline Figures summarise(QList<double> milliseconds)
 {
+    if (milliseconds.isEmpty())
+        return {};
     std::sort(milliseconds.begin(), milliseconds.end());
     const qsizetype n = milliseconds.size();
     const double median =
         n % 2 ? milliseconds.at(n / 2) : (milliseconds.at(n / 2 - 1) + milliseconds.at(n / 2)) / 2;
     return {median, milliseconds.first(), milliseconds.last()};
+}
+
+inline double millisecondsOf(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 // Times body once per run; setUp runs before each run, untimed.
@@ -45,17 +54,66 @@ inline Figures measure(int runs, const std::function<void()> &setUp,
         QElapsedTimer timer;
         timer.start();
         body();
-        times.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        times.append(millisecondsOf(timer));
     }
     return summarise(times);
 }
 
-inline void report(const char *what, const Figures &figures, double goal)
+// Every benchmark prints rows of one Markdown table (scripts/bench prints its
+// head): what, min, median, max, peak memory, goal, met. Notes go to stderr.
+inline void printRow(const std::string &what, const std::string &minimum, const std::string &median,
+                     const std::string &maximum, const std::string &goal, std::optional<bool> met)
 {
-    std::printf("%-62s median %8.3f ms  (min %8.3f, max %8.3f)  goal < %g ms  %s\n", what,
-                figures.median, figures.minimum, figures.maximum, goal,
-                figures.median < goal ? "met" : "MISSED");
+    std::printf("| %s | %s | %s | %s |  | %s | %s |\n", what.c_str(), minimum.c_str(),
+                median.c_str(), maximum.c_str(), goal.c_str(),
+                met ? (*met ? "met" : "**missed**") : "");
     std::fflush(stdout);
+}
+
+inline std::string formatMilliseconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10 ? "%.2f ms" : "%.1f ms", value);
+    return text;
+}
+
+inline std::string formatNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// A time whose median must stay at or below goal milliseconds.
+inline void report(const std::string &what, const Figures &figures, double goal)
+{
+    printRow(what, formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
+             formatMilliseconds(figures.maximum), "<= " + formatMilliseconds(goal),
+             figures.median <= goal);
+}
+
+// A time shown for comparison, without a goal of its own.
+inline void inform(const std::string &what, const Figures &figures)
+{
+    printRow(what, formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
+             formatMilliseconds(figures.maximum), "", std::nullopt);
+}
+
+// A ratio of medians that must stay at or below goal.
+inline void reportRatio(const std::string &what, double ratio, double goal)
+{
+    printRow(what, "", formatNumber(ratio), "", "<= " + formatNumber(goal), ratio <= goal);
+}
+
+// A yes-or-no check.
+inline void check(const std::string &what, bool holds)
+{
+    printRow(what, "", holds ? "yes" : "no", "", "yes", holds);
+}
+
+inline void note(const char *text)
+{
+    std::fprintf(stderr, "%s\n", text);
 }
 
 } // namespace Tarvolin::Bench
