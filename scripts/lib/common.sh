@@ -14,6 +14,9 @@ TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-uti
     openbox)
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
+# scripts/bench: the launcher it compares with, what its start-up watcher needs, and
+# the window manager of the summons benchmark.
+BENCH_PACKAGES=(xvfb rofi libxdamage-dev openbox)
 
 say() { printf '%s\n' "$*" >&2; }
 
