@@ -1,12 +1,11 @@
 #include "searchbar/keyboardlayout.h"
 
+#include "searchbar/layoutregistry.h"
+
 #include <QHash>
 #include <QList>
 #include <QLocale>
 
-#include <xkbcommon/xkbregistry.h>
-
-#include <memory>
 #include <utility>
 
 namespace Tarvolin {
@@ -34,43 +33,12 @@ QString tagFromIso639(const QString &code)
     return twoLetters.left(2).toUpper();
 }
 
-struct RegistryDeleter
+// The tags looked up so far. Reading the registry for a layout takes a millisecond or
+// two, and the indicator is refreshed on every press in the query box; the registry
+// itself is never kept, only the answers for the few layouts this desktop uses.
+QHash<RegistryKey, QString> &lookedUpTags()
 {
-    void operator()(rxkb_context *context) const { rxkb_context_unref(context); }
-};
-
-// Every layout and variant the registry lists with a language -> tag. Empty when the registry
-// cannot be read.
-QHash<RegistryKey, QString> readRegistryTags()
-{
-    QHash<RegistryKey, QString> tags;
-    const std::unique_ptr<rxkb_context, RegistryDeleter> context(
-        rxkb_context_new(RXKB_CONTEXT_LOAD_EXOTIC_RULES));
-    if (!context)
-        return tags;
-    // The program keeps no log; a broken registry only means two spaces.
-    rxkb_context_set_log_level(context.get(), RXKB_LOG_LEVEL_CRITICAL);
-    if (!rxkb_context_parse_default_ruleset(context.get()))
-        return tags;
-    for (rxkb_layout *layout = rxkb_layout_first(context.get()); layout;
-         layout = rxkb_layout_next(layout)) {
-        rxkb_iso639_code *first = rxkb_layout_get_iso639_first(layout);
-        const char *code = first ? rxkb_iso639_code_get_code(first) : nullptr;
-        if (!code || !*code)
-            continue;
-        const RegistryKey key{QString::fromUtf8(rxkb_layout_get_name(layout)),
-                              QString::fromUtf8(rxkb_layout_get_variant(layout))};
-        // The registry may repeat a name (base and extra rules); the first one wins.
-        if (!tags.contains(key))
-            tags.insert(key, tagFromIso639(QString::fromUtf8(code)));
-    }
-    return tags;
-}
-
-const QHash<RegistryKey, QString> &registryTags()
-{
-    // Parsing the registry's XML is slow next to a look-up: once per process, when first needed.
-    static const QHash<RegistryKey, QString> tags = readRegistryTags();
+    static QHash<RegistryKey, QString> tags;
     return tags;
 }
 
@@ -88,13 +56,15 @@ QString layoutLanguageTag(const KeyboardLayout &layout)
 {
     if (layout.layout.isEmpty())
         return NoTag;
-    const QHash<RegistryKey, QString> &tags = registryTags();
-    if (!layout.variant.isEmpty()) {
-        const auto variantTag = tags.constFind(RegistryKey{layout.layout, layout.variant});
-        if (variantTag != tags.constEnd())
-            return *variantTag;
+    QHash<RegistryKey, QString> &tags = lookedUpTags();
+    const RegistryKey key{layout.layout, layout.variant};
+    auto tag = tags.constFind(key);
+    if (tag == tags.constEnd()) {
+        static const QStringList files = layoutRegistryFiles();
+        const QString code = registryLanguageCode(files, layout.layout, layout.variant);
+        tag = tags.insert(key, code.isEmpty() ? NoTag : tagFromIso639(code));
     }
-    return tags.value(RegistryKey{layout.layout, QString()}, NoTag);
+    return *tag;
 }
 
 QString KeyboardLayoutTag(const ActiveKeyboardLayoutQuery &activeLayout)

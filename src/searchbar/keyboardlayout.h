@@ -24,12 +24,12 @@ using ActiveKeyboardLayoutQuery = std::function<std::optional<KeyboardLayout>()>
 // characters.
 QString KeyboardLayoutTag(const ActiveKeyboardLayoutQuery &activeLayout);
 
-// The tag for one XKB layout: the first ISO 639 language libxkbregistry lists for
-// it, as its two-letter code (or the first two letters of the three-letter code
-// when there is none), upper-cased. A variant that lists no language, or that the
-// registry does not know, takes its base layout's. Two spaces when the layout is
-// unknown or empty. The registry is parsed once per process, at the first call,
-// and the result kept; call it from the user-interface thread only.
+// The tag for one XKB layout: the first ISO 639 language the layout registry lists
+// for it (registryLanguageCode), as its two-letter code (or the first two letters of
+// the three-letter code when there is none), upper-cased. A variant that lists no
+// language, or that the registry does not know, takes its base layout's. Two spaces
+// when the layout is unknown or empty. Each layout is looked up once per process, at
+// its first call, and the answer kept; call it from the user-interface thread only.
 QString layoutLanguageTag(const KeyboardLayout &layout);
 
 // The layout of keyboard group `group` (from 0) in the running keymap's names, as the

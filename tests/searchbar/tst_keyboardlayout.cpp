@@ -1,5 +1,8 @@
 #include "searchbar/keyboardlayout.h"
+#include "searchbar/layoutregistry.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <initializer_list>
@@ -69,6 +72,9 @@ private slots:
     void keyboardLayoutTagIsTwoSpacesWithoutAnActiveLayout();
     void layoutFromRulesNamesPicksTheGroupsEntry_data();
     void layoutFromRulesNamesPicksTheGroupsEntry();
+    void registryLanguageCodeReadsTheFilesAsTheRegistryLibrary_data();
+    void registryLanguageCodeReadsTheFilesAsTheRegistryLibrary();
+    void registryFilesFollowTheIncludePathsSystemFirst();
 };
 
 // Expected tags follow the layout registry installed with the system's keyboard data.
@@ -250,4 +256,135 @@ void TestKeyboardLayout::layoutFromRulesNamesPicksTheGroupsEntry()
 }
 
 QTEST_APPLESS_MAIN(TestKeyboardLayout)
+// Fixture registries: base.xml repeats layout "aa" and lists languages in every way
+// the format allows, extras.xml adds to it as the extra rules do.
+void TestKeyboardLayout::registryLanguageCodeReadsTheFilesAsTheRegistryLibrary_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("code");
+
+    const QStringList base = {"base.xml"};
+    const QStringList both = {"base.xml", "extras.xml"};
+    QTest::newRow("the layout's first language") << base << "aa"
+                                                 << ""
+                                                 << "eng";
+    QTest::newRow("a variant's own language") << base << "aa"
+                                              << "own"
+                                              << "rus";
+    QTest::newRow("a variant without a list takes the layout's") << base << "aa"
+                                                                 << "inherits"
+                                                                 << "eng";
+    QTest::newRow("a variant with an empty list takes the layout's") << base << "aa"
+                                                                     << "empty"
+                                                                     << "eng";
+    QTest::newRow("the first variant of a name wins") << base << "aa"
+                                                      << "twice"
+                                                      << "deu";
+    QTest::newRow("an unknown variant takes the layout's") << base << "aa"
+                                                           << "zz"
+                                                           << "eng";
+    QTest::newRow("codes that are not three letters do not count") << base << "bad"
+                                                                   << ""
+                                                                   << "spa";
+    QTest::newRow("a layout listing no language") << base << "none"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("a variant of a layout listing none") << base << "none"
+                                                        << "own"
+                                                        << "fin";
+    QTest::newRow("the first layout of a name gives the languages") << both << "aa"
+                                                                    << ""
+                                                                    << "eng";
+    QTest::newRow("a later layout of the name adds variants") << base << "aa"
+                                                              << "later"
+                                                              << "swe";
+    QTest::newRow("variants from the extra rules") << both << "aa"
+                                                   << "extra"
+                                                   << "kor";
+    QTest::newRow("an extra variant without a list takes the first layout's") << both << "aa"
+                                                                              << "extrainherits"
+                                                                              << "eng";
+    QTest::newRow("a layout only in the extra rules") << both << "cc"
+                                                      << ""
+                                                      << "ukr";
+    QTest::newRow("models and options are no layouts") << base << "us"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("an option group is no layout") << base << "zz"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("names are compared exactly") << both << "AA"
+                                                << ""
+                                                << "";
+    QTest::newRow("an empty layout") << both << ""
+                                     << "own"
+                                     << "";
+    QTest::newRow("a missing file is skipped") << QStringList{"missing.xml", "base.xml"} << "aa"
+                                               << ""
+                                               << "eng";
+    QTest::newRow("a file that is not well-formed counts for nothing")
+        << QStringList{"broken.xml", "extras.xml"} << "cc"
+        << ""
+        << "ukr";
+    QTest::newRow("a file that is not XML is skipped")
+        << QStringList{"garbage.xml", "base.xml"} << "aa"
+        << ""
+        << "eng";
+    QTest::newRow("a file of another kind is skipped")
+        << QStringList{"otherroot.xml", "base.xml"} << "aa"
+        << ""
+        << "eng";
+    QTest::newRow("no files") << QStringList() << "aa"
+                              << ""
+                              << "";
+}
+
+void TestKeyboardLayout::registryLanguageCodeReadsTheFilesAsTheRegistryLibrary()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, layout);
+    QFETCH(QString, variant);
+    QFETCH(QString, code);
+
+    for (QString &file : files)
+        file = QStringLiteral(TARVOLIN_FIXTURES "/registry/") + file;
+    QCOMPARE(registryLanguageCode(files, layout, variant), code);
+}
+
+// The registry library reads the include paths from the last to the first: the
+// system's keyboard data, the extra path, then ~/.xkb and $XDG_CONFIG_HOME/xkb.
+// Paths that are no directory are left out.
+void TestKeyboardLayout::registryFilesFollowTheIncludePathsSystemFirst()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *path : {"root", "extra", "home/.xkb", "config/xkb"})
+        QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(path)));
+    const QByteArray saved[] = {qgetenv("XKB_CONFIG_ROOT"), qgetenv("XKB_CONFIG_EXTRA_PATH"),
+                                qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME")};
+    const char *names[] = {"XKB_CONFIG_ROOT", "XKB_CONFIG_EXTRA_PATH", "HOME", "XDG_CONFIG_HOME"};
+    qputenv("XKB_CONFIG_ROOT", QFile::encodeName(dir.filePath(QStringLiteral("root"))));
+    qputenv("XKB_CONFIG_EXTRA_PATH", QFile::encodeName(dir.filePath(QStringLiteral("none"))));
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    const QStringList withoutExtra = layoutRegistryFiles();
+    qputenv("XKB_CONFIG_EXTRA_PATH", QFile::encodeName(dir.filePath(QStringLiteral("extra"))));
+    const QStringList all = layoutRegistryFiles();
+    for (int i = 0; i < 4; ++i)
+        qputenv(names[i], saved[i]);
+
+    QStringList expected;
+    for (const char *path : {"root", "extra", "home/.xkb", "config/xkb"}) {
+        const QString rules = dir.filePath(QString::fromLatin1(path)) + QStringLiteral("/rules/");
+        expected << rules + QStringLiteral("evdev.xml")
+                 << rules + QStringLiteral("evdev.extras.xml");
+    }
+    QCOMPARE(all, expected);
+    expected.removeAt(2);
+    expected.removeAt(2);
+    QCOMPARE(withoutExtra, expected);
+}
+
 #include "tst_keyboardlayout.moc"
