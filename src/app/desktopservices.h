@@ -19,7 +19,8 @@ class DesktopServices
 public:
     virtual ~DesktopServices() = default;
 
-    // Hands the target to the desktop (xdg-open), detached; the result is not examined.
+    // Hands the target to the desktop (xdg-open) without waiting for it; the result is
+    // not examined.
     virtual void openTarget(const QString &target) = 0;
 
     // The layout of the active keyboard group, or nothing when it cannot be found.

@@ -1,5 +1,6 @@
 #include "platform/systemdesktopservices.h"
 
+#include "platform/processspawn.h"
 #include "platform/x11activation.h"
 #include "platform/x11keyboard.h"
 
@@ -7,7 +8,6 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -51,7 +51,7 @@ void restoreCustomColors(const std::vector<QColor> &colors)
 
 void SystemDesktopServices::openTarget(const QString &target)
 {
-    QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+    spawnProcess(QStringLiteral("xdg-open"), {target});
 }
 
 std::optional<KeyboardLayout> SystemDesktopServices::activeKeyboardLayout()
