@@ -12,6 +12,32 @@
 #include <QFileInfo>
 
 namespace Tarvolin {
+namespace {
+
+// Keeps a control hidden for its lifetime, if it was shown.
+class HiddenControl final
+{
+public:
+    explicit HiddenControl(QWidget *control)
+        : m_control(control)
+        , m_wasHidden(control->isHidden())
+    {
+        m_control->hide();
+    }
+    ~HiddenControl()
+    {
+        if (!m_wasHidden)
+            m_control->show();
+    }
+    HiddenControl(const HiddenControl &) = delete;
+    HiddenControl &operator=(const HiddenControl &) = delete;
+
+private:
+    QWidget *m_control;
+    bool m_wasHidden;
+};
+
+} // namespace
 
 void TForm1::loadEngineList()
 {
@@ -48,6 +74,11 @@ EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &lin
 void TForm1::Panel18Click(QObject *)
 {
     runGuarded([this] {
+        // The buttons come and go while the grid area is hidden, and appear with it. Each
+        // control shown on its own while the pointer is over the window makes Qt ask the
+        // X server where the pointer is (a round trip, for its enter and leave events):
+        // a hundred buttons took most of a zoom step. Nothing is painted in between.
+        const HiddenControl hiddenGrid(Panel23);
         clearEngineButtons();
         const QString text = Memo1->text();
         const QList<QStringView> lines = editorLines(text);
