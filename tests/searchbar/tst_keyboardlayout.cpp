@@ -2,10 +2,16 @@
 #include "searchbar/layoutregistry.h"
 
 #include <QDir>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef TARVOLIN_HAVE_XKBREGISTRY
+#include <xkbcommon/xkbregistry.h>
+#endif
+
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 
 using namespace Tarvolin;
@@ -48,6 +54,34 @@ private:
     KeyboardLayout m_layout;
 };
 
+// Sets an environment variable for its lifetime, then puts back the old value or the
+// variable's absence (an empty XKB_CONFIG_ROOT is not an absent one).
+class EnvironmentOverride final
+{
+public:
+    EnvironmentOverride(const char *name, const QString &value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentOverride(const EnvironmentOverride &) = delete;
+    EnvironmentOverride &operator=(const EnvironmentOverride &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
 // A well-formed _XKB_RULES_NAMES value: every field ended by a NUL byte.
 QByteArray rulesNames(std::initializer_list<const char *> fields)
 {
@@ -75,6 +109,7 @@ private slots:
     void registryLanguageCodeReadsTheFilesAsTheRegistryLibrary_data();
     void registryLanguageCodeReadsTheFilesAsTheRegistryLibrary();
     void registryFilesFollowTheIncludePathsSystemFirst();
+    void installedRegistryGivesTheRegistryLibrarysLanguages();
 };
 
 // Expected tags follow the layout registry installed with the system's keyboard data.
@@ -255,7 +290,6 @@ void TestKeyboardLayout::layoutFromRulesNamesPicksTheGroupsEntry()
     }
 }
 
-QTEST_APPLESS_MAIN(TestKeyboardLayout)
 // Fixture registries: base.xml repeats layout "aa" and lists languages in every way
 // the format allows, extras.xml adds to it as the extra rules do.
 void TestKeyboardLayout::registryLanguageCodeReadsTheFilesAsTheRegistryLibrary_data()
@@ -362,18 +396,18 @@ void TestKeyboardLayout::registryFilesFollowTheIncludePathsSystemFirst()
     QVERIFY(dir.isValid());
     for (const char *path : {"root", "extra", "home/.xkb", "config/xkb"})
         QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(path)));
-    const QByteArray saved[] = {qgetenv("XKB_CONFIG_ROOT"), qgetenv("XKB_CONFIG_EXTRA_PATH"),
-                                qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME")};
-    const char *names[] = {"XKB_CONFIG_ROOT", "XKB_CONFIG_EXTRA_PATH", "HOME", "XDG_CONFIG_HOME"};
-    qputenv("XKB_CONFIG_ROOT", QFile::encodeName(dir.filePath(QStringLiteral("root"))));
-    qputenv("XKB_CONFIG_EXTRA_PATH", QFile::encodeName(dir.filePath(QStringLiteral("none"))));
-    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    const QStringList withoutExtra = layoutRegistryFiles();
-    qputenv("XKB_CONFIG_EXTRA_PATH", QFile::encodeName(dir.filePath(QStringLiteral("extra"))));
-    const QStringList all = layoutRegistryFiles();
-    for (int i = 0; i < 4; ++i)
-        qputenv(names[i], saved[i]);
+    QStringList withoutExtra;
+    QStringList all;
+    {
+        const EnvironmentOverride root("XKB_CONFIG_ROOT", dir.filePath(QStringLiteral("root")));
+        const EnvironmentOverride extra("XKB_CONFIG_EXTRA_PATH",
+                                        dir.filePath(QStringLiteral("none")));
+        const EnvironmentOverride home("HOME", dir.filePath(QStringLiteral("home")));
+        const EnvironmentOverride config("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
+        withoutExtra = layoutRegistryFiles();
+        qputenv("XKB_CONFIG_EXTRA_PATH", QFile::encodeName(dir.filePath(QStringLiteral("extra"))));
+        all = layoutRegistryFiles();
+    }
 
     QStringList expected;
     for (const char *path : {"root", "extra", "home/.xkb", "config/xkb"}) {
@@ -387,4 +421,50 @@ void TestKeyboardLayout::registryFilesFollowTheIncludePathsSystemFirst()
     QCOMPARE(withoutExtra, expected);
 }
 
+// Every layout and variant of the installed keyboard data, looked up through the stream
+// reader, against what libxkbregistry itself makes of the same files: the first code of
+// the first entry of a name, a variant without one taking its layout's.
+void TestKeyboardLayout::installedRegistryGivesTheRegistryLibrarysLanguages()
+{
+#ifndef TARVOLIN_HAVE_XKBREGISTRY
+    QSKIP("built without libxkbregistry-dev");
+#else
+    struct ContextDeleter
+    {
+        void operator()(rxkb_context *context) const { rxkb_context_unref(context); }
+    };
+    const std::unique_ptr<rxkb_context, ContextDeleter> context(
+        rxkb_context_new(RXKB_CONTEXT_LOAD_EXOTIC_RULES));
+    QVERIFY(context);
+    rxkb_context_set_log_level(context.get(), RXKB_LOG_LEVEL_CRITICAL);
+    QVERIFY(rxkb_context_parse_default_ruleset(context.get()));
+
+    using Key = std::pair<QString, QString>;
+    QList<Key> entries;
+    QHash<Key, QString> firstCodes;
+    for (rxkb_layout *layout = rxkb_layout_first(context.get()); layout;
+         layout = rxkb_layout_next(layout)) {
+        const Key key{QString::fromUtf8(rxkb_layout_get_name(layout)),
+                      QString::fromUtf8(rxkb_layout_get_variant(layout))};
+        if (firstCodes.contains(key))
+            continue;
+        rxkb_iso639_code *first = rxkb_layout_get_iso639_first(layout);
+        const QString code =
+            first ? QString::fromUtf8(rxkb_iso639_code_get_code(first)) : QString();
+        firstCodes.insert(key, code.size() == 3 ? code : QString());
+        entries.append(key);
+    }
+    QVERIFY(entries.size() > 100);
+
+    const QStringList files = layoutRegistryFiles();
+    for (const Key &key : std::as_const(entries)) {
+        QString expected = firstCodes.value(key);
+        if (expected.isEmpty())
+            expected = firstCodes.value(Key{key.first, QString()});
+        QCOMPARE(registryLanguageCode(files, key.first, key.second), expected);
+    }
+#endif
+}
+
+QTEST_APPLESS_MAIN(TestKeyboardLayout)
 #include "tst_keyboardlayout.moc"
