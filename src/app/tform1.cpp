@@ -29,6 +29,15 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
     , m_services(services)
     , m_programDir(programDir)
 {
+    // The start-up timer runs from the window's creation. Started first, its 20 ms pass
+    // while the controls are made and the first frame is drawn, not after them; its
+    // first event still comes once the event loop runs, after the window is shown.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(StartupTimerInterval);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start();
+
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvolin"));
     setAccessibleName(QStringLiteral("Tarvolin"));
@@ -44,14 +53,6 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
     }
     chainTabOrder();
     placeInitially();
-
-    // Runs from the window's creation; its first event comes once the event loop
-    // runs, after the window has been shown.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(StartupTimerInterval);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer1->start();
 }
 
 TForm1::~TForm1() = default;
