@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -397,15 +398,19 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-// A program directory of its own: a copy of the executable, the engine list and a
-// history of the given length.
+// A program directory of its own: a copy of the executable and of the window module
+// beside it, the engine list and a history of the given length.
 std::optional<std::string> makeProgramDir(const QString &dir, const Options &options,
                                           const QStringList &history)
 {
     if (!QDir().mkpath(dir))
         return std::nullopt;
     const QString program = dir + QStringLiteral("/tarvolin");
-    if (!QFile::copy(QString::fromStdString(options.tarvolin), program) ||
+    const QString executable = QString::fromStdString(options.tarvolin);
+    const QString module =
+        QFileInfo(executable).dir().filePath(QStringLiteral("tarvolin-window.so"));
+    if (!QFile::copy(executable, program) ||
+        !QFile::copy(module, dir + QStringLiteral("/tarvolin-window.so")) ||
         !QFile::copy(QString::fromStdString(options.engines), dir + QStringLiteral("/search.txt")))
         return std::nullopt;
     SaveTextList(dir + QStringLiteral("/hist.txt"), history);
