@@ -65,6 +65,20 @@ QString displayedStart(const QString &text)
     return text.left(length);
 }
 
+// The upper-case forms of texts, one after another, and where each one ends.
+void appendUpperForms(const QStringList &texts, QString &upper, QList<qsizetype> &ends)
+{
+    qsizetype length = 0;
+    for (const QString &text : texts)
+        length += text.size();
+    upper.reserve(length);
+    ends.reserve(texts.size());
+    for (const QString &text : texts) {
+        appendSimpleUpper(upper, text);
+        ends.append(upper.size());
+    }
+}
+
 } // namespace
 
 TextListModel::TextListModel(QObject *parent)
@@ -88,29 +102,41 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 
 void TextListModel::setTexts(QStringList texts)
 {
-    qsizetype length = 0;
-    for (const QString &text : std::as_const(texts))
-        length += text.size();
     QString upper;
-    upper.reserve(length);
     QList<qsizetype> ends;
-    ends.reserve(texts.size());
-    for (const QString &text : std::as_const(texts)) {
-        appendSimpleUpper(upper, text);
-        ends.append(upper.size());
-    }
+    appendUpperForms(texts, upper, ends);
     beginResetModel();
     m_texts = std::move(texts);
     m_upperTexts = std::move(upper);
     m_upperEnds = std::move(ends);
+    m_upperMade = true;
     endResetModel();
+}
+
+void TextListModel::makeUpperForms() const
+{
+    if (m_upperMade)
+        return;
+    appendUpperForms(m_texts, m_upperTexts, m_upperEnds);
+    m_upperMade = true;
 }
 
 void TextListModel::setMatches(const TextListModel &source, QStringView part)
 {
-    QStringList texts;
-    QString upper;
-    QList<qsizetype> ends;
+    if (&source == this) {
+        TextListModel copy;
+        copy.setTexts(m_texts);
+        setMatches(copy, part);
+        return;
+    }
+    source.makeUpperForms();
+    beginResetModel();
+    // The lists keep their memory from one keystroke to the next: a fresh list of
+    // thousands of matches would be fresh pages from the kernel every time.
+    m_texts.clear();
+    m_upperTexts.clear();
+    m_upperEnds.clear();
+    m_upperMade = false;
     const qsizetype rows = source.m_texts.size();
     if (!part.isEmpty() && rows > 0) {
         const QString upperPart = simpleUpper(part);
@@ -125,33 +151,27 @@ void TextListModel::setMatches(const TextListModel &source, QStringView part)
             // The entry the match starts in. A match that runs on into the next entry
             // means that this entry does not hold part: it is the leftmost one.
             row = std::upper_bound(firstEnd + row, source.m_upperEnds.cend(), found) - firstEnd;
-            const qsizetype start = source.upperStart(row);
             const qsizetype end = source.m_upperEnds.at(row);
-            if (found + upperPart.size() <= end) {
-                texts.append(source.m_texts.at(row));
-                upper.append(all.sliced(start, end - start));
-                ends.append(upper.size());
-            }
+            if (found + upperPart.size() <= end)
+                m_texts.append(source.m_texts.at(row));
             from = end;
             ++row;
         }
     }
-    beginResetModel();
-    m_texts = std::move(texts);
-    m_upperTexts = std::move(upper);
-    m_upperEnds = std::move(ends);
     endResetModel();
 }
 
 void TextListModel::insertAtTop(const QString &text)
 {
-    const QString upper = simpleUpper(text);
     beginInsertRows({}, 0, 0);
     m_texts.prepend(text);
-    m_upperTexts.prepend(upper);
-    for (qsizetype &end : m_upperEnds)
-        end += upper.size();
-    m_upperEnds.prepend(upper.size());
+    if (m_upperMade) {
+        const QString upper = simpleUpper(text);
+        m_upperTexts.prepend(upper);
+        for (qsizetype &end : m_upperEnds)
+            end += upper.size();
+        m_upperEnds.prepend(upper.size());
+    }
     endInsertRows();
 }
 
@@ -159,6 +179,13 @@ void TextListModel::moveToTop(qsizetype row)
 {
     if (row <= 0 || row >= m_texts.size())
         return;
+    if (!m_upperMade) {
+        const int from = static_cast<int>(row);
+        beginMoveRows({}, from, from, {}, 0);
+        m_texts.move(row, 0);
+        endMoveRows();
+        return;
+    }
     const qsizetype start = upperStart(row);
     const qsizetype end = m_upperEnds.at(row);
     const qsizetype length = end - start;
@@ -183,9 +210,11 @@ void TextListModel::truncate(qsizetype rows)
         return;
     rows = std::max<qsizetype>(rows, 0);
     beginRemoveRows({}, static_cast<int>(rows), static_cast<int>(m_texts.size() - 1));
+    if (m_upperMade) {
+        m_upperTexts.truncate(upperStart(rows));
+        m_upperEnds.resize(rows);
+    }
     m_texts.resize(rows);
-    m_upperTexts.truncate(upperStart(rows));
-    m_upperEnds.resize(rows);
     endRemoveRows();
 }
 

@@ -33,7 +33,8 @@ public:
     // Replaces every entry at once.
     void setTexts(QStringList texts);
     // Replaces every entry with the entries of source that contain part
-    // (ContainsText), in the source's order.
+    // (ContainsText), in the source's order. The upper-case forms of the matches are
+    // left to be made when first needed: the suggestions are shown, not searched.
     void setMatches(const TextListModel &source, QStringView part);
     void insertAtTop(const QString &text);
     void moveToTop(qsizetype row);
@@ -42,12 +43,15 @@ public:
 
 private:
     qsizetype upperStart(qsizetype row) const { return row == 0 ? 0 : m_upperEnds.at(row - 1); }
+    // Makes the upper-case forms of every entry, unless they are there.
+    void makeUpperForms() const;
 
     QStringList m_texts;
     // The simpleUpper form of every entry, with nothing between them; entry i's form
-    // ends at m_upperEnds[i].
-    QString m_upperTexts;
-    QList<qsizetype> m_upperEnds;
+    // ends at m_upperEnds[i]. Both are empty until made when m_upperMade is false.
+    mutable QString m_upperTexts;
+    mutable QList<qsizetype> m_upperEnds;
+    mutable bool m_upperMade = true;
 };
 
 } // namespace Tarvolin

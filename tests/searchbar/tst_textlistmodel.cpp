@@ -42,6 +42,7 @@ private slots:
     void suggestionsAreTheEntriesContainingTheQuery_data();
     void suggestionsAreTheEntriesContainingTheQuery();
     void suggestionsMatchContainmentOnGeneratedHistories();
+    void historyStaysSearchableThroughEveryChange_data();
     void historyStaysSearchableThroughEveryChange();
 };
 
@@ -106,14 +107,30 @@ void TestTextListModel::suggestionsMatchContainmentOnGeneratedHistories()
     }
 }
 
+// A list filled by a search makes its upper-case forms only when it is searched in
+// turn: changed before that, it must still be searched as it stands.
+void TestTextListModel::historyStaysSearchableThroughEveryChange_data()
+{
+    QTest::addColumn<bool>("filledBySearch");
+    QTest::newRow("filled whole") << false;
+    QTest::newRow("filled by a search") << true;
+}
+
 void TestTextListModel::historyStaysSearchableThroughEveryChange()
 {
+    QFETCH(bool, filledBySearch);
     QRandomGenerator random(815);
     TextListModel history;
     QStringList expected;
     for (int i = 0; i < 40; ++i)
-        expected.append(randomText(random, 16));
-    history.setTexts(expected);
+        expected.append(QLatin1Char('#') + randomText(random, 16));
+    if (filledBySearch) {
+        TextListModel source;
+        source.setTexts(expected);
+        history.setMatches(source, u"#");
+    } else {
+        history.setTexts(expected);
+    }
     TextListModel suggestions;
     for (int step = 0; step < 300; ++step) {
         switch (random.bounded(4)) {
