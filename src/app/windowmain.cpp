@@ -6,7 +6,10 @@
 #include "platform/systemdesktopservices.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QSettings>
 
 namespace {
@@ -31,6 +34,25 @@ void keepQtSettingsInMemory()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }
 
+// The program's picture at each size the module holds, as plain pixels: an image file
+// would have Qt try every image format plugin of the system on it, at every start.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 64, 128}) {
+        QFile file(QStringLiteral(":/icons/tarvolin-%1.rgba").arg(size));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray pixels = file.readAll();
+        if (pixels.size() != qsizetype(size) * size * 4)
+            continue;
+        const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size, size,
+                           size * 4, QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 } // namespace
 
 extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket)
@@ -38,7 +60,7 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket)
     preferX11();
     QApplication application(argc, argv);
     keepQtSettingsInMemory();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvolin.svg")));
+    QApplication::setWindowIcon(windowIcon());
     Tarvolin::SystemDesktopServices services;
     Tarvolin::TForm1 form(services, QCoreApplication::applicationDirPath());
     Tarvolin::InstanceServer summons(summonSocket);
