@@ -1,16 +1,16 @@
 #include "searchbar/layoutregistry.h"
 
-#include <QByteArray>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <array>
-#include <libxml/xmlreader.h>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Tarvolin {
@@ -22,126 +22,136 @@ struct ContextDeleter
     void operator()(xkb_context *context) const { xkb_context_unref(context); }
 };
 
-struct ReaderDeleter
-{
-    void operator()(xmlTextReader *reader) const { xmlFreeTextReader(reader); }
-};
-
 // What the files read so far say about the wanted layout and variant.
 struct Lookup
 {
-    QByteArray layout;
-    QByteArray variant; // empty: the layout alone
+    QString layout;
+    QString variant; // empty: the layout alone
     // Set once the first layout (variant) of the wanted name has been read: its first
     // code, empty when it lists none.
-    std::optional<QByteArray> layoutCode;
-    std::optional<QByteArray> variantCode;
+    std::optional<QString> layoutCode;
+    std::optional<QString> variantCode;
 
     bool complete() const { return layoutCode && (variant.isEmpty() || variantCode); }
 };
 
-// The elements of a registry file, from its root down, that the look-up reads.
-constexpr std::string_view RootElement = "xkbConfigRegistry";
-constexpr std::array<std::string_view, 2> SkippedLists = {"modelList", "optionList"};
+// The elements of a registry file that the look-up reads.
+enum class Element {
+    Root,
+    LayoutList,
+    Layout,
+    ConfigItem,
+    Name,
+    LanguageList,
+    Iso639Id,
+    VariantList,
+    Variant,
+    Skipped,
+    Other
+};
 
-bool endsWith(const std::vector<std::string_view> &path,
-              std::initializer_list<std::string_view> tail, std::size_t size)
+Element elementOf(QStringView name, std::size_t depth)
 {
-    if (path.size() != size)
-        return false;
-    std::size_t i = size - tail.size();
-    for (const std::string_view name : tail) {
-        if (path[i++] != name)
-            return false;
+    if (depth == 0)
+        return name == u"xkbConfigRegistry" ? Element::Root : Element::Other;
+    // Models and options hold nothing wanted: the reader passes over them.
+    if (depth == 1 && (name == u"modelList" || name == u"optionList"))
+        return Element::Skipped;
+    static constexpr std::pair<std::u16string_view, Element> Names[] = {
+        {u"layoutList", Element::LayoutList},     {u"layout", Element::Layout},
+        {u"configItem", Element::ConfigItem},     {u"name", Element::Name},
+        {u"languageList", Element::LanguageList}, {u"iso639Id", Element::Iso639Id},
+        {u"variantList", Element::VariantList},   {u"variant", Element::Variant},
+    };
+    for (const auto &[text, element] : Names) {
+        if (name == QStringView(text.data(), qsizetype(text.size())))
+            return element;
     }
-    return true;
+    return Element::Other;
+}
+
+bool endsWith(const std::vector<Element> &path, std::initializer_list<Element> tail)
+{
+    return path.size() == tail.size() + 1 && std::equal(tail.begin(), tail.end(), path.begin() + 1);
 }
 
 // Reads one registry file through its <layoutList> until the look-up is complete.
-// False when the file cannot be read or is not well-formed XML.
+// False when the file cannot be read, is not well-formed XML or is no registry.
+// QXmlStreamReader fetches no external DTD and bounds entity expansion.
 bool readRegistryFile(const QString &file, Lookup &lookup)
 {
-    // No network, no DTD (the registry library validates against one; its content
-    // does not change what is read here), and no messages: the program keeps no log.
-    const std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForFile(
-        QFile::encodeName(file).constData(), nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!reader)
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
         return false;
-    xmlTextReaderSetErrorHandler(
-        reader.get(), [](void *, const char *, xmlParserSeverities, xmlTextReaderLocatorPtr) {},
-        nullptr);
+    QXmlStreamReader xml(&input);
 
-    std::vector<std::string_view> path;
-    QByteArray layoutName;
-    QByteArray layoutCode;
+    using enum Element;
+    std::vector<Element> path;
+    QString layoutName;
+    QString layoutCode;
     bool inWantedLayout = false;
-    QByteArray variantName;
-    QByteArray variantCode;
+    QString variantName;
+    QString variantCode;
 
-    int status = xmlTextReaderRead(reader.get());
-    while (status == 1) {
-        const int depth = xmlTextReaderDepth(reader.get());
-        const int type = xmlTextReaderNodeType(reader.get());
-        if (depth < 0 || (depth == 0 && type == XML_READER_TYPE_ELEMENT &&
-                          std::string_view(reinterpret_cast<const char *>(
-                              xmlTextReaderConstLocalName(reader.get()))) != RootElement))
-            return false;
-        const auto size = static_cast<std::size_t>(depth);
-        if (type == XML_READER_TYPE_ELEMENT) {
-            path.resize(size);
-            path.emplace_back(
-                reinterpret_cast<const char *>(xmlTextReaderConstLocalName(reader.get())));
-            // Models, options and the variants of other layouts hold nothing wanted:
-            // the reader passes over them without reporting their insides.
-            const bool otherVariants = endsWith(path, {"layout", "variantList"}, 4) &&
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const Element element = elementOf(xml.name(), path.size());
+            if (path.empty() && element != Root)
+                return false;
+            path.push_back(element);
+            // The variants of other layouts hold nothing wanted either.
+            const bool otherVariants = endsWith(path, {LayoutList, Layout, VariantList}) &&
                                        (!inWantedLayout || lookup.variant.isEmpty());
-            if ((size == 1 && std::find(SkippedLists.begin(), SkippedLists.end(), path.back()) !=
-                                  SkippedLists.end()) ||
-                otherVariants) {
-                status = xmlTextReaderNext(reader.get());
-                continue;
-            }
-            if (endsWith(path, {"layoutList", "layout"}, 3)) {
+            if (element == Skipped || otherVariants) {
+                xml.skipCurrentElement();
+                path.pop_back();
+            } else if (endsWith(path, {LayoutList, Layout})) {
                 layoutName.clear();
                 layoutCode.clear();
                 inWantedLayout = false;
-            } else if (endsWith(path, {"variantList", "variant"}, 5)) {
+            } else if (endsWith(path, {LayoutList, Layout, VariantList, Variant})) {
                 variantName.clear();
                 variantCode.clear();
+            } else if (endsWith(path, {LayoutList, Layout, ConfigItem, Name})) {
+                layoutName = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                path.pop_back();
+            } else if (endsWith(path, {LayoutList, Layout, ConfigItem, LanguageList, Iso639Id})) {
+                const QString code = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                if (layoutCode.isEmpty() && code.size() == 3)
+                    layoutCode = code;
+                path.pop_back();
+            } else if (endsWith(path,
+                                {LayoutList, Layout, VariantList, Variant, ConfigItem, Name})) {
+                variantName = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                path.pop_back();
+            } else if (endsWith(path, {LayoutList, Layout, VariantList, Variant, ConfigItem,
+                                       LanguageList, Iso639Id})) {
+                const QString code = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                if (variantCode.isEmpty() && code.size() == 3)
+                    variantCode = code;
+                path.pop_back();
             }
-        } else if (type == XML_READER_TYPE_TEXT) {
-            path.resize(size);
-            const auto *value =
-                reinterpret_cast<const char *>(xmlTextReaderConstValue(reader.get()));
-            const QByteArray text = value ? QByteArray(value) : QByteArray();
-            if (endsWith(path, {"layout", "configItem", "name"}, 5))
-                layoutName = text;
-            else if (endsWith(path, {"layout", "configItem", "languageList", "iso639Id"}, 6) &&
-                     layoutCode.isEmpty() && text.size() == 3)
-                layoutCode = text;
-            else if (endsWith(path, {"variant", "configItem", "name"}, 7))
-                variantName = text;
-            else if (endsWith(path, {"variant", "configItem", "languageList", "iso639Id"}, 8) &&
-                     variantCode.isEmpty() && text.size() == 3)
-                variantCode = text;
-        } else if (type == XML_READER_TYPE_END_ELEMENT) {
-            path.resize(size + 1);
-            if (endsWith(path, {"layout", "configItem"}, 4)) {
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (endsWith(path, {LayoutList, Layout, ConfigItem})) {
                 inWantedLayout = layoutName == lookup.layout;
                 if (inWantedLayout && !lookup.layoutCode)
                     lookup.layoutCode = layoutCode;
-            } else if (endsWith(path, {"variant", "configItem"}, 6) && inWantedLayout &&
-                       variantName == lookup.variant && !lookup.variantCode) {
+            } else if (endsWith(path, {LayoutList, Layout, VariantList, Variant, ConfigItem}) &&
+                       inWantedLayout && variantName == lookup.variant && !lookup.variantCode) {
                 lookup.variantCode = variantCode;
             }
-            path.resize(size);
+            path.pop_back();
             if (lookup.complete())
                 return true;
+            break;
+        default:
+            break;
         }
-        status = xmlTextReaderRead(reader.get());
     }
-    return status == 0;
+    return !xml.hasError();
 }
 
 } // namespace
@@ -168,7 +178,7 @@ QStringList layoutRegistryFiles()
 QString registryLanguageCode(const QStringList &files, const QString &layout,
                              const QString &variant)
 {
-    Lookup lookup{layout.toUtf8(), variant.toUtf8(), std::nullopt, std::nullopt};
+    Lookup lookup{layout, variant, std::nullopt, std::nullopt};
     if (lookup.layout.isEmpty())
         return {};
     for (const QString &file : files) {
@@ -179,10 +189,9 @@ QString registryLanguageCode(const QStringList &files, const QString &layout,
         if (lookup.complete())
             break;
     }
-    const QByteArray code = lookup.variantCode && !lookup.variantCode->isEmpty()
-                                ? *lookup.variantCode
-                                : lookup.layoutCode.value_or(QByteArray());
-    return QString::fromUtf8(code);
+    return lookup.variantCode && !lookup.variantCode->isEmpty()
+               ? *lookup.variantCode
+               : lookup.layoutCode.value_or(QString());
 }
 
 } // namespace Tarvolin
