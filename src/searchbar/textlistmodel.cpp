@@ -87,17 +87,37 @@ TextListModel::TextListModel(QObject *parent)
 
 int TextListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
+    return parent.isValid() ? 0 : static_cast<int>(size());
 }
 
 QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_texts.size())
+    if (!index.isValid() || index.row() >= size())
         return {};
     // No tooltip: an entry is plain text, and a tooltip would render it as rich text.
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return displayedStart(m_texts.at(index.row()));
+        return displayedStart(at(index.row()));
     return {};
+}
+
+QStringList TextListModel::texts() const
+{
+    if (!m_matching)
+        return m_texts;
+    QStringList entries;
+    entries.reserve(m_matchRows.size());
+    for (const qsizetype row : m_matchRows)
+        entries.append(m_texts.at(row));
+    return entries;
+}
+
+void TextListModel::ownEntries()
+{
+    if (!m_matching)
+        return;
+    m_texts = texts();
+    m_matchRows.clear();
+    m_matching = false;
 }
 
 void TextListModel::setTexts(QStringList texts)
@@ -107,6 +127,8 @@ void TextListModel::setTexts(QStringList texts)
     appendUpperForms(texts, upper, ends);
     beginResetModel();
     m_texts = std::move(texts);
+    m_matchRows.clear();
+    m_matching = false;
     m_upperTexts = std::move(upper);
     m_upperEnds = std::move(ends);
     m_upperMade = true;
@@ -123,17 +145,18 @@ void TextListModel::makeUpperForms() const
 
 void TextListModel::setMatches(const TextListModel &source, QStringView part)
 {
-    if (&source == this) {
-        TextListModel copy;
-        copy.setTexts(m_texts);
-        setMatches(copy, part);
+    if (&source == this || source.m_matching) {
+        TextListModel entries;
+        entries.setTexts(source.texts());
+        setMatches(entries, part);
         return;
     }
     source.makeUpperForms();
     beginResetModel();
-    // The lists keep their memory from one keystroke to the next: a fresh list of
-    // thousands of matches would be fresh pages from the kernel every time.
-    m_texts.clear();
+    // Shared, not copied. The rows keep their memory from one keystroke to the next.
+    m_texts = source.m_texts;
+    m_matchRows.clear();
+    m_matching = true;
     m_upperTexts.clear();
     m_upperEnds.clear();
     m_upperMade = false;
@@ -153,7 +176,7 @@ void TextListModel::setMatches(const TextListModel &source, QStringView part)
             row = std::upper_bound(firstEnd + row, source.m_upperEnds.cend(), found) - firstEnd;
             const qsizetype end = source.m_upperEnds.at(row);
             if (found + upperPart.size() <= end)
-                m_texts.append(source.m_texts.at(row));
+                m_matchRows.append(row);
             from = end;
             ++row;
         }
@@ -163,6 +186,7 @@ void TextListModel::setMatches(const TextListModel &source, QStringView part)
 
 void TextListModel::insertAtTop(const QString &text)
 {
+    ownEntries();
     beginInsertRows({}, 0, 0);
     m_texts.prepend(text);
     if (m_upperMade) {
@@ -177,8 +201,9 @@ void TextListModel::insertAtTop(const QString &text)
 
 void TextListModel::moveToTop(qsizetype row)
 {
-    if (row <= 0 || row >= m_texts.size())
+    if (row <= 0 || row >= size())
         return;
+    ownEntries();
     if (!m_upperMade) {
         const int from = static_cast<int>(row);
         beginMoveRows({}, from, from, {}, 0);
@@ -206,8 +231,9 @@ void TextListModel::moveToTop(qsizetype row)
 
 void TextListModel::truncate(qsizetype rows)
 {
-    if (rows >= m_texts.size())
+    if (rows >= size())
         return;
+    ownEntries();
     rows = std::max<qsizetype>(rows, 0);
     beginRemoveRows({}, static_cast<int>(rows), static_cast<int>(m_texts.size() - 1));
     if (m_upperMade) {

@@ -26,15 +26,18 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    const QStringList &texts() const { return m_texts; }
-    qsizetype size() const { return m_texts.size(); }
-    QString at(qsizetype row) const { return m_texts.at(row); }
+    QStringList texts() const;
+    qsizetype size() const { return m_matching ? m_matchRows.size() : m_texts.size(); }
+    QString at(qsizetype row) const { return m_texts.at(m_matching ? m_matchRows.at(row) : row); }
 
     // Replaces every entry at once.
     void setTexts(QStringList texts);
     // Replaces every entry with the entries of source that contain part
-    // (ContainsText), in the source's order. The upper-case forms of the matches are
-    // left to be made when first needed: the suggestions are shown, not searched.
+    // (ContainsText), in the source's order.
+    // The model then shares the source's list as it is and keeps the rows of the
+    // matches: copying thousands of texts would touch each one's memory, most of
+    // a wide keystroke. A later change to the source leaves these entries as they
+    // were. Upper-case forms of the matches are made only when they are searched.
     void setMatches(const TextListModel &source, QStringView part);
     void insertAtTop(const QString &text);
     void moveToTop(qsizetype row);
@@ -42,11 +45,17 @@ public:
     void truncate(qsizetype rows);
 
 private:
+    // Turns the rows of matches into a list of entries of its own.
+    void ownEntries();
     qsizetype upperStart(qsizetype row) const { return row == 0 ? 0 : m_upperEnds.at(row - 1); }
     // Makes the upper-case forms of every entry, unless they are there.
     void makeUpperForms() const;
 
+    // The entries; while m_matching, the source's entries at the last setMatches, and
+    // the entries of this model are those at m_matchRows.
     QStringList m_texts;
+    QList<qsizetype> m_matchRows;
+    bool m_matching = false;
     // The simpleUpper form of every entry, with nothing between them; entry i's form
     // ends at m_upperEnds[i]. Both are empty until made when m_upperMade is false.
     mutable QString m_upperTexts;

@@ -42,6 +42,8 @@ private slots:
     void suggestionsAreTheEntriesContainingTheQuery_data();
     void suggestionsAreTheEntriesContainingTheQuery();
     void suggestionsMatchContainmentOnGeneratedHistories();
+    void suggestionsStayAsFoundWhenTheHistoryChanges();
+    void suggestionsOfSuggestions();
     void historyStaysSearchableThroughEveryChange_data();
     void historyStaysSearchableThroughEveryChange();
 };
@@ -105,6 +107,45 @@ void TestTextListModel::suggestionsMatchContainmentOnGeneratedHistories()
             QCOMPARE(matches(history, part), entriesContaining(history, part));
         }
     }
+}
+
+// The suggestions share the history's list: a change to the history afterwards, as a
+// search makes, must not change what they show.
+void TestTextListModel::suggestionsStayAsFoundWhenTheHistoryChanges()
+{
+    TextListModel history;
+    history.setTexts({"cats", "dogs", "cat food", "birds"});
+    TextListModel suggestions;
+    suggestions.setMatches(history, u"cat");
+    const QStringList found = {"cats", "cat food"};
+
+    history.insertAtTop(QStringLiteral("catalogue"));
+    history.moveToTop(3);
+    history.truncate(2);
+    QCOMPARE(history.texts(), QStringList({"cat food", "catalogue"}));
+    QCOMPARE(suggestions.texts(), found);
+    QCOMPARE(suggestions.size(), 2);
+    QCOMPARE(suggestions.at(1), QStringLiteral("cat food"));
+    QCOMPARE(suggestions.rowCount(), 2);
+    QCOMPARE(suggestions.data(suggestions.index(0), Qt::DisplayRole).toString(),
+             QStringLiteral("cats"));
+}
+
+// Searching the suggestions themselves, and changing them, works on what they show.
+void TestTextListModel::suggestionsOfSuggestions()
+{
+    TextListModel history;
+    history.setTexts({"red cat", "blue dog", "red dog", "blue cat"});
+    TextListModel reds;
+    reds.setMatches(history, u"red");
+    TextListModel redDogs;
+    redDogs.setMatches(reds, u"dog");
+    QCOMPARE(redDogs.texts(), QStringList({"red dog"}));
+    reds.setMatches(reds, u"cat");
+    QCOMPARE(reds.texts(), QStringList({"red cat"}));
+    reds.insertAtTop(QStringLiteral("red fox"));
+    QCOMPARE(reds.texts(), QStringList({"red fox", "red cat"}));
+    QCOMPARE(history.texts(), QStringList({"red cat", "blue dog", "red dog", "blue cat"}));
 }
 
 // A list filled by a search makes its upper-case forms only when it is searched in
