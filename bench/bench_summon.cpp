@@ -91,32 +91,32 @@ class Watcher
 {
 public:
     Watcher()
-        : display_(XOpenDisplay(nullptr))
+        : m_display(XOpenDisplay(nullptr))
     {
-        if (!display_)
+        if (!m_display)
             return;
         XSetErrorHandler(ignoreXError);
-        root_ = DefaultRootWindow(display_);
-        activeWindow_ = atom("_NET_ACTIVE_WINDOW");
-        stacking_ = atom("_NET_CLIENT_LIST_STACKING");
-        XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
+        m_root = DefaultRootWindow(m_display);
+        m_activeWindow = atom("_NET_ACTIVE_WINDOW");
+        m_stacking = atom("_NET_CLIENT_LIST_STACKING");
+        XSelectInput(m_display, m_root, PropertyChangeMask | SubstructureNotifyMask);
     }
     ~Watcher()
     {
-        if (cover_ != None)
-            XDestroyWindow(display_, cover_);
-        if (display_)
-            XCloseDisplay(display_);
+        if (m_cover != None)
+            XDestroyWindow(m_display, m_cover);
+        if (m_display)
+            XCloseDisplay(m_display);
     }
     Watcher(const Watcher &) = delete;
     Watcher &operator=(const Watcher &) = delete;
 
-    bool ok() const { return display_ != nullptr; }
+    bool ok() const { return m_display != nullptr; }
 
     bool hasWindowManager()
     {
         const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-        const std::optional<Window> manager = windowProperty(root_, check);
+        const std::optional<Window> manager = windowProperty(m_root, check);
         return manager && windowProperty(*manager, check) == manager;
     }
 
@@ -129,17 +129,17 @@ public:
     bool findProgramWindow(pid_t pid)
     {
         return waitUntil(std::chrono::seconds(20), [&] {
-            for (const Window window : windowList(root_, atom("_NET_CLIENT_LIST"))) {
+            for (const Window window : windowList(m_root, atom("_NET_CLIENT_LIST"))) {
                 const std::vector<Window> pids =
                     windowList(window, atom("_NET_WM_PID"), XA_CARDINAL);
                 char *name = nullptr;
-                const bool named = XFetchName(display_, window, &name) && name &&
+                const bool named = XFetchName(m_display, window, &name) && name &&
                                    std::strcmp(name, "Tarvolin") == 0;
                 if (name)
                     XFree(name);
                 if (named && !pids.empty() && static_cast<pid_t>(pids.front()) == pid) {
-                    program_ = window;
-                    XSelectInput(display_, program_, StructureNotifyMask);
+                    m_program = window;
+                    XSelectInput(m_display, m_program, StructureNotifyMask);
                     return true;
                 }
             }
@@ -151,19 +151,19 @@ public:
     bool putAway(Scenario scenario)
     {
         if (scenario == Scenario::Minimised) {
-            XIconifyWindow(display_, program_, DefaultScreen(display_));
-            return waitUntil(std::chrono::seconds(5), [&] { return !isViewable(program_); });
+            XIconifyWindow(m_display, m_program, DefaultScreen(m_display));
+            return waitUntil(std::chrono::seconds(5), [&] { return !isViewable(m_program); });
         }
-        if (cover_ == None && !makeCover())
+        if (m_cover == None && !makeCover())
             return false;
-        if (!isViewable(program_)) {
-            activate(program_);
-            if (!waitUntil(std::chrono::seconds(5), [&] { return isViewable(program_); }))
+        if (!isViewable(m_program)) {
+            activate(m_program);
+            if (!waitUntil(std::chrono::seconds(5), [&] { return isViewable(m_program); }))
                 return false;
         }
-        activate(cover_);
+        activate(m_cover);
         return waitUntil(std::chrono::seconds(5),
-                         [&] { return activeWindow() == cover_ && topWindow() == cover_; });
+                         [&] { return activeWindow() == m_cover && topWindow() == m_cover; });
     }
 
     Sample summon(const std::string &program)
@@ -177,20 +177,20 @@ public:
         const Clock::time_point deadline = start + std::chrono::seconds(5);
         while (Clock::now() < deadline && (std::isnan(sample.raised) || std::isnan(sample.active) ||
                                            std::isnan(sample.ended))) {
-            while (XPending(display_)) {
+            while (XPending(m_display)) {
                 XEvent event;
-                XNextEvent(display_, &event);
+                XNextEvent(m_display, &event);
             }
-            if (std::isnan(sample.raised) && isViewable(program_) && topWindow() == program_)
+            if (std::isnan(sample.raised) && isViewable(m_program) && topWindow() == m_program)
                 sample.raised = millisecondsSince(start);
-            if (std::isnan(sample.active) && activeWindow() == program_)
+            if (std::isnan(sample.active) && activeWindow() == m_program)
                 sample.active = millisecondsSince(start);
             int status = 0;
             if (std::isnan(sample.ended) && waitpid(pid, &status, WNOHANG) == pid) {
                 sample.ended = millisecondsSince(start);
                 sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
-            pollfd entry{ConnectionNumber(display_), POLLIN, 0};
+            pollfd entry{ConnectionNumber(m_display), POLLIN, 0};
             poll(&entry, 1, 1);
         }
         if (std::isnan(sample.ended))
@@ -199,7 +199,7 @@ public:
     }
 
 private:
-    Atom atom(const char *name) { return XInternAtom(display_, name, False); }
+    Atom atom(const char *name) { return XInternAtom(m_display, name, False); }
 
     template <typename Condition>
     bool waitUntil(std::chrono::milliseconds limit, Condition condition)
@@ -216,10 +216,10 @@ private:
 
     void drain()
     {
-        XSync(display_, False);
-        while (XPending(display_)) {
+        XSync(m_display, False);
+        while (XPending(m_display)) {
             XEvent event;
-            XNextEvent(display_, &event);
+            XNextEvent(m_display, &event);
         }
     }
 
@@ -231,7 +231,7 @@ private:
         unsigned long remaining = 0;
         unsigned char *data = nullptr;
         std::vector<Window> windows;
-        if (XGetWindowProperty(display_, window, property, 0, 1024, False, type, &actualType,
+        if (XGetWindowProperty(m_display, window, property, 0, 1024, False, type, &actualType,
                                &format, &count, &remaining, &data) == Success &&
             data && actualType == type && format == 32) {
             const auto *items = reinterpret_cast<const unsigned long *>(data);
@@ -250,18 +250,18 @@ private:
         return windows.front();
     }
 
-    Window activeWindow() { return windowProperty(root_, activeWindow_).value_or(None); }
+    Window activeWindow() { return windowProperty(m_root, m_activeWindow).value_or(None); }
 
     Window topWindow()
     {
-        const std::vector<Window> stacking = windowList(root_, stacking_);
+        const std::vector<Window> stacking = windowList(m_root, m_stacking);
         return stacking.empty() ? None : stacking.back();
     }
 
     bool isViewable(Window window)
     {
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, window, &attributes) &&
+        return XGetWindowAttributes(m_display, window, &attributes) &&
                attributes.map_state == IsViewable;
     }
 
@@ -271,33 +271,33 @@ private:
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
-        event.xclient.message_type = activeWindow_;
+        event.xclient.message_type = m_activeWindow;
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2;
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+        XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &event);
-        XFlush(display_);
+        XFlush(m_display);
     }
 
     bool makeCover()
     {
-        const int screen = DefaultScreen(display_);
-        cover_ = XCreateSimpleWindow(display_, root_, 0, 0,
-                                     static_cast<unsigned>(DisplayWidth(display_, screen)),
-                                     static_cast<unsigned>(DisplayHeight(display_, screen)), 0,
-                                     BlackPixel(display_, screen), WhitePixel(display_, screen));
-        XStoreName(display_, cover_, "bench_summon cover");
-        XMapWindow(display_, cover_);
-        return waitUntil(std::chrono::seconds(5), [&] { return isViewable(cover_); });
+        const int screen = DefaultScreen(m_display);
+        m_cover = XCreateSimpleWindow(m_display, m_root, 0, 0,
+                                      static_cast<unsigned>(DisplayWidth(m_display, screen)),
+                                      static_cast<unsigned>(DisplayHeight(m_display, screen)), 0,
+                                      BlackPixel(m_display, screen), WhitePixel(m_display, screen));
+        XStoreName(m_display, m_cover, "bench_summon cover");
+        XMapWindow(m_display, m_cover);
+        return waitUntil(std::chrono::seconds(5), [&] { return isViewable(m_cover); });
     }
 
-    Display *display_ = nullptr;
-    Window root_ = None;
-    Window program_ = None;
-    Window cover_ = None;
-    Atom activeWindow_ = None;
-    Atom stacking_ = None;
+    Display *m_display = nullptr;
+    Window m_root = None;
+    Window m_program = None;
+    Window m_cover = None;
+    Atom m_activeWindow = None;
+    Atom m_stacking = None;
 };
 
 struct Figures

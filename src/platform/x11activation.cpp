@@ -1,10 +1,7 @@
 #include "platform/x11activation.h"
 
 #include "platform/startupnotification.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "platform/x11display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,11 +19,6 @@ struct DisplayCloser
     void operator()(Display *display) const { XCloseDisplay(display); }
 };
 
-struct XFreeDeleter
-{
-    void operator()(unsigned char *data) const { XFree(data); }
-};
-
 // A window that went away meanwhile only makes a request fail; Xlib's default handler
 // would end the program.
 int ignoreError(Display *, XErrorEvent *)
@@ -38,23 +30,14 @@ class ErrorsIgnored final
 {
 public:
     ErrorsIgnored()
-        : previous_(XSetErrorHandler(ignoreError))
+        : m_previousHandler(XSetErrorHandler(ignoreError))
     {}
-    ~ErrorsIgnored() { XSetErrorHandler(previous_); }
+    ~ErrorsIgnored() { XSetErrorHandler(m_previousHandler); }
     Q_DISABLE_COPY_MOVE(ErrorsIgnored)
 
 private:
-    XErrorHandler previous_;
+    XErrorHandler m_previousHandler;
 };
-
-Display *applicationDisplay()
-{
-    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!application)
-        return nullptr;
-    const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
 
 Atom atom(Display *display, const char *name)
 {

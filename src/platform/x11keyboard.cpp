@@ -1,10 +1,9 @@
 #include "platform/x11keyboard.h"
 
+#include "platform/x11display.h"
 #include "searchbar/keyboardlayout.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -16,11 +15,6 @@ namespace Tarvolin {
 
 namespace {
 
-struct XFreeDeleter
-{
-    void operator()(unsigned char *data) const { XFree(data); }
-};
-
 struct KeyboardDeleter
 {
     void operator()(XkbDescPtr keyboard) const
@@ -28,16 +22,6 @@ struct KeyboardDeleter
         XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
     }
 };
-
-// Qt's own connection, so that Qt sees the group changes this program makes.
-Display *applicationDisplay()
-{
-    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!application)
-        return nullptr;
-    const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
 
 int groupCount(Display *display)
 {

@@ -1,0 +1,19 @@
+#pragma once
+
+// Xlib's display type, declared as Xlib does: Xlib's own header defines macros (Bool,
+// Status) that Qt's headers must not see, so it is included after them, in sources only.
+typedef struct _XDisplay Display;
+
+namespace Tarvolin {
+
+// Qt's own connection to the X server, so that Qt sees what this program changes there;
+// null without a Qt application on X11.
+Display *applicationDisplay();
+
+// Frees what Xlib handed out, for std::unique_ptr.
+struct XFreeDeleter
+{
+    void operator()(unsigned char *data) const;
+};
+
+} // namespace Tarvolin
