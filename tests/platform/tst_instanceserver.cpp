@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <sys/socket.h>
@@ -41,7 +42,8 @@ int connectTo(const char *path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    // The paths come from InstancePaths, which fit with their terminating NUL.
+    std::memcpy(address.sun_path, path, std::min(std::strlen(path), sizeof address.sun_path - 1));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         close(fd);
