@@ -170,7 +170,7 @@ void benchIdle()
     const double share =
         (processorSeconds() - before) / (static_cast<double>(clock.nsecsElapsed()) / 1e9) * 100;
     printRow("Long texts: idle processor time with a 1 MB query in the box, 10 s", "",
-             formatNumber(share) + " %", "", "< 1 %", share < 1);
+             formatNumber(share) + " %", "", "", "< 1 %", share < 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // hits all of them alike. Prints one table; the X server must be one that nothing
 // else draws on (scripts/bench starts its own Xvfb).
 #include "benchhistory.h"
+#include "benchtable.h"
 #include "textfiles/textlistfile.h"
 
 #include <QDir>
@@ -40,15 +41,9 @@
 extern char **environ;
 
 using namespace Tarvolin;
+using namespace Tarvolin::Bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A rectangle of the window, in window coordinates, that must hold more than one
 // colour once the content is drawn.
@@ -297,57 +292,6 @@ private:
     int m_damageEvent = 0;
 };
 
-struct Figures
-{
-    double minimum = NAN;
-    double median = NAN;
-    double maximum = NAN;
-};
-
-Figures summarise(std::vector<double> values)
-{
-    values.erase(
-        std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
-        values.end());
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
-
-std::string formatMilliseconds(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", value);
-    return text;
-}
-
-std::string formatMegabytes(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", value);
-    return text;
-}
-
-std::string formatRatio(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
-void printRow(const std::string &measure, const std::string &minimum, const std::string &median,
-              const std::string &maximum, const std::string &memory, const std::string &goal,
-              std::optional<bool> met)
-{
-    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", measure.c_str(), minimum.c_str(),
-                median.c_str(), maximum.c_str(), memory.c_str(), goal.c_str(),
-                met ? (*met ? "met" : "**missed**") : "");
-    std::fflush(stdout);
-}
-
 struct Options
 {
     int runs = 15;
@@ -539,7 +483,7 @@ int main(int argc, char **argv)
 
     const auto ratioRow = [](const std::string &what, double value, const std::string &goal,
                              std::optional<bool> met) {
-        printRow(what, "", formatRatio(value), "", "", goal, met);
+        printRow(what, "", formatNumber(value), "", "", goal, met);
     };
     struct Reference
     {

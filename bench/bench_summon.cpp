@@ -6,6 +6,8 @@
 // ended. Prints rows of the benchmarks' table, and its head unless --no-header. It needs
 // an X server that nothing else draws on, and starts a window manager (openbox) there
 // when none runs.
+#include "benchtable.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,17 +32,13 @@
 
 extern char **environ;
 
+using namespace Tarvolin::Bench;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr double GoalMs = 15.0;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 int ignoreXError(Display *, XErrorEvent *)
 {
@@ -300,49 +298,16 @@ private:
     Atom m_stacking = None;
 };
 
-struct Figures
-{
-    double minimum = NAN;
-    double median = NAN;
-    double maximum = NAN;
-    std::size_t missing = 0;
-};
-
-Figures summarise(std::vector<double> values)
-{
-    Figures figures;
-    const std::size_t all = values.size();
-    values.erase(
-        std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
-        values.end());
-    figures.missing = all - values.size();
-    if (values.empty())
-        return figures;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    figures.minimum = values.front();
-    figures.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    figures.maximum = values.back();
-    return figures;
-}
-
-std::string milliseconds(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, value < 10 ? "%.2f ms" : "%.1f ms", value);
-    return text;
-}
-
 // One row of the benchmarks' table: what, min, median, max, peak memory, goal, met.
 void row(const std::string &what, const Figures &figures, bool withGoal)
 {
     char goal[32] = "";
     if (withGoal)
         std::snprintf(goal, sizeof goal, "<= %.0f ms", GoalMs);
-    const char *met = !withGoal ? "" : figures.median <= GoalMs ? "met" : "**missed**";
-    std::printf("| %s | %s | %s | %s |  | %s | %s |\n", what.c_str(),
-                milliseconds(figures.minimum).c_str(), milliseconds(figures.median).c_str(),
-                milliseconds(figures.maximum).c_str(), goal, met);
+    const std::optional<bool> met =
+        withGoal ? std::optional<bool>(figures.median <= GoalMs) : std::nullopt;
+    printRow(what, formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
+             formatMilliseconds(figures.maximum), "", goal, met);
     if (figures.missing)
         std::fprintf(stderr, "%s: never reached in %zu runs\n", what.c_str(), figures.missing);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchtable.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -21,22 +23,9 @@ inline void useOffscreenPlatformByDefault()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-struct Figures
+inline Figures summarise(const QList<double> &milliseconds)
 {
-    double median = 0;
-    double minimum = 0;
-    double maximum = 0;
-};
-
-inline Figures summarise(QList<double> milliseconds)
-{
-    if (milliseconds.isEmpty())
-        return {};
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const qsizetype n = milliseconds.size();
-    const double median =
-        n % 2 ? milliseconds.at(n / 2) : (milliseconds.at(n / 2 - 1) + milliseconds.at(n / 2)) / 2;
-    return {median, milliseconds.first(), milliseconds.last()};
+    return summarise(std::vector<double>(milliseconds.begin(), milliseconds.end()));
 }
 
 inline double millisecondsOf(const QElapsedTimer &timer)
@@ -59,36 +48,11 @@ inline Figures measure(int runs, const std::function<void()> &setUp,
     return summarise(times);
 }
 
-// Every benchmark prints rows of one Markdown table (scripts/bench prints its
-// head): what, min, median, max, peak memory, goal, met. Notes go to stderr.
-inline void printRow(const std::string &what, const std::string &minimum, const std::string &median,
-                     const std::string &maximum, const std::string &goal, std::optional<bool> met)
-{
-    std::printf("| %s | %s | %s | %s |  | %s | %s |\n", what.c_str(), minimum.c_str(),
-                median.c_str(), maximum.c_str(), goal.c_str(),
-                met ? (*met ? "met" : "**missed**") : "");
-    std::fflush(stdout);
-}
-
-inline std::string formatMilliseconds(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, value < 10 ? "%.2f ms" : "%.1f ms", value);
-    return text;
-}
-
-inline std::string formatNumber(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
 // A time whose median must stay at or below goal milliseconds.
 inline void report(const std::string &what, const Figures &figures, double goal)
 {
     printRow(what, formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
-             formatMilliseconds(figures.maximum), "<= " + formatMilliseconds(goal),
+             formatMilliseconds(figures.maximum), "", "<= " + formatMilliseconds(goal),
              figures.median <= goal);
 }
 
@@ -96,19 +60,19 @@ inline void report(const std::string &what, const Figures &figures, double goal)
 inline void inform(const std::string &what, const Figures &figures)
 {
     printRow(what, formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
-             formatMilliseconds(figures.maximum), "", std::nullopt);
+             formatMilliseconds(figures.maximum), "", "", std::nullopt);
 }
 
 // A ratio of medians that must stay at or below goal.
 inline void reportRatio(const std::string &what, double ratio, double goal)
 {
-    printRow(what, "", formatNumber(ratio), "", "<= " + formatNumber(goal), ratio <= goal);
+    printRow(what, "", formatNumber(ratio), "", "", "<= " + formatNumber(goal), ratio <= goal);
 }
 
 // A yes-or-no check.
 inline void check(const std::string &what, bool holds)
 {
-    printRow(what, "", holds ? "yes" : "no", "", "yes", holds);
+    printRow(what, "", holds ? "yes" : "no", "", "", "yes", holds);
 }
 
 inline void note(const char *text)
