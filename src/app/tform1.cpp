@@ -52,6 +52,9 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
         createControls();
     }
     chainTabOrder();
+    // The start-up gives the query box the focus, not the first show: the window itself
+    // holds it until then, so after a start-up that failed no control has it.
+    setFocus();
     placeInitially();
 }
 

@@ -2,6 +2,7 @@
 #include "common/formfixture.h"
 #include "common/specialfiles.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 
@@ -96,6 +97,8 @@ private slots:
     void startUpWithNoFilesKeepsTheDefaults();
     void startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure_data();
     void startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure();
+    void failedStartUpLeavesNoControlWithTheFocus_data();
+    void failedStartUpLeavesNoControlWithTheFocus();
     void startUpRunsOnlyOnce_data();
     void startUpRunsOnlyOnce();
     void failedStartUpLeavesExistingFilesAsTheyWere_data();
@@ -212,6 +215,41 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
 
     QVERIFY(!window.startupTimer()->isActive());
     QVERIFY(window.services.errors.isEmpty());
+}
+
+void TestStartup::failedStartUpLeavesNoControlWithTheFocus_data()
+{
+    QTest::addColumn<QString>("colourText");
+    QTest::addColumn<bool>("historyReadable");
+    QTest::addColumn<bool>("queryBoxFocused");
+
+    QTest::newRow("start-up done") << "$00FFFFFF" << true << true;
+    QTest::newRow("colour is not a colour") << "#FFFFFF" << true << false;
+    QTest::newRow("history is a directory") << "$00FFFFFF" << false << false;
+}
+
+// The window's first show, as in a real run: nothing moves the focus before the start-up.
+void TestStartup::failedStartUpLeavesNoControlWithTheFocus()
+{
+    QFETCH(QString, colourText);
+    QFETCH(bool, historyReadable);
+    QFETCH(bool, queryBoxFocused);
+
+    FormFixture window;
+    window.writeSettings(customSettings(colourText));
+    window.writeHistory(historyLines);
+    if (!historyReadable)
+        QVERIFY(makeUnreadable(window, QStringLiteral("hist.txt"), Unreadable::Directory));
+    QVERIFY(window.show(Shown::Active));
+    QVERIFY(!window.queryBox()->hasFocus());
+    window.startUp();
+
+    QCOMPARE(window.queryBox()->hasFocus(), queryBoxFocused);
+    if (!queryBoxFocused) {
+        const QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused == nullptr || focused == window.form.get(),
+                 qPrintable(focused->objectName()));
+    }
 }
 
 void TestStartup::startUpRunsOnlyOnce_data()
