@@ -20,7 +20,7 @@ tarvolin_check_install_places()
 
 install(TARGETS tarvolin RUNTIME DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
 # The launcher loads the window from beside itself.
-install(TARGETS tarvolin_window LIBRARY DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
+install(TARGETS tarvolin_window_module LIBRARY DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
 install(FILES ${PROJECT_SOURCE_DIR}/data/tarvolin.svg
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 

@@ -1,9 +1,10 @@
 // The program's entry, in plain POSIX: before the window toolkit is loaded it settles
 // whether this start shows the window or summons the one already running on this
-// program directory, so that a summons costs milliseconds. Only the start that shows the
-// window loads the window module and with it the toolkit.
-#include "app/windowentry.h"
-#include "platform/singleinstance.h"
+// program directory, so that a summons costs milliseconds (instance/singleinstance.cpp;
+// the running window answers in platform/instanceserver.cpp). Only the start that shows
+// the window loads the window module (windowmodule/windowmain.cpp) and with it the toolkit.
+#include "instance/singleinstance.h"
+#include "windowmodule/windowentry.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "platform/instanceserver.h"
 
-#include "platform/singleinstance.h"
+#include "instance/singleinstance.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

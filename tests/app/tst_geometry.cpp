@@ -1,4 +1,4 @@
-#include "app/geometry.h"
+#include "window/geometry.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "app/ownstyle.h"
 #include "common/formfixture.h"
+#include "window/ownstyle.h"
 
 #include <QApplication>
 #include <QDialog>

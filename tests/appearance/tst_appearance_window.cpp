@@ -1,7 +1,7 @@
-#include "app/ownstyle.h"
 #include "appearance/theme.h"
 #include "common/formfixture.h"
 #include "common/themetable.h"
+#include "window/ownstyle.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktopservices.h"
+#include "platform/desktopservices.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/ownstyle.h"
-#include "app/tform1.h"
 #include "common/fakedesktopservices.h"
 #include "common/filebytes.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
+#include "window/ownstyle.h"
+#include "window/tform1.h"
 
 #include <QDir>
 #include <QImage>
@@ -144,11 +144,48 @@ public:
             qFatal("The window has no control %s of that kind", qPrintable(name));
         return found;
     }
+
+    // Each control by its role; the window's own names stay in this one place.
+
+    // The title bar and its buttons.
+    Panel *titleBar() const { return control(QStringLiteral("Panel14")); }
+    Panel *editButton() const { return control(QStringLiteral("Panel10")); }
+    Panel *colorButton() const { return control(QStringLiteral("Panel5")); }
+    Panel *pageButton() const { return control(QStringLiteral("Panel11")); }
+    Panel *folderButton() const { return control(QStringLiteral("Panel28")); }
+    Panel *helpButton() const { return control(QStringLiteral("Panel13")); }
+    Panel *closeButton() const { return control(QStringLiteral("Panel4")); }
+    Panel *minimiseButton() const { return control(QStringLiteral("Panel9")); }
+    Panel *zoomOutButton() const { return control(QStringLiteral("Panel7")); }
+    Panel *zoomInButton() const { return control(QStringLiteral("Panel6")); }
+    // The hidden button that holds the default engine (the first engine line).
+    Panel *defaultEngine() const { return control(QStringLiteral("Panel1")); }
+    // The areas of the window.
+    Panel *clientArea() const { return control(QStringLiteral("Panel3")); }
+    Panel *listArea() const { return control(QStringLiteral("Panel27")); }
+    Panel *contentArea() const { return control(QStringLiteral("Panel22")); }
+    Panel *gridArea() const { return control(QStringLiteral("Panel23")); }
+    // The search bar.
+    Panel *searchBar() const { return control(QStringLiteral("Panel16")); }
     QueryEdit *queryBox() const { return control<QueryEdit>(QStringLiteral("Edit1")); }
+    Panel *clearButton() const { return control(QStringLiteral("Panel17")); }
+    Panel *goButton() const { return control(QStringLiteral("Panel21")); }
+    Panel *layoutIndicator() const { return control(QStringLiteral("Panel24")); }
+    // The lists.
+    TextListView *historyList() const { return control<TextListView>(QStringLiteral("ListBox1")); }
+    TextListView *suggestionList() const
+    {
+        return control<TextListView>(QStringLiteral("ListBox2"));
+    }
+    // The engine list editor.
+    Panel *editor() const { return control(QStringLiteral("Panel12")); }
+    Panel *editorBar() const { return control(QStringLiteral("Panel19")); }
     EngineListEdit *engineListEdit() const
     {
         return control<EngineListEdit>(QStringLiteral("Memo1"));
     }
+    Panel *saveButton() const { return control(QStringLiteral("Panel15")); }
+    Panel *editorCloseButton() const { return control(QStringLiteral("Panel2")); }
     QTimer *startupTimer() const { return control<QTimer>(QStringLiteral("Timer1")); }
     EngineButton *engineButton(int index) const { return form->engineButtons().at(index); }
 

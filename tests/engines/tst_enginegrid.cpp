@@ -1,11 +1,11 @@
 // The engine list entries, the engine grid built from them, and what a click on an
 // engine button searches.
-#include "app/ownstyle.h"
 #include "appearance/theme.h"
 #include "common/formfixture.h"
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
 #include "searchbar/textlistmodel.h"
+#include "window/ownstyle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // The one-window rule before any window exists: where the instance files live, who gets
 // the lock, and what a later start finds when the holder answers, ends, hangs or was killed.
-#include "platform/singleinstance.h"
+#include "instance/singleinstance.h"
 
 #include <QByteArray>
 #include <QDir>

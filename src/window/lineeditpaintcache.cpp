@@ -1,4 +1,4 @@
-#include "app/lineeditpaintcache.h"
+#include "window/lineeditpaintcache.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

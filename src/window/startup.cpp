@@ -1,7 +1,7 @@
 // The start-up and shutdown sequences: every run starts from the three text files
 // and ends in them.
-#include "app/guard.h"
-#include "app/tform1.h"
+#include "window/guard.h"
+#include "window/tform1.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lineeditpaintcache.h"
+#include "window/lineeditpaintcache.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "app/enginelistedit.h"
+#include "window/enginelistedit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>

@@ -1,13 +1,13 @@
 // The engine list, the engine grid and its buttons, the engine list editor, and
 // opening targets through the desktop.
-#include "app/guard.h"
-#include "app/tform1.h"
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
 #include "searchbar/addressdetection.h"
 #include "searchbar/urlencode.h"
 #include "textfiles/editorlines.h"
 #include "textfiles/textlistfile.h"
+#include "window/guard.h"
+#include "window/tform1.h"
 
 #include <QFileInfo>
 
@@ -61,6 +61,8 @@ EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &lin
     auto *button = new EngineButton(Panel23, stripColor);
     m_engineButtons.append(button);
     button->setGeometry(bounds);
+    // Every engine button shares one press handler, the hidden template button Panel1's:
+    // it tells the buttons apart by the sender.
     connect(button, &Panel::mouseDown, this,
             [this, button](Qt::MouseButton pressed) { Panel1MouseDown(button, pressed); });
     connectHover(button);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panel.h"
+#include "window/panel.h"
 
 #include <QColor>
 

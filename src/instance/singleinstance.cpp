@@ -1,4 +1,4 @@
-#include "platform/singleinstance.h"
+#include "instance/singleinstance.h"
 
 #include <cerrno>
 #include <cstdint>

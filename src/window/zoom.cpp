@@ -1,7 +1,7 @@
 // Zooming the whole window in steps.
-#include "app/guard.h"
-#include "app/ownstyle.h"
-#include "app/tform1.h"
+#include "window/guard.h"
+#include "window/ownstyle.h"
+#include "window/tform1.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,10 +1,10 @@
 // The colour theme, the colour dialog, hover highlighting and the settings file.
-#include "app/guard.h"
-#include "app/ownstyle.h"
-#include "app/tform1.h"
 #include "appearance/settings.h"
 #include "appearance/theme.h"
 #include "textfiles/textlistfile.h"
+#include "window/guard.h"
+#include "window/ownstyle.h"
+#include "window/tform1.h"
 
 #include <QGuiApplication>
 

@@ -1,13 +1,13 @@
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
-#include "app/guard.h"
-#include "app/tform1.h"
 #include "searchbar/addressdetection.h"
 #include "searchbar/keyboardlayout.h"
 #include "searchbar/textlistmodel.h"
 #include "searchbar/urlencode.h"
 #include "textfiles/textlistfile.h"
 #include "textfiles/textmatch.h"
+#include "window/guard.h"
+#include "window/tform1.h"
 
 namespace Tarvolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/queryedit.h"
+#include "window/queryedit.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,9 +1,9 @@
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same program directory.
-#include "app/tform1.h"
-#include "app/windowentry.h"
 #include "platform/instanceserver.h"
 #include "platform/systemdesktopservices.h"
+#include "window/tform1.h"
+#include "windowmodule/windowentry.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/ownstyle.h"
+#include "window/ownstyle.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,9 +1,9 @@
-#include "app/tform1.h"
+#include "window/tform1.h"
 
-#include "app/guard.h"
-#include "app/ownstyle.h"
 #include "appearance/settings.h"
 #include "searchbar/textlistmodel.h"
+#include "window/guard.h"
+#include "window/ownstyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>

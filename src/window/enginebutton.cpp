@@ -1,4 +1,4 @@
-#include "app/enginebutton.h"
+#include "window/enginebutton.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

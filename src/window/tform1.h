@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/desktopservices.h"
-#include "app/dock.h"
-#include "app/enginebutton.h"
-#include "app/enginelistedit.h"
-#include "app/geometry.h"
-#include "app/panel.h"
-#include "app/queryedit.h"
-#include "app/textlistview.h"
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
+#include "platform/desktopservices.h"
+#include "window/dock.h"
+#include "window/enginebutton.h"
+#include "window/enginelistedit.h"
+#include "window/geometry.h"
+#include "window/panel.h"
+#include "window/queryedit.h"
+#include "window/textlistview.h"
 
 #include <QList>
 #include <QPoint>
@@ -27,8 +27,12 @@ class TextListModel;
 // the engine grid, the history and suggestion lists, and the engine list editor.
 // Each control is named PanelN, Edit1, ListBox1 and so on, and every event handler
 // is a method named after its control and event (Panel21MouseDown is a press on
-// Panel21); the comments below say what each of them is. The handlers live beside
-// the subsystem they serve: app/, engines/, searchbar/ and appearance/.
+// Panel21); the comments below say what each of them is. These names are shared with
+// the tests; keep them. The handlers are defined in this folder, one file per part of
+// the window: tform1.cpp (title bar, drag, help, close), startup.cpp (start-up and
+// shutdown), zoom.cpp, tform1_engines.cpp (grid, engine presses, editor, opening),
+// tform1_searchbar.cpp (query box, history, suggestions, layout indicator) and
+// tform1_appearance.cpp (colour theme, settings).
 class TForm1 final : public QWidget
 {
     Q_OBJECT
@@ -150,28 +154,29 @@ private:
     // Start-up timer: its first event, once the window is shown, runs the start-up.
     QTimer *Timer1 = nullptr;
 
-    // The window as a whole.
-    void FormMouseDown(QObject *sender, const QPoint &globalPos); // press on a drag surface
-    void FormMouseMove(QObject *sender, const QPoint &globalPos); // move on a drag surface
-    void FormMouseUp(QObject *sender);                            // release on a drag surface
-    void FormClose();                                             // the window closes: shutdown
-    void Timer1Timer();                                           // start-up timer: start-up
-    // Title bar buttons.
+    // The handlers, grouped by the file that defines them.
+    // tform1.cpp: the window as a whole and the title bar.
+    void FormMouseDown(QObject *sender, const QPoint &globalPos);   // press on a drag surface
+    void FormMouseMove(QObject *sender, const QPoint &globalPos);   // move on a drag surface
+    void FormMouseUp(QObject *sender);                              // release on a drag surface
     void Panel13MouseDown(QObject *sender, Qt::MouseButton button); // press on "?"
     void Panel9MouseDown(QObject *sender, Qt::MouseButton button);  // press on "-"
     void Panel4MouseDown(QObject *sender, Qt::MouseButton button);  // press on the title bar's "x"
-    void Panel6MouseDown(QObject *sender, Qt::MouseButton button);  // press on ">"
-    void Panel7MouseDown(QObject *sender, Qt::MouseButton button);  // press on "<"
-    void Panel10MouseDown(QObject *sender, Qt::MouseButton button); // press on "Edit"
-    void Panel28MouseDown(QObject *sender, Qt::MouseButton button); // press on "Folder"
-    void Panel11MouseDown(QObject *sender, Qt::MouseButton button); // press on "Page"
-    void Panel5MouseDown(QObject *sender, Qt::MouseButton button);  // press on "Color"
-    // Engine grid and editor.
+    // startup.cpp: the two sequences that bracket a run.
+    void Timer1Timer(); // start-up timer: start-up
+    void FormClose();   // the window closes: shutdown
+    // zoom.cpp.
+    void Panel6MouseDown(QObject *sender, Qt::MouseButton button); // press on ">"
+    void Panel7MouseDown(QObject *sender, Qt::MouseButton button); // press on "<"
+    // tform1_engines.cpp: the engine grid, the editor, and what opens a folder or page.
     void Panel18Click(QObject *sender); // no user event: called to rebuild the engine grid
     void Panel1MouseDown(QObject *sender, Qt::MouseButton button);  // press on an engine button
+    void Panel10MouseDown(QObject *sender, Qt::MouseButton button); // press on "Edit"
     void Panel15MouseDown(QObject *sender, Qt::MouseButton button); // press on the editor's "Save"
     void Panel2MouseDown(QObject *sender, Qt::MouseButton button);  // press on the editor's "Close"
-    // Search bar and lists.
+    void Panel28MouseDown(QObject *sender, Qt::MouseButton button); // press on "Folder"
+    void Panel11MouseDown(QObject *sender, Qt::MouseButton button); // press on "Page"
+    // tform1_searchbar.cpp: the search bar and the two lists.
     void Edit1Change();                                             // the query text changed
     void Edit1KeyDown(int key);                                     // key down in the query box
     void Edit1KeyUp(int key, quint32 keysym);                       // key up in the query box
@@ -181,8 +186,9 @@ private:
     void Panel24MouseDown(QObject *sender, Qt::MouseButton button); // press on the indicator
     void ListBox1MouseDown(QObject *sender, Qt::MouseButton button); // press in the history
     void ListBox2MouseDown(QObject *sender, Qt::MouseButton button); // press in the suggestions
-    // Colours.
-    void Panel20Click(QObject *sender);     // no user event: called to apply the colour theme
+    // tform1_appearance.cpp: colours.
+    void Panel20Click(QObject *sender); // no user event: called to apply the colour theme
+    void Panel5MouseDown(QObject *sender, Qt::MouseButton button); // press on "Color"
     void Panel1MouseEnter(QObject *sender); // pointer enters a button panel or engine button
     void Panel1MouseLeave(QObject *sender); // pointer leaves a button panel or engine button
 

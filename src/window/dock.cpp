@@ -1,4 +1,4 @@
-#include "app/dock.h"
+#include "window/dock.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/panel.h"
+#include "window/panel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/textlistview.h"
+#include "window/textlistview.h"
 
 #include <QMouseEvent>
 
