@@ -21,8 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The text form of a colour value: its colour name where it has one ("clRed",
+// "clBtnFace"), else "$" and eight upper-case hexadecimal digits.
 QString ColorToText(TColor value);
-TColor TextToColor(QStringView text); // throws ConvertError
+// The colour value of a colour name (any letter case) or of a 32-bit number: leading
+// spaces, a sign, then decimal digits or hexadecimal after "$", "x" or "0x". Throws
+// ConvertError for anything else.
+TColor TextToColor(QStringView text);
 // A system colour becomes the desktop's current colour as a plain colour: its low
 // byte indexes a role of desktopPalette (the application's palette in the window),
 // and indexes that name no colour give black. Any non-negative value comes back

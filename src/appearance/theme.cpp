@@ -53,12 +53,13 @@ ThemeColors computeTheme(TColor windowColor, const QPalette &desktopPalette)
 {
     const TColor w = windowColor;
     if (Brightness(w) < BrightnessThreshold) {
-        const TColor font = ShadeColor(w, 190, desktopPalette);
-        return {ShadeColor(w, -120, desktopPalette), font, font, font, font, font, font};
+        const TColor font = ShadeColor(w, DarkFontShade, desktopPalette);
+        return {
+            ShadeColor(w, DarkSearchBarShade, desktopPalette), font, font, font, font, font, font};
     }
-    const TColor font = ShadeColor(w, -240, desktopPalette);
+    const TColor font = ShadeColor(w, LightFontShade, desktopPalette);
     // The search bar's font and the query text take the window colour itself, unresolved.
-    return {ShadeColor(w, -150, desktopPalette), font, w, w, font, font, font};
+    return {ShadeColor(w, LightSearchBarShade, desktopPalette), font, w, w, font, font, font};
 }
 
 } // namespace Tarvolin

@@ -11,6 +11,7 @@ namespace Tarvolin {
 // most MaxEditorLineLength characters.
 inline constexpr qsizetype MaxEditorLineLength = 4096;
 
+// How many lines the view has: the pieces between CR LF pairs, a last empty one not counted.
 qsizetype EditorLineCount(QStringView text);
 // Line index counted from 0; an index outside 0 to EditorLineCount - 1 gives the empty text.
 // Each call walks the text from its start: use editorLines to visit every line.

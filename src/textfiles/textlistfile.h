@@ -56,6 +56,8 @@ QStringList splitTextFile(const QByteArray &bytes);
 QString JoinLines(const QStringList &lines);
 // splitTextFile of readRegularFile(path, MaxTextFileBytes).
 QStringList LoadTextList(const QString &path);
+// Writes the lines as a text list file (FF FE, UTF-16LE, every line ended by CR LF)
+// through WriteTextFile, replacing the file in one step.
 void SaveTextList(const QString &path, const QStringList &lines);
 
 // Every line break (CR LF, lone CR, lone LF) becomes CR LF.

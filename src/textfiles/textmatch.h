@@ -20,7 +20,8 @@ bool containsUpper(QStringView upperText, QStringView upperPart);
 // Index of the first entry equal to text with letter case ignored, or -1.
 qsizetype FindEntry(const QStringList &list, QStringView text);
 
-// Position of the first separator counted from 1; 0 when absent.
+// Position of the first separator counted from 1, as the text positions of the file
+// formats are; 0 when absent. Not Qt's 0-based index: callers subtract 1.
 qsizetype separatorPosition(QStringView text, QChar separator);
 
 } // namespace Tarvolin

@@ -9,9 +9,20 @@
 
 namespace Tarvolin {
 
-// Handlers that read or write files, use the clipboard, encode addresses or walk
-// the lists run their whole body under this guard: the first failure abandons the
-// rest of the handler, silently.
+// Which guard a handler runs under is fixed per handler, not derived from what it does.
+// Silent (runGuarded): the start-up and the shutdown (Timer1Timer, FormClose), the grid
+// rebuild (Panel18Click), every search (Panel1MouseDown, Panel21MouseDown, Edit1KeyDown),
+// the query's changes (Edit1Change), the two lists (ListBox1MouseDown, ListBox2MouseDown),
+// the editor's "Save" (Panel15MouseDown), "Folder" (Panel28MouseDown) and the keyboard
+// layout name. A failure there abandons the rest of the handler and shows nothing: these
+// run at start-up, at close or on every keystroke, where a box would block the user or
+// come too late to help.
+// Reported (runReported): every other handler, whose failure the user should see at once.
+// Two exceptions keep the behaviour users know: "Edit" (Panel10MouseDown) reads the
+// engine list yet reports a failure, since the user asked to see that file; and "Page"
+// (Panel11MouseDown) reports while "Folder" stays silent, though both only open a target.
+
+// The silent guard: the first failure abandons the rest of the handler.
 template <typename Body>
 void runGuarded(Body &&body) noexcept
 {
@@ -21,8 +32,8 @@ void runGuarded(Body &&body) noexcept
     }
 }
 
-// Every other handler: a failure is shown in the default error box and the program
-// carries on. No exception ever crosses Qt's event dispatch.
+// The reporting guard: a failure is shown in the default error box and the program
+// carries on. Either way, no exception ever crosses Qt's event dispatch.
 template <typename Body>
 void runReported(DesktopServices &services, QWidget *parent, Body &&body) noexcept
 {

@@ -330,6 +330,7 @@ QString TForm1::helpText() const
         rule,
         QStringLiteral("You can use search field as an address bar."),
         QStringLiteral("Left click = search."),
+        // "seach" is kept as the help box has always spelt it.
         QStringLiteral("Right click = paste from clipboard + seach."),
         QStringLiteral("Arrows UP/DOWN while typing = autocomplete from history."),
         QStringLiteral("ESC = clear search field."),

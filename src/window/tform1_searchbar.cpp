@@ -12,7 +12,11 @@
 namespace Tarvolin {
 namespace {
 
+// A query shorter than this shows the whole history instead of suggestions: one or two
+// characters would match nearly every entry.
 constexpr qsizetype ShortQueryLength = 3;
+// hist.txt keeps the newest 401 entries (indexes 0 to 400), the limit its files have
+// always had; the list may grow past it during a run and is cut only for the file.
 constexpr qsizetype HistoryFileEntries = 401;
 
 // Shift, Ctrl and Alt (AltGr included), and the group-switch keys: on X11 a layout
