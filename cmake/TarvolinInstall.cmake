@@ -21,6 +21,10 @@ tarvolin_check_install_places()
 install(TARGETS tarvolin RUNTIME DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
 # The launcher loads the window from beside itself.
 install(TARGETS tarvolin_window_module LIBRARY DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
+# The manual that "Page" opens, when the build has one.
+if(TARVOLIN_MANUAL)
+    install(FILES ${TARVOLIN_MANUAL} DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/tarvolin.svg
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 

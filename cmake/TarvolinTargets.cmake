@@ -75,7 +75,7 @@ function(tarvolin_add_e2e_test)
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         LABELS e2e
-        ENVIRONMENT "E2E_ARTEFACTS=${CMAKE_CURRENT_BINARY_DIR};E2E_HOME_PAGE=${TARVOLIN_HOME_PAGE};E2E_TIME_SCALE=${timeScale}")
+        ENVIRONMENT "E2E_ARTEFACTS=${CMAKE_CURRENT_BINARY_DIR};E2E_TIME_SCALE=${timeScale}")
 endfunction()
 
 # tarvolin_add_fuzzer(NAME fuzz_x LIBS lib ...): fuzz_x.cpp with libFuzzer's main, one of

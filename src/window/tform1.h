@@ -50,6 +50,7 @@ public:
     QString settingsPath() const { return m_programDir + QStringLiteral("/settings.txt"); }
     QString searchPath() const { return m_programDir + QStringLiteral("/search.txt"); }
     QString historyPath() const { return m_programDir + QStringLiteral("/hist.txt"); }
+    QString manualPath() const { return m_programDir + QStringLiteral("/manual.html"); }
 
     // The colour the user picked (or settings.txt gave) for the window; the colour
     // theme derives every other colour from it.
@@ -86,7 +87,7 @@ private:
     Panel *Panel10 = nullptr;
     // "Color": picks the window colour and applies the colour theme.
     Panel *Panel5 = nullptr;
-    // "Page": opens the program's home page.
+    // "Page": opens the program's manual, manual.html beside the program.
     Panel *Panel11 = nullptr;
     // "Folder": opens the program directory.
     Panel *Panel28 = nullptr;

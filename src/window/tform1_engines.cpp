@@ -10,6 +10,7 @@
 #include "window/tform1.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace Tarvolin {
 namespace {
@@ -145,7 +146,13 @@ void TForm1::Panel28MouseDown(QObject *, Qt::MouseButton)
 
 void TForm1::Panel11MouseDown(QObject *, Qt::MouseButton)
 {
-    runReported(m_services, this, [this] { openTarget(QStringLiteral(TARVOLIN_HOME_PAGE)); });
+    runReported(m_services, this, [this] {
+        // The program's page is its manual, beside the program; without one, nothing opens,
+        // as when an open fails.
+        const QString manual = manualPath();
+        if (QFileInfo(manual).isFile())
+            openTarget(QString::fromUtf8(QUrl::fromLocalFile(manual).toEncoded()));
+    });
 }
 
 } // namespace Tarvolin

@@ -50,7 +50,8 @@ private slots:
     void helpBoxShowsElevenLinesJoinedByCarriageReturns();
     void rightButtonOnCloseClosesTheWindow();
     void folderOpensTheProgramDirectory();
-    void pageOpensTheHomePage();
+    void pageOpensTheManualBesideTheProgram_data();
+    void pageOpensTheManualBesideTheProgram();
     void startupTimerRunsOnceFromCreation();
     void laterStartBringsTheWindowForwardUnchanged_data();
     void laterStartBringsTheWindowForwardUnchanged();
@@ -321,13 +322,45 @@ void TestMainWindow::folderOpensTheProgramDirectory()
     QCOMPARE(window.services.opened, QStringList{window.dir.path()});
 }
 
-void TestMainWindow::pageOpensTheHomePage()
+void TestMainWindow::pageOpensTheManualBesideTheProgram_data()
 {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("manual");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("manual present") << "program"
+                                    << "file" << true;
+    QTest::newRow("folder name to be encoded") << "my programs #1"
+                                               << "file" << true;
+    QTest::newRow("manual missing") << "program"
+                                    << "none" << false;
+    QTest::newRow("a folder in its place") << "program"
+                                           << "folder" << false;
+}
+
+void TestMainWindow::pageOpensTheManualBesideTheProgram()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, manual);
+    QFETCH(bool, opens);
+
     FormFixture window;
+    QVERIFY(window.useProgramFolder(folder));
+    if (manual == u"file")
+        QVERIFY(window.writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n"));
+    else if (manual == u"folder")
+        QVERIFY(window.replaceByDirectory(QStringLiteral("manual.html")));
     window.createForm();
-    QTest::mousePress(window.control("Panel11"), Qt::LeftButton);
-    QCOMPARE(window.services.opened.size(), 1);
-    QVERIFY(window.services.opened.first().startsWith(u"https://"));
+
+    QTest::mousePress(window.pageButton(), Qt::LeftButton);
+
+    // Spaces and "#" are percent-encoded, so the address names the file and nothing else.
+    QString expected =
+        QStringLiteral("file://") + window.programDir() + QStringLiteral("/manual.html");
+    expected.replace(QStringLiteral(" "), QStringLiteral("%20"));
+    expected.replace(QStringLiteral("#"), QStringLiteral("%23"));
+    QCOMPARE(window.services.opened, opens ? QStringList{expected} : QStringList());
+    QVERIFY(window.services.errors.isEmpty());
 }
 
 void TestMainWindow::startupTimerRunsOnceFromCreation()

@@ -43,7 +43,16 @@ public:
 
     // The program directory and its three files.
 
-    QString filePath(const QString &name) const { return dir.filePath(name); }
+    QString programDir() const { return m_programDir; }
+    // Makes a folder of that name inside the fixture's folder the program directory.
+    [[nodiscard]] bool useProgramFolder(const QString &name)
+    {
+        if (!QDir(dir.path()).mkpath(name))
+            return false;
+        m_programDir = dir.filePath(name);
+        return true;
+    }
+    QString filePath(const QString &name) const { return m_programDir + u'/' + name; }
     QString settingsPath() const { return filePath(QStringLiteral("settings.txt")); }
     QString searchPath() const { return filePath(QStringLiteral("search.txt")); }
     QString historyPath() const { return filePath(QStringLiteral("hist.txt")); }
@@ -80,7 +89,7 @@ public:
     [[nodiscard]] bool replaceByDirectory(const QString &name) const
     {
         QFile::remove(filePath(name));
-        return QDir(dir.path()).mkdir(name);
+        return QDir(m_programDir).mkdir(name);
     }
 
     // The window.
@@ -90,7 +99,7 @@ public:
     TForm1 &createForm(StartupTimer timer = StartupTimer::Held)
     {
         form.reset();
-        form = std::make_unique<TForm1>(services, dir.path());
+        form = std::make_unique<TForm1>(services, m_programDir);
         if (timer == StartupTimer::Held)
             startupTimer()->stop();
         return *form;
@@ -258,6 +267,9 @@ public:
             result.append(button->caption());
         return result;
     }
+
+private:
+    QString m_programDir = dir.path();
 };
 
 // A control's own colour as text, so that a failure shows both values.

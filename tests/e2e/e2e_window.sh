@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The window as a person meets it: it comes up 1200 x 680 centred on a
-# 1920 x 1080 screen, "Folder" and "Page" hand their targets to the desktop,
-# the bare title bar drags the window, and "x" ends the program with status 0.
+# 1920 x 1080 screen, "Folder" and "Page" (the manual beside the program) hand
+# their targets to the desktop, the bare title bar drags the window, and "x"
+# ends the program with status 0.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
 e2e_start_xvfb
 program_dir=$(e2e_program_dir)
+cp "$(dirname "$E2E_PROGRAM")/manual.html" "$program_dir/"
 e2e_start_program "$program_dir"
 
 # (1920 - 1200) div 2 = 360, (1080 - 680) div 2 = 200.
@@ -20,16 +22,14 @@ e2e_click folder
 e2e_expect_opened '"Folder"' "$program_dir"
 
 e2e_click page
-if [ -n "${E2E_HOME_PAGE:-}" ]; then
-    e2e_expect_opened '"Folder" then "Page"' "$program_dir" "$E2E_HOME_PAGE"
-else
-    e2e_wait 5 '"Page" to open something' e2e_opened_count_is 2
-    [[ ${E2E_OPENED[1]} =~ ^https?://[^/]+ ]] || fail "\"Page\" opened \"${E2E_OPENED[1]}\", not a web address"
-fi
+manual="file://$program_dir/manual.html"
+e2e_expect_opened '"Folder" then "Page"' "$program_dir" "$manual"
+grep -q '<h2 id="your-files">Your files</h2>' "$program_dir/manual.html" ||
+    fail "the manual lacks the README's sections"
 
 # A right-button press on "Folder" opens it too: presses count with any button.
 e2e_click -b 3 folder
-e2e_expect_opened 'a right-button press on "Folder"' "$program_dir" "${E2E_OPENED[1]}" "$program_dir"
+e2e_expect_opened 'a right-button press on "Folder"' "$program_dir" "$manual" "$program_dir"
 
 # Drag on the bare title bar: the window follows the pointer one to one.
 e2e_drag 780 20 120 60
@@ -41,4 +41,4 @@ e2e_drag 71 20 -150 200
 e2e_expect_geometry 480 260 1200 680 'after a drag that began on "Edit"'
 
 e2e_close
-e2e_expect_opened "at the end" "$program_dir" "${E2E_OPENED[1]}" "$program_dir"
+e2e_expect_opened "at the end" "$program_dir" "$manual" "$program_dir"
