@@ -10,6 +10,7 @@
 #   PROGRAM_DIR        the program's folder: the executable and the user's files
 #   PROGRAM, WINDOW_MODULE, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
 #   USER_FILES         the three files the program keeps in PROGRAM_DIR
+#   LOCK_FILE          the file that a running window holds locked, in PROGRAM_DIR
 # shellcheck disable=SC2034 # the scripts that source this file use them
 user_places() {
     if [ -z "${HOME:-}" ] || [ "${HOME#/}" = "$HOME" ] || [ "$HOME" = / ]; then
@@ -23,6 +24,21 @@ user_places() {
     if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME#/}" != "$XDG_DATA_HOME" ]; then
         USER_DATA_HOME=${XDG_DATA_HOME%/}
     fi
+    # The install rules are CMake's: its file(INSTALL) reads a backslash as a folder
+    # separator, the install script it writes holds a folder outside the prefix as a
+    # string without escaping " or $, and its cache holds one line per setting. A path
+    # with any of those would be installed somewhere else, so it is refused.
+    local place
+    for place in "$USER_PREFIX" "$USER_DATA_HOME"; do
+        case $place in
+        *\\* | *'"'* | *'$'* | *$'\n'*)
+            say "Tarvolin cannot be installed into $place:"
+            say "a path that holds a backslash, a \", a \$ or a line break would be written elsewhere."
+            say "Set HOME (or XDG_DATA_HOME) to a folder whose path has none of them."
+            exit 1
+            ;;
+        esac
+    done
     USER_DATAROOT=$USER_DATA_HOME
     [ "$USER_DATA_HOME" = "$USER_PREFIX/share" ] && USER_DATAROOT=share
     PROGRAM_DIR=$USER_DATA_HOME/tarvolin
@@ -32,6 +48,13 @@ user_places() {
     DESKTOP_ENTRY=$USER_DATA_HOME/applications/tarvolin.desktop
     ICON_FILE=$USER_DATA_HOME/icons/hicolor/scalable/apps/tarvolin.svg
     USER_FILES=(search.txt hist.txt settings.txt)
+    LOCK_FILE=$PROGRAM_DIR/.tarvolin.lock
+}
+
+# command_link_is_ours: true when COMMAND_LINK is a symbolic link to PROGRAM, whether the
+# program is there or has gone.
+command_link_is_ours() {
+    [ -L "$COMMAND_LINK" ] && [ "$(readlink -m -- "$COMMAND_LINK")" = "$(readlink -m -- "$PROGRAM")" ]
 }
 
 # A path in the home folder as ~/..., for messages.
