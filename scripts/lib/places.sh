@@ -24,23 +24,24 @@ user_places() {
     if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME#/}" != "$XDG_DATA_HOME" ]; then
         USER_DATA_HOME=${XDG_DATA_HOME%/}
     fi
+    USER_DATAROOT=$USER_DATA_HOME
+    [ "$USER_DATA_HOME" = "$USER_PREFIX/share" ] && USER_DATAROOT=share
     # The install rules are CMake's: its file(INSTALL) reads a backslash as a folder
-    # separator, the install script it writes holds a folder outside the prefix as a
-    # string without escaping " or $, and its cache holds one line per setting. A path
-    # with any of those would be installed somewhere else, so it is refused.
+    # separator, its cache holds one line per setting, and the install script it
+    # writes holds a data folder outside the prefix as a string in which it escapes
+    # neither " nor $. A path with any of those would be installed somewhere else.
     local place
     for place in "$USER_PREFIX" "$USER_DATA_HOME"; do
         case $place in
-        *\\* | *'"'* | *'$'* | *$'\n'*)
-            say "Tarvolin cannot be installed into $place:"
-            say "a path that holds a backslash, a \", a \$ or a line break would be written elsewhere."
-            say "Set HOME (or XDG_DATA_HOME) to a folder whose path has none of them."
-            exit 1
-            ;;
+        *\\* | *$'\n'*) ;;
+        *'"'* | *'$'*) [ "$place" = "$USER_DATAROOT" ] || continue ;;
+        *) continue ;;
         esac
+        say "Tarvolin cannot be installed into $place:"
+        say "a path that holds a backslash or a line break (or, for XDG_DATA_HOME, a \" or a \$)"
+        say "would be written elsewhere. Set HOME or XDG_DATA_HOME to a folder without them."
+        exit 1
     done
-    USER_DATAROOT=$USER_DATA_HOME
-    [ "$USER_DATA_HOME" = "$USER_PREFIX/share" ] && USER_DATAROOT=share
     PROGRAM_DIR=$USER_DATA_HOME/tarvolin
     PROGRAM=$PROGRAM_DIR/tarvolin
     WINDOW_MODULE=$PROGRAM_DIR/tarvolin-window.so
