@@ -258,10 +258,11 @@ private:
     QPoint m_windowPosAtPress;
     QPoint m_pointerPosAtPress;
 
-    // Whether this run read settings.txt and hist.txt: only then may the shutdown
-    // replace an existing file.
+    // Whether this run read settings.txt and hist.txt, and whether its start-up ran to
+    // the end: the shutdown replaces an existing file only after one or the other.
     bool m_settingsLoaded = false;
     bool m_historyLoaded = false;
+    bool m_startUpCompleted = false;
 };
 
 } // namespace Tarvolin

@@ -85,9 +85,36 @@ QString describe(const FormFixture &window, const QString &name)
     return history->hasFocus();
 }
 
+// The bytes of a text list file as the program writes one: FF FE, then each line and
+// CR LF in UTF-16LE.
+QByteArray textListBytes(const QStringList &lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString &line : lines) {
+        for (const QChar unit : line + QStringLiteral("\r\n")) {
+            bytes.append(static_cast<char>(unit.unicode() & 0xFF));
+            bytes.append(static_cast<char>(unit.unicode() >> 8));
+        }
+    }
+    return bytes;
+}
+
+// settings.txt as the close writes it, with the six default captions.
+QStringList defaultSettingsWith(const QString &colourText)
+{
+    return {QStringLiteral("Color1=") + colourText, QStringLiteral("ButtonColor=Color"),
+            QStringLiteral("ButtonEdit=Edit"),      QStringLiteral("ButtonPage=Page"),
+            QStringLiteral("ButtonSave=Save"),      QStringLiteral("ButtonClose=Close"),
+            QStringLiteral("ButtonFolder=Folder")};
+}
+
+// How a file stands at the start-up.
+enum class AtStart { Missing, Readable, BadColour, Directory };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Unreadable)
+Q_DECLARE_METATYPE(AtStart)
 
 class TestStartup final : public QObject
 {
@@ -111,6 +138,8 @@ private slots:
     void everyWayOfClosingWritesBothFiles_data();
     void everyWayOfClosingWritesBothFiles();
     void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
+    void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data();
+    void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -527,6 +556,94 @@ void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
     QVERIFY(QFileInfo(window.settingsPath()).isDir());
     QVERIFY(window.services.errors.isEmpty());
+}
+
+// A file missing at the start-up may be made while the program runs, by hand or by
+// another copy of the program. Only the start-up decides whether the close may replace
+// it: after one that succeeded, the run's work goes into every file; after one that
+// stopped early, or never ran, the window holds defaults and the files stay.
+void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data()
+{
+    QTest::addColumn<AtStart>("settingsAtStart");
+    QTest::addColumn<AtStart>("historyAtStart");
+    QTest::addColumn<bool>("startUpRuns");
+    QTest::addColumn<bool>("settingsReplaced");
+    QTest::addColumn<bool>("historyReplaced");
+
+    QTest::newRow("both missing") << AtStart::Missing << AtStart::Missing << true << true << true;
+    QTest::newRow("settings read, history missing")
+        << AtStart::Readable << AtStart::Missing << true << true << true;
+    QTest::newRow("settings missing, history read")
+        << AtStart::Missing << AtStart::Readable << true << true << true;
+    QTest::newRow("settings missing, history a directory")
+        << AtStart::Missing << AtStart::Directory << true << false << false;
+    QTest::newRow("colour is not a colour, history missing")
+        << AtStart::BadColour << AtStart::Missing << true << false << false;
+    QTest::newRow("both missing, start-up never ran")
+        << AtStart::Missing << AtStart::Missing << false << false << false;
+}
+
+void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded()
+{
+    QFETCH(AtStart, settingsAtStart);
+    QFETCH(AtStart, historyAtStart);
+    QFETCH(bool, startUpRuns);
+    QFETCH(bool, settingsReplaced);
+    QFETCH(bool, historyReplaced);
+
+    // Files not in the form the program writes, so that a rewrite shows.
+    const QString settingsName = QStringLiteral("settings.txt");
+    const QString historyName = QStringLiteral("hist.txt");
+    const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
+    FormFixture window;
+    switch (settingsAtStart) {
+    case AtStart::Readable:
+        QVERIFY(window.writeFileBytes(settingsName, "\xEF\xBB\xBF"
+                                                    "Color1=$00302010\r\n"));
+        break;
+    case AtStart::BadColour:
+        QVERIFY(window.writeFileBytes(settingsName, "Color1=#302010\r\n"));
+        break;
+    default:
+        break;
+    }
+    switch (historyAtStart) {
+    case AtStart::Readable:
+        QVERIFY(window.writeFileBytes(historyName, "older query\r\n"));
+        break;
+    case AtStart::Directory:
+        QVERIFY(window.replaceByDirectory(historyName));
+        break;
+    default:
+        break;
+    }
+    QVERIFY(showActiveFocusElsewhere(window));
+    if (startUpRuns)
+        window.startUp();
+    window.type(QStringLiteral("https://example.org"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
+
+    if (settingsAtStart == AtStart::Missing)
+        QVERIFY(window.writeFileBytes(settingsName, madeByHand));
+    if (historyAtStart == AtStart::Missing)
+        QVERIFY(window.writeFileBytes(historyName, madeByHand));
+    const QByteArray settingsBefore = window.fileBytes(settingsName);
+    const QByteArray historyBefore = window.fileBytes(historyName);
+    QVERIFY(window.form->close());
+
+    const QString colourText = settingsAtStart == AtStart::Readable ? QStringLiteral("$00302010")
+                                                                    : QStringLiteral("$00181852");
+    QCOMPARE(window.fileBytes(settingsName),
+             settingsReplaced ? textListBytes(defaultSettingsWith(colourText)) : settingsBefore);
+    QStringList historyWritten = {QStringLiteral("https://example.org")};
+    if (historyAtStart == AtStart::Readable)
+        historyWritten.append(QStringLiteral("older query"));
+    if (historyAtStart == AtStart::Directory)
+        QVERIFY(QFileInfo(window.historyPath()).isDir());
+    else
+        QCOMPARE(window.fileBytes(historyName),
+                 historyReplaced ? textListBytes(historyWritten) : historyBefore);
 }
 
 QTEST_MAIN(TestStartup)
