@@ -33,6 +33,9 @@ void TForm1::Timer1Timer()
 // overwrite the user's files.
 void TForm1::FormClose()
 {
+    if (m_shutDownDone)
+        return;
+    m_shutDownDone = true;
     runGuarded([this] {
         if (m_settingsLoaded || m_startUpCompleted || !QFileInfo::exists(settingsPath()))
             saveSettings();
@@ -40,6 +43,11 @@ void TForm1::FormClose()
         if (m_historyLoaded || m_startUpCompleted || !QFileInfo::exists(historyPath()))
             saveHistory();
     });
+}
+
+void TForm1::endRun()
+{
+    FormClose();
 }
 
 } // namespace Tarvolin

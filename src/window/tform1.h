@@ -71,6 +71,11 @@ public:
     // about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
 
+    // Ends the run as the close does, for the ways a run ends without one: the desktop
+    // session's end, a signal, a lost display. The shutdown runs once per run, whichever
+    // way comes first.
+    void endRun();
+
 private:
     // The controls and the handlers are the window's own: the user reaches them with
     // the mouse and the keyboard. The widget tests' fixture finds the controls by
@@ -263,6 +268,7 @@ private:
     bool m_settingsLoaded = false;
     bool m_historyLoaded = false;
     bool m_startUpCompleted = false;
+    bool m_shutDownDone = false;
 };
 
 } // namespace Tarvolin

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QTest>
 
 using namespace Tarvolin;
@@ -108,6 +109,18 @@ QStringList defaultSettingsWith(const QString &colourText)
             QStringLiteral("ButtonFolder=Folder")};
 }
 
+// What the desktop session's manager sends before the session ends. Qt makes the
+// QSessionManager it carries only for a real session manager; the window's handler
+// takes none of the signal's arguments, so the signal goes out without one.
+void sendCommitDataRequest()
+{
+    const QMetaMethod signal = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
+    void *arguments[] = {nullptr, nullptr};
+    QMetaObject::activate(qGuiApp, &QGuiApplication::staticMetaObject,
+                          signal.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(),
+                          arguments);
+}
+
 // How a file stands at the start-up.
 enum class AtStart { Missing, Readable, BadColour, Directory };
 
@@ -140,6 +153,7 @@ private slots:
     void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data();
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
+    void sessionEndRunsTheShutdownOnce();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -644,6 +658,37 @@ void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceed
     else
         QCOMPARE(window.fileBytes(historyName),
                  historyReplaced ? textListBytes(historyWritten) : historyBefore);
+}
+
+// Logging out: the session manager asks for the data, then ends the session, which
+// may close the window or end the event loop. The files are written at the request,
+// and only then.
+void TestStartup::sessionEndRunsTheShutdownOnce()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("na\u00EFve caf\u00E9"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=na%C3%AFve%20caf%C3%A9")});
+
+    sendCommitDataRequest();
+
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
+             textListBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
+    QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")),
+             textListBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
+
+    // What a second run of the shutdown would replace.
+    const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
+    QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
+    QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
+    sendCommitDataRequest();
+    QVERIFY(window.form->close());
+
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
+    QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
 }
 
 QTEST_MAIN(TestStartup)
