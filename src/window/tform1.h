@@ -72,6 +72,11 @@ public:
     // about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
 
+    // Ends the run as the close does, for the ways a run ends without one: the desktop
+    // session's end, a signal, a lost display. The shutdown runs once per run, whichever
+    // way comes first.
+    void endRun();
+
 private:
     // The controls and the handlers are the window's own: the user reaches them with
     // the mouse and the keyboard. The widget tests' fixture finds the controls by
@@ -259,10 +264,12 @@ private:
     QPoint m_windowPosAtPress;
     QPoint m_pointerPosAtPress;
 
-    // Whether this run read settings.txt and hist.txt: only then may the shutdown
-    // replace an existing file.
+    // Whether this run read settings.txt and hist.txt, and whether its start-up ran to
+    // the end: the shutdown replaces an existing file only after one or the other.
     bool m_settingsLoaded = false;
     bool m_historyLoaded = false;
+    bool m_startUpCompleted = false;
+    bool m_shutDownDone = false;
 };
 
 } // namespace Tarvolin

@@ -4,7 +4,8 @@
 // ("tarvolin-window.so"): the launcher (main.cpp) loads it, and with it the window
 // toolkit, only when this start is the one that shows the window.
 
-// Runs the window until it is closed and returns the program's exit status.
+// Runs the window until the run ends (the window is closed, the desktop session ends, a
+// signal asks the program to end) and returns the program's exit status.
 // summonSocket: the listening socket on which later starts summon the window (taken
 // over), or -1 when this start is not guarded.
 extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QTest>
 
 using namespace Tarvolin;
@@ -85,9 +86,48 @@ QString describe(const FormFixture &window, const QString &name)
     return history->hasFocus();
 }
 
+// The bytes of a text list file as the program writes one: FF FE, then each line and
+// CR LF in UTF-16LE.
+QByteArray textListBytes(const QStringList &lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString &line : lines) {
+        for (const QChar unit : line + QStringLiteral("\r\n")) {
+            bytes.append(static_cast<char>(unit.unicode() & 0xFF));
+            bytes.append(static_cast<char>(unit.unicode() >> 8));
+        }
+    }
+    return bytes;
+}
+
+// settings.txt as the close writes it, with the six default captions.
+QStringList defaultSettingsWith(const QString &colourText)
+{
+    return {QStringLiteral("Color1=") + colourText, QStringLiteral("ButtonColor=Color"),
+            QStringLiteral("ButtonEdit=Edit"),      QStringLiteral("ButtonPage=Page"),
+            QStringLiteral("ButtonSave=Save"),      QStringLiteral("ButtonClose=Close"),
+            QStringLiteral("ButtonFolder=Folder")};
+}
+
+// What the desktop session's manager sends before the session ends. Qt makes the
+// QSessionManager it carries only for a real session manager; the window's handler
+// takes none of the signal's arguments, so the signal goes out without one.
+void sendCommitDataRequest()
+{
+    const QMetaMethod signal = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
+    void *arguments[] = {nullptr, nullptr};
+    QMetaObject::activate(qGuiApp, &QGuiApplication::staticMetaObject,
+                          signal.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(),
+                          arguments);
+}
+
+// How a file stands at the start-up.
+enum class AtStart { Missing, Readable, BadColour, Directory };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Unreadable)
+Q_DECLARE_METATYPE(AtStart)
 
 class TestStartup final : public QObject
 {
@@ -111,6 +151,9 @@ private slots:
     void everyWayOfClosingWritesBothFiles_data();
     void everyWayOfClosingWritesBothFiles();
     void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
+    void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data();
+    void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
+    void sessionEndRunsTheShutdownOnce();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -527,6 +570,125 @@ void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
     QVERIFY(QFileInfo(window.settingsPath()).isDir());
     QVERIFY(window.services.errors.isEmpty());
+}
+
+// A file missing at the start-up may be made while the program runs, by hand or by
+// another copy of the program. Only the start-up decides whether the close may replace
+// it: after one that succeeded, the run's work goes into every file; after one that
+// stopped early, or never ran, the window holds defaults and the files stay.
+void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data()
+{
+    QTest::addColumn<AtStart>("settingsAtStart");
+    QTest::addColumn<AtStart>("historyAtStart");
+    QTest::addColumn<bool>("startUpRuns");
+    QTest::addColumn<bool>("settingsReplaced");
+    QTest::addColumn<bool>("historyReplaced");
+
+    QTest::newRow("both missing") << AtStart::Missing << AtStart::Missing << true << true << true;
+    QTest::newRow("settings read, history missing")
+        << AtStart::Readable << AtStart::Missing << true << true << true;
+    QTest::newRow("settings missing, history read")
+        << AtStart::Missing << AtStart::Readable << true << true << true;
+    QTest::newRow("settings missing, history a directory")
+        << AtStart::Missing << AtStart::Directory << true << false << false;
+    QTest::newRow("colour is not a colour, history missing")
+        << AtStart::BadColour << AtStart::Missing << true << false << false;
+    QTest::newRow("both missing, start-up never ran")
+        << AtStart::Missing << AtStart::Missing << false << false << false;
+}
+
+void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded()
+{
+    QFETCH(AtStart, settingsAtStart);
+    QFETCH(AtStart, historyAtStart);
+    QFETCH(bool, startUpRuns);
+    QFETCH(bool, settingsReplaced);
+    QFETCH(bool, historyReplaced);
+
+    // Files not in the form the program writes, so that a rewrite shows.
+    const QString settingsName = QStringLiteral("settings.txt");
+    const QString historyName = QStringLiteral("hist.txt");
+    const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
+    FormFixture window;
+    switch (settingsAtStart) {
+    case AtStart::Readable:
+        QVERIFY(window.writeFileBytes(settingsName, "\xEF\xBB\xBF"
+                                                    "Color1=$00302010\r\n"));
+        break;
+    case AtStart::BadColour:
+        QVERIFY(window.writeFileBytes(settingsName, "Color1=#302010\r\n"));
+        break;
+    default:
+        break;
+    }
+    switch (historyAtStart) {
+    case AtStart::Readable:
+        QVERIFY(window.writeFileBytes(historyName, "older query\r\n"));
+        break;
+    case AtStart::Directory:
+        QVERIFY(window.replaceByDirectory(historyName));
+        break;
+    default:
+        break;
+    }
+    QVERIFY(showActiveFocusElsewhere(window));
+    if (startUpRuns)
+        window.startUp();
+    window.type(QStringLiteral("https://example.org"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
+
+    if (settingsAtStart == AtStart::Missing)
+        QVERIFY(window.writeFileBytes(settingsName, madeByHand));
+    if (historyAtStart == AtStart::Missing)
+        QVERIFY(window.writeFileBytes(historyName, madeByHand));
+    const QByteArray settingsBefore = window.fileBytes(settingsName);
+    const QByteArray historyBefore = window.fileBytes(historyName);
+    QVERIFY(window.form->close());
+
+    const QString colourText = settingsAtStart == AtStart::Readable ? QStringLiteral("$00302010")
+                                                                    : QStringLiteral("$00181852");
+    QCOMPARE(window.fileBytes(settingsName),
+             settingsReplaced ? textListBytes(defaultSettingsWith(colourText)) : settingsBefore);
+    QStringList historyWritten = {QStringLiteral("https://example.org")};
+    if (historyAtStart == AtStart::Readable)
+        historyWritten.append(QStringLiteral("older query"));
+    if (historyAtStart == AtStart::Directory)
+        QVERIFY(QFileInfo(window.historyPath()).isDir());
+    else
+        QCOMPARE(window.fileBytes(historyName),
+                 historyReplaced ? textListBytes(historyWritten) : historyBefore);
+}
+
+// Logging out: the session manager asks for the data, then ends the session, which
+// may close the window or end the event loop. The files are written at the request,
+// and only then.
+void TestStartup::sessionEndRunsTheShutdownOnce()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("na\u00EFve caf\u00E9"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=na%C3%AFve%20caf%C3%A9")});
+
+    sendCommitDataRequest();
+
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
+             textListBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
+    QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")),
+             textListBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
+
+    // What a second run of the shutdown would replace.
+    const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
+    QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
+    QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
+    sendCommitDataRequest();
+    QVERIFY(window.form->close());
+
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
+    QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
 }
 
 QTEST_MAIN(TestStartup)
