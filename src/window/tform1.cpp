@@ -195,7 +195,7 @@ void TForm1::createTitleBar()
 void TForm1::createClientArea()
 {
     Panel27 = makePanel(Panel3, "Panel27", Dock::Right, {860, 40, 340, 600});
-    Panel27->setAccessibleName(QStringLiteral("History"));
+    Panel27->setAccessibleName(QStringLiteral("History and suggestions"));
     Panel22 = makePanel(Panel3, "Panel22", Dock::Client, {0, 40, 860, 600});
     Panel22->setAccessibleName(QStringLiteral("Engines"));
     Panel16 = makePanel(Panel3, "Panel16", Dock::Top, {0, 0, 1200, 40});
