@@ -18,6 +18,7 @@
 #include <QWidget>
 
 class QTimer;
+class QWheelEvent;
 
 namespace Tarvolin {
 
@@ -184,7 +185,7 @@ private:
     void Panel11MouseDown(QObject *sender, Qt::MouseButton button); // press on "Page"
     // tform1_searchbar.cpp: the search bar and the two lists.
     void Edit1Change();                                             // the query text changed
-    void Edit1KeyDown(int key);                                     // key down in the query box
+    void Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers);   // key down in the query box
     void Edit1KeyUp(int key, quint32 keysym);                       // key up in the query box
     void Edit1MouseDown(Qt::MouseButton button);                    // press in the query box
     void Panel17MouseDown(QObject *sender, Qt::MouseButton button); // press on the search bar's "x"
@@ -205,6 +206,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Building the window.
@@ -239,6 +241,8 @@ private:
     void selectNextSuggestion();
     void selectPreviousSuggestion();
     void refreshKeyboardLayoutIndicator();
+    // The digits of Alt+1 … Alt+0 on the first ten engine buttons, while Alt is held.
+    void showEngineKeyMarks(bool shown);
     void loadHistory();
     void cutHistoryForFile();
     void saveHistory();
@@ -248,6 +252,8 @@ private:
     // Zoom.
     void scaleWindow(ZoomFactor factor);
     void zoom(ZoomFactor factor);
+    // Ctrl and the wheel: one step in or out for each notch's worth of turning.
+    bool zoomByWheel(QObject *watched, QWheelEvent *event);
 
     DesktopServices &m_services;
     QString m_programDir;
@@ -257,6 +263,9 @@ private:
     TextListModel *m_history = nullptr;
     TextListModel *m_suggestions = nullptr;
     QList<EngineButton *> m_engineButtons;
+    bool m_engineKeyMarksShown = false;
+    // The wheel's turn not yet spent on a zoom step, in eighths of a degree.
+    int m_wheelZoomAngle = 0;
 
     // The drag: armed by a press on a drag surface, with the window's position and the
     // pointer's global position at that press.

@@ -8,6 +8,7 @@
 #include "textfiles/textlistfile.h"
 #include "window/guard.h"
 #include "window/tform1.h"
+#include "window/windowkeys.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -68,8 +69,12 @@ EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &lin
             [this, button](Qt::MouseButton pressed) { Panel1MouseDown(button, pressed); });
     connectHover(button);
     ApplyEngineEntry(line, button);
-    button->setAccessibleName(button->caption().isEmpty() ? QStringLiteral("Engine button")
-                                                          : button->caption());
+    if (const auto index = static_cast<int>(m_engineButtons.size() - 1); index < EngineKeyCount) {
+        const QString digit = engineKeyDigit(index);
+        button->setKeyBinding(QStringLiteral("Alt+") + digit);
+        if (m_engineKeyMarksShown)
+            button->setKeyMark(digit);
+    }
     button->show();
     return button;
 }

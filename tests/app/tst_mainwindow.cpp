@@ -145,7 +145,7 @@ void TestMainWindow::everyControlCarriesItsNameAndAReadableName()
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(name));
     }
     QCOMPARE(window.control("Panel28")->accessibleName(), QStringLiteral("Folder"));
-    QCOMPARE(window.control("Panel4")->accessibleName(), QStringLiteral("Close"));
+    QCOMPARE(window.control("Panel4")->accessibleName(), QStringLiteral("Close window"));
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tarvolin"));
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
