@@ -1,9 +1,10 @@
-// Times a rebuild of the engine grid, with the window shown.
+// Times a rebuild of the engine grid, with the window shown: the engine list editor
+// opened over a list of that many engines, then its Save pressed, which writes the
+// list and builds the grid anew.
 #include "benchmain.h"
-#include "common/formfixture.h"
+#include "benchwindow.h"
 
 #include <QApplication>
-#include <QTest>
 
 using namespace Tarvolin;
 using namespace Tarvolin::Bench;
@@ -12,28 +13,32 @@ namespace {
 
 constexpr int Runs = 9;
 
-QString engineListText(int count)
+QStringList engineList(int count)
 {
-    QString text;
+    QStringList lines;
     for (int i = 0; i < count; ++i)
-        text += QStringLiteral("Engine %1|https://engine%1.example/search?q=\r\n").arg(i);
-    return text;
+        lines.append(QStringLiteral("Engine %1|https://engine%1.example/search?q=").arg(i));
+    return lines;
 }
 
-void benchRebuild(FormFixture &window, int count, double goal)
+void benchRebuild(BenchWindow &window, int count, double goal)
 {
-    window.engineListEdit()->setText(engineListText(count));
-    window.rebuildGrid();
-    QCoreApplication::processEvents();
-    const auto settle = [] { QCoreApplication::processEvents(); };
-    const QByteArray rebuilt = "Grid: rebuild with " + QByteArray::number(count) + " engines";
-    report(rebuilt.toStdString(), measure(Runs, settle, [&window] { window.rebuildGrid(); }), goal);
-    const QByteArray painted =
-        "Grid: rebuild with " + QByteArray::number(count) + " engines and paint";
+    window.writeEngineList(engineList(count));
+    // "Edit" reads the file into the editor and shows it; Save hides it again.
+    const auto openEditor = [&window] {
+        window.press("Panel10");
+        QCoreApplication::processEvents();
+    };
+    const auto save = [&window] { window.press("Panel15"); };
+    const QByteArray rebuilt =
+        "Grid: Save with " + QByteArray::number(count) + " engines, list written and grid rebuilt";
+    report(rebuilt.toStdString(), measure(Runs, openEditor, save), goal);
+    const QByteArray painted = "Grid: Save with " + QByteArray::number(count) +
+                               " engines, list written, grid rebuilt and painted";
     report(painted.toStdString(),
-           measure(Runs, settle,
-                   [&window] {
-                       window.rebuildGrid();
+           measure(Runs, openEditor,
+                   [&save] {
+                       save();
                        QCoreApplication::processEvents();
                    }),
            goal);
@@ -47,8 +52,8 @@ int main(int argc, char **argv)
 {
     useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
-    FormFixture window;
-    if (!window.start(Shown::Exposed))
+    BenchWindow window;
+    if (!window.start())
         note("window not exposed");
 
     benchRebuild(window, 100, 10);
