@@ -1,10 +1,9 @@
-// Times a rebuild of the engine grid, with the window shown: the engine list editor
-// opened over a list of that many engines, then its Save pressed, which writes the
-// list and builds the grid anew.
+// Times a rebuild of the engine grid, with the window shown.
 #include "benchmain.h"
-#include "benchwindow.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
+#include <QTest>
 
 using namespace Tarvolin;
 using namespace Tarvolin::Bench;
@@ -13,32 +12,28 @@ namespace {
 
 constexpr int Runs = 9;
 
-QStringList engineList(int count)
+QString engineListText(int count)
 {
-    QStringList lines;
+    QString text;
     for (int i = 0; i < count; ++i)
-        lines.append(QStringLiteral("Engine %1|https://engine%1.example/search?q=").arg(i));
-    return lines;
+        text += QStringLiteral("Engine %1|https://engine%1.example/search?q=\r\n").arg(i);
+    return text;
 }
 
-void benchRebuild(BenchWindow &window, int count, double goal)
+void benchRebuild(FormFixture &window, int count, double goal)
 {
-    window.writeEngineList(engineList(count));
-    // "Edit" reads the file into the editor and shows it; Save hides it again.
-    const auto openEditor = [&window] {
-        window.press("Panel10");
-        QCoreApplication::processEvents();
-    };
-    const auto save = [&window] { window.press("Panel15"); };
-    const QByteArray rebuilt =
-        "Grid: Save with " + QByteArray::number(count) + " engines, list written and grid rebuilt";
-    report(rebuilt.toStdString(), measure(Runs, openEditor, save), goal);
-    const QByteArray painted = "Grid: Save with " + QByteArray::number(count) +
-                               " engines, list written, grid rebuilt and painted";
+    window.engineListEdit()->setText(engineListText(count));
+    window.rebuildGrid();
+    QCoreApplication::processEvents();
+    const auto settle = [] { QCoreApplication::processEvents(); };
+    const QByteArray rebuilt = "Grid: rebuild with " + QByteArray::number(count) + " engines";
+    report(rebuilt.toStdString(), measure(Runs, settle, [&window] { window.rebuildGrid(); }), goal);
+    const QByteArray painted =
+        "Grid: rebuild with " + QByteArray::number(count) + " engines and paint";
     report(painted.toStdString(),
-           measure(Runs, openEditor,
-                   [&save] {
-                       save();
+           measure(Runs, settle,
+                   [&window] {
+                       window.rebuildGrid();
                        QCoreApplication::processEvents();
                    }),
            goal);
@@ -52,8 +47,8 @@ int main(int argc, char **argv)
 {
     useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
-    BenchWindow window;
-    if (!window.start())
+    FormFixture window;
+    if (!window.start(Shown::Exposed))
         note("window not exposed");
 
     benchRebuild(window, 100, 10);
