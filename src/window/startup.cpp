@@ -36,6 +36,17 @@ void TForm1::FormClose()
     if (m_shutDownDone)
         return;
     m_shutDownDone = true;
+    writeRunFiles();
+}
+
+void TForm1::saveForSessionEnd()
+{
+    if (!m_shutDownDone)
+        writeRunFiles();
+}
+
+void TForm1::writeRunFiles()
+{
     runGuarded([this] {
         if (m_settingsLoaded || m_startUpCompleted || !QFileInfo::exists(settingsPath()))
             saveSettings();

@@ -82,7 +82,7 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
 
     // The desktop session ends: the session manager asks for the data first, and the
     // event loop may then be ended without a close.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::endRun);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::saveForSessionEnd);
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &TForm1::endRun);
 }
 

@@ -77,6 +77,9 @@ public:
     // session's end, a signal, a lost display. The shutdown runs once per run, whichever
     // way comes first.
     void endRun();
+    // The desktop session is about to end: writes the files as the shutdown does, but a
+    // logout the user cancels goes on, so the run's end still writes them again.
+    void saveForSessionEnd();
 
 private:
     // The controls and the handlers are the window's own: the user reaches them with
@@ -279,6 +282,9 @@ private:
     bool m_historyLoaded = false;
     bool m_startUpCompleted = false;
     bool m_shutDownDone = false;
+
+    // The shutdown's writes: settings, then the history cut to its file's length.
+    void writeRunFiles();
 };
 
 } // namespace Tarvolin

@@ -153,7 +153,7 @@ private slots:
     void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data();
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
-    void sessionEndRunsTheShutdownOnce();
+    void sessionEndWritesTheFilesAndACancelledLogoutLosesNothing();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -663,7 +663,7 @@ void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceed
 // Logging out: the session manager asks for the data, then ends the session, which
 // may close the window or end the event loop. The files are written at the request,
 // and only then.
-void TestStartup::sessionEndRunsTheShutdownOnce()
+void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
 {
     FormFixture window;
     window.writeEngineList({ExampleEngine});
@@ -680,12 +680,20 @@ void TestStartup::sessionEndRunsTheShutdownOnce()
     QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")),
              textListBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
 
-    // What a second run of the shutdown would replace.
+    // The user cancels the logout and searches on: the close still writes this run's work.
+    window.type(QStringLiteral("after the cancel"));
+    window.pressKey(Qt::Key_Return);
+    QVERIFY(window.form->close());
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
+             textListBytes(
+                 {QStringLiteral("after the cancel"), QStringLiteral("na\u00EFve caf\u00E9")}));
+
+    // Once the run has ended, nothing writes again.
     const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
     QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
     QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
     sendCommitDataRequest();
-    QVERIFY(window.form->close());
+    window.form->endRun();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
     QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
