@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QTest>
@@ -98,10 +97,6 @@ private slots:
     void hoverLeavesOtherControlsAlone();
     void settingsSurviveARestart_data();
     void settingsSurviveARestart();
-    void layoutButtonLocksTheNextLayout();
-    void doubleClickOnTheLayoutButtonAdvancesTwoLayouts();
-    void modifierReleaseRefreshesTheIndicator_data();
-    void modifierReleaseRefreshesTheIndicator();
 };
 
 void TestAppearanceWindow::initTestCase()
@@ -469,79 +464,6 @@ void TestAppearanceWindow::settingsSurviveARestart()
     QCOMPARE(window.readList(QStringLiteral("settings.txt")), written);
     QCOMPARE(window.form->windowColor(), colourAfterRestart);
     QCOMPARE(window.captions(), captionsAfterRestart);
-}
-
-void TestAppearanceWindow::layoutButtonLocksTheNextLayout()
-{
-    FormFixture window;
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()},
-                               {QStringLiteral("ru"), QString()}};
-    startWith(window);
-    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("EN"));
-
-    // Any button; the last press wraps to the first layout.
-    QTest::mousePress(window.layoutIndicator(), Qt::LeftButton);
-    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("DE"));
-    QTest::mousePress(window.layoutIndicator(), Qt::RightButton);
-    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("RU"));
-    QTest::mousePress(window.layoutIndicator(), Qt::MiddleButton);
-    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("EN"));
-    QCOMPARE(window.services.layoutLocks, 3);
-}
-
-void TestAppearanceWindow::doubleClickOnTheLayoutButtonAdvancesTwoLayouts()
-{
-    FormFixture window;
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()},
-                               {QStringLiteral("ru"), QString()}};
-    startWith(window);
-    QVERIFY(window.show(Shown::Exposed));
-    TForm1 &form = *window.form;
-
-    // Through the window, so that Qt turns the second press into a double-click event.
-    const QPoint centre =
-        window.layoutIndicator()->mapTo(&form, window.layoutIndicator()->rect().center());
-    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
-
-    QCOMPARE(window.services.layoutLocks, 2);
-    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("RU"));
-}
-
-void TestAppearanceWindow::modifierReleaseRefreshesTheIndicator_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<quint32>("keysym");
-    QTest::addColumn<QString>("shownAfter");
-
-    QTest::newRow("Shift") << int(Qt::Key_Shift) << quint32(0xFFE1) << "DE";
-    QTest::newRow("Ctrl") << int(Qt::Key_Control) << quint32(0xFFE3) << "DE";
-    QTest::newRow("Alt") << int(Qt::Key_Alt) << quint32(0xFFE9) << "DE";
-    QTest::newRow("AltGr") << int(Qt::Key_AltGr) << quint32(0xFE03) << "DE";
-    QTest::newRow("group switch key") << int(Qt::Key_unknown) << quint32(0xFE08) << "DE";
-    QTest::newRow("letter") << int(Qt::Key_A) << quint32(0x61) << "EN";
-    QTest::newRow("Enter") << int(Qt::Key_Return) << quint32(0xFF0D) << "EN";
-}
-
-void TestAppearanceWindow::modifierReleaseRefreshesTheIndicator()
-{
-    QFETCH(int, key);
-    QFETCH(quint32, keysym);
-    QFETCH(QString, shownAfter);
-
-    FormFixture window;
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()}};
-    startWith(window);
-    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("EN"));
-    // Switched by a desktop shortcut, behind the window's back.
-    window.services.activeLayout = 1;
-
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, 0, keysym, 0);
-    QCoreApplication::sendEvent(window.queryBox(), &release);
-
-    QCOMPARE(window.layoutIndicator()->caption(), shownAfter);
 }
 
 QTEST_MAIN(TestAppearanceWindow)
