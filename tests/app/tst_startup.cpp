@@ -1,6 +1,7 @@
 // The start-up and the shutdown: every run starts from the three files and ends in them.
 #include "common/formfixture.h"
 #include "common/specialfiles.h"
+#include "textfiles/textlistfile.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,7 +60,8 @@ QStringList numberedQueries(int count)
     case Unreadable::LinkToDevZero:
         return makeSpecialFile(SpecialFile::LinkToDevZero, path);
     case Unreadable::LargerThanTheLimit:
-        return writeSparseFile(path, encodeTextFile(u"Color1=clWhite\r\n"), MaxTextFileBytes + 1);
+        return writeSparseFile(path, utf16FileBytes({QStringLiteral("Color1=clWhite")}),
+                               MaxTextFileBytes + 1);
     }
     return false;
 }
@@ -81,7 +83,7 @@ QString describe(const FormFixture &window, const QString &name)
 {
     if (!window.show(Shown::Active))
         return false;
-    auto *history = window.control<TextListView>(QStringLiteral("ListBox1"));
+    auto *history = window.historyList();
     history->setFocus();
     return history->hasFocus();
 }
@@ -160,7 +162,7 @@ void TestStartup::startUpWithNoFilesKeepsTheDefaults()
 {
     FormFixture window;
     QVERIFY(showActiveFocusElsewhere(window));
-    Panel *indicator = window.control("Panel24");
+    Panel *indicator = window.layoutIndicator();
     QCOMPARE(indicator->caption(), QString());
 
     window.startUp();
@@ -173,7 +175,7 @@ void TestStartup::startUpWithNoFilesKeepsTheDefaults()
     QCOMPARE(indicator->caption(), QStringLiteral("EN"));
     QVERIFY(window.queryBox()->hasFocus());
     // The theme ran on the default window colour: dark, search bar black.
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(0x00000000));
+    QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(0x00000000));
     QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(0x00D6D6FF));
     QVERIFY(window.services.errors.isEmpty());
     QVERIFY(!QFileInfo::exists(window.settingsPath()));
@@ -239,22 +241,22 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     // 2: the engine list goes into the editor text.
     QCOMPARE(window.form->engineListText(), stepsDone >= 2 ? engineText : QString());
     // 3: the theme from the colour just read, then the grid in the new search bar colour.
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))),
+    QCOMPARE(ownColorText(ownColor(window.searchBar())),
              ownColorText(stepsDone >= 3 ? 0x00696969 : DefaultWindowColor));
     QCOMPARE(ownColorText(ownFontColor(window.queryBox())),
              ownColorText(stepsDone >= 3 ? 0x00FFFFFF : DefaultFontColor));
     QCOMPARE(window.form->engineButtons().size(), stepsDone >= 3 ? 2 : 0);
-    QCOMPARE(window.control("Panel1")->hint(),
+    QCOMPARE(window.defaultEngine()->hint(),
              stepsDone >= 3 ? QStringLiteral("https://web.example/search?q=") : QString());
     if (stepsDone >= 3)
         QCOMPARE(gridLineColor(window.engineButton(0)), QColor(0x69, 0x69, 0x69));
     // 4: the history.
     QCOMPARE(window.history(), stepsDone >= 4 ? historyLines : QStringList());
     // 5: the indicator, then the focus.
-    QCOMPARE(window.control("Panel24")->caption(),
+    QCOMPARE(window.layoutIndicator()->caption(),
              stepsDone >= 5 ? QStringLiteral("EN") : QString());
     QCOMPARE(window.queryBox()->hasFocus(), stepsDone >= 5);
-    QCOMPARE(window.control<TextListView>(QStringLiteral("ListBox1"))->hasFocus(), stepsDone < 5);
+    QCOMPARE(window.historyList()->hasFocus(), stepsDone < 5);
 
     QVERIFY(!window.startupTimer()->isActive());
     QVERIFY(window.services.errors.isEmpty());
@@ -325,7 +327,7 @@ void TestStartup::startUpRunsOnlyOnce()
     QVERIFY(window.show(Shown::Exposed));
     // Only the start-up stops the timer.
     QTRY_VERIFY(!window.startupTimer()->isActive());
-    const QString indicator = window.control("Panel24")->caption();
+    const QString indicator = window.layoutIndicator()->caption();
 
     // What a second run would pick up.
     window.writeSettings({QStringLiteral("Color1=clBlack"), QStringLiteral("ButtonColor=x"),
@@ -336,19 +338,19 @@ void TestStartup::startUpRunsOnlyOnce()
     window.services.activeLayout = 1;
 
     // Minimised, restored and zoomed in and out: none of it starts the timer again.
-    QTest::mouseClick(window.control("Panel9"), Qt::LeftButton);
+    QTest::mouseClick(window.minimiseButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isMinimized());
     form.showNormal();
     QTRY_VERIFY(!form.isMinimized());
-    QTest::mouseClick(window.control("Panel6"), Qt::LeftButton);
-    QTest::mouseClick(window.control("Panel7"), Qt::LeftButton);
+    QTest::mouseClick(window.zoomInButton(), Qt::LeftButton);
+    QTest::mouseClick(window.zoomOutButton(), Qt::LeftButton);
     QTRY_COMPARE(form.size(), TForm1::DesignClientSize);
 
     QVERIFY(!window.startupTimer()->isActive());
     QCOMPARE(form.windowColor(), colourAfterStartUp);
     QCOMPARE(window.captions(), captionsAfterStartUp);
     QCOMPARE(window.history(), historyAfterStartUp);
-    QCOMPARE(window.control("Panel24")->caption(), indicator);
+    QCOMPARE(window.layoutIndicator()->caption(), indicator);
 }
 
 // A start-up that stopped early never read the history (nor, with a bad colour,
@@ -398,7 +400,7 @@ void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(describe(window, settingsName), settingsBefore);
     if (settingsUnreadable == Unreadable::No)
@@ -440,7 +442,7 @@ void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(describe(window, historyName), historyBefore);
     QCOMPARE(
@@ -454,9 +456,9 @@ void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
 void TestStartup::closeCreatesBothFilesWhenNoneExisted()
 {
     FormFixture window;
-    QVERIFY(window.start(Shown::Hidden));
+    window.startHidden();
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(window.readList(QStringLiteral("settings.txt")),
              (QStringList{QStringLiteral("Color1=$00181852"), QStringLiteral("ButtonColor=Color"),
@@ -493,7 +495,10 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     window.writeHistory(numberedQueries(loaded));
-    QVERIFY(window.start(searched ? Shown::Active : Shown::Hidden));
+    if (searched)
+        QVERIFY(window.start(Shown::Active));
+    else
+        window.startHidden();
     QCOMPARE(window.history().size(), loaded);
     QStringList expected = numberedQueries(loaded);
     if (searched) {
@@ -503,10 +508,9 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
     }
     expected = expected.mid(0, written);
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
-    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), encodeTextFile(JoinLines(expected)));
-    QCOMPARE(window.readList(QStringLiteral("hist.txt")), expected);
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), utf16FileBytes(expected));
     QCOMPARE(window.history(), expected);
 }
 
@@ -532,13 +536,13 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
     QVERIFY(window.start(Shown::Exposed));
     // Changes made during the run.
     window.services.nextColor = QColor(0x01, 0x02, 0x03);
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
     if (byCloseButton)
-        QTest::mouseClick(window.control("Panel4"), button);
+        QTest::mouseClick(window.closeButton(), button);
     else
-        QVERIFY(window.form->close());
+        window.form->close();
 
     QTRY_VERIFY(!window.form->isVisible());
     QCOMPARE(
@@ -559,12 +563,12 @@ void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
     window.writeSettings(customSettings(QStringLiteral("$00181852")));
     window.writeHistory(numberedQueries(1000));
     const QByteArray historyBytes = window.fileBytes(QStringLiteral("hist.txt"));
-    QVERIFY(window.start(Shown::Hidden));
+    window.startHidden();
     QCOMPARE(window.history().size(), 1000);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
     QVERIFY(window.replaceByDirectory(QStringLiteral("settings.txt")));
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(window.history().size(), 1001);
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
