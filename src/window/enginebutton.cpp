@@ -12,9 +12,9 @@ constexpr int MinKeyMarkPixelSize = 12;
 
 } // namespace
 
-EngineButton::EngineButton(QWidget *parent, const QColor &stripColor)
+EngineButton::EngineButton(QWidget *parent, const QColor &gridLineColor)
     : Panel(parent)
-    , m_stripColor(stripColor)
+    , m_gridLineColor(gridLineColor)
 {
     // Moves within the button tell when the pointer crosses onto a grid line.
     setMouseTracking(true);
@@ -34,15 +34,15 @@ void EngineButton::setKeyMark(const QString &mark)
 
 bool EngineButton::isOnGridLine(const QPoint &pos) const
 {
-    return pos.x() >= width() - StripWidth || pos.y() >= height() - StripWidth;
+    return pos.x() >= width() - GridLineWidth || pos.y() >= height() - GridLineWidth;
 }
 
 void EngineButton::paintEvent(QPaintEvent *event)
 {
     Panel::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRect(0, height() - StripWidth, width(), StripWidth), m_stripColor);
-    painter.fillRect(QRect(width() - StripWidth, 0, StripWidth, height()), m_stripColor);
+    painter.fillRect(QRect(0, height() - GridLineWidth, width(), GridLineWidth), m_gridLineColor);
+    painter.fillRect(QRect(width() - GridLineWidth, 0, GridLineWidth, height()), m_gridLineColor);
     if (!m_keyMark.isEmpty())
         paintKeyMark(painter);
 }

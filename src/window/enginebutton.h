@@ -19,8 +19,8 @@ class EngineButton final : public Panel
     Q_DISABLE_COPY_MOVE(EngineButton)
 
 public:
-    EngineButton(QWidget *parent, const QColor &stripColor);
-    static constexpr int StripWidth = 2;
+    EngineButton(QWidget *parent, const QColor &gridLineColor);
+    static constexpr int GridLineWidth = 2;
 
     // True when pos, in the button's coordinates, lies on one of its grid lines.
     bool isOnGridLine(const QPoint &pos) const;
@@ -43,7 +43,7 @@ private:
     void setPointerOnFace(bool onFace);
     void paintKeyMark(QPainter &painter) const;
 
-    QColor m_stripColor;
+    QColor m_gridLineColor;
     QString m_keyMark;
     bool m_pointerOnFace = false;
 };

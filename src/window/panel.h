@@ -22,9 +22,11 @@ public:
 
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
-    // The hint holds an address: the engine prefix, or the go button's target.
-    QString hint() const { return m_hint; }
-    void setHint(const QString &hint) { m_hint = hint; }
+    // The address a press uses (the panel's hint in the window's original layout): an
+    // engine button's address prefix, to which the query is appended, or the go button's
+    // target, the default engine's search address or the typed address. Empty for others.
+    QString address() const { return m_address; }
+    void setAddress(const QString &address) { m_address = address; }
     void setShowsCaption(bool shows);
 
     // A button: a press on it does something, so assistive technology offers it as a
@@ -63,7 +65,7 @@ private:
     void applyCaptionNaming();
 
     QString m_caption;
-    QString m_hint;
+    QString m_address;
     bool m_showsCaption = true;
     bool m_pressable = false;
     CaptionNaming m_captionNaming;

@@ -231,7 +231,7 @@ private:
     // Engines.
     void clearEngineButtons();
     EngineButton *createEngineButton(const QRect &bounds, const QString &line,
-                                     const QColor &stripColor);
+                                     const QColor &gridLineColor);
     void loadEngineList();
     void openTarget(const QString &target);
     // Search bar.

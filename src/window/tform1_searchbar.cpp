@@ -45,15 +45,15 @@ void TForm1::Edit1Change()
 {
     runGuarded([this] {
         const QString query = Edit1->text();
-        const QString searchTarget = URLEncode(Panel1->hint(), query);
-        Panel21->setHint(searchTarget);
+        const QString searchTarget = URLEncode(Panel1->address(), query);
+        Panel21->setAddress(searchTarget);
         Panel21->setCaption(QStringLiteral("+"));
         if (query.size() < ShortQueryLength) {
             showHistoryList();
             return;
         }
         if (const std::optional<QString> typed = typedAddressTarget(query)) {
-            Panel21->setHint(*typed);
+            Panel21->setAddress(*typed);
             Panel21->setCaption(QStringLiteral("URL"));
         }
         refreshSuggestions();
@@ -124,7 +124,7 @@ void TForm1::selectPreviousSuggestion()
 void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
 {
     runGuarded([this] {
-        const QString target = Panel21->hint();
+        const QString target = Panel21->address();
         if (target.isEmpty())
             return;
         openTarget(target);

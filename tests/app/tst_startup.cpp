@@ -246,7 +246,7 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     QCOMPARE(ownColorText(ownFontColor(window.queryBox())),
              ownColorText(stepsDone >= 3 ? 0x00FFFFFF : DefaultFontColor));
     QCOMPARE(window.form->engineButtons().size(), stepsDone >= 3 ? 2 : 0);
-    QCOMPARE(window.defaultEngine()->hint(),
+    QCOMPARE(window.defaultEngine()->address(),
              stepsDone >= 3 ? QStringLiteral("https://web.example/search?q=") : QString());
     if (stepsDone >= 3)
         QCOMPARE(gridLineColor(window.engineButton(0)), QColor(0x69, 0x69, 0x69));

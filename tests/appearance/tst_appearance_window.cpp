@@ -130,39 +130,42 @@ void TestAppearanceWindow::themeColoursEveryPartOfTheWindow()
 
     // The seven targets.
     QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(theme.searchBar));
-    QCOMPARE(ownColorText(ownFontColor(&form)), ownColorText(theme.formFont));
-    QCOMPARE(ownColorText(ownFontColor(window.searchBar())), ownColorText(theme.searchBarFont));
-    QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(theme.editFont));
-    QCOMPARE(ownColorText(ownFontColor(window.gridArea())), ownColorText(theme.gridFont));
-    QCOMPARE(ownColorText(ownFontColor(window.closeButton())), ownColorText(theme.closeFont));
-    QCOMPARE(ownColorText(ownFontColor(window.minimiseButton())), ownColorText(theme.minimiseFont));
+    QCOMPARE(ownColorText(ownFontColor(&form)), ownColorText(theme.formFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.searchBar())),
+             ownColorText(theme.searchBarFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(theme.queryBoxFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.gridArea())), ownColorText(theme.gridFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.closeButton())),
+             ownColorText(theme.closeButtonFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.minimiseButton())),
+             ownColorText(theme.minimiseButtonFontColor));
 
     // What the controls that follow their parents show.
     QCOMPARE(shown(&form, QPalette::Window), row.windowShown);
     QCOMPARE(shown(window.editButton(), QPalette::Window), row.windowShown);
-    QCOMPARE(shown(window.editButton(), QPalette::WindowText), paints(theme.formFont));
-    QCOMPARE(shown(window.closeButton(), QPalette::WindowText), paints(theme.closeFont));
+    QCOMPARE(shown(window.editButton(), QPalette::WindowText), paints(theme.formFontColor));
+    QCOMPARE(shown(window.closeButton(), QPalette::WindowText), paints(theme.closeButtonFontColor));
     QCOMPARE(shown(window.searchBar(), QPalette::Window), paints(theme.searchBar));
     QCOMPARE(shown(window.queryBox(), QPalette::Base), paints(theme.searchBar));
-    QCOMPARE(shown(window.queryBox(), QPalette::Text), paints(theme.editFont));
+    QCOMPARE(shown(window.queryBox(), QPalette::Text), paints(theme.queryBoxFontColor));
     for (const Panel *button :
          {window.goButton(), window.clearButton(), window.layoutIndicator()}) {
         QCOMPARE(shown(button, QPalette::Window), paints(theme.searchBar));
-        QCOMPARE(shown(button, QPalette::WindowText), paints(theme.searchBarFont));
+        QCOMPARE(shown(button, QPalette::WindowText), paints(theme.searchBarFontColor));
     }
     QCOMPARE(backgroundPixel(window.goButton()), paints(theme.searchBar));
     const auto *history = window.historyList();
     QCOMPARE(shown(history, QPalette::Base), row.windowShown);
-    QCOMPARE(shown(history, QPalette::Text), paints(theme.formFont));
+    QCOMPARE(shown(history, QPalette::Text), paints(theme.formFontColor));
     QCOMPARE(shown(window.engineListEdit(), QPalette::Base), row.windowShown);
-    QCOMPARE(shown(window.engineListEdit(), QPalette::Text), paints(theme.formFont));
+    QCOMPARE(shown(window.engineListEdit(), QPalette::Text), paints(theme.formFontColor));
 
     // The engine buttons in the window colour with the grid font colour, their grid
     // lines in the search bar colour.
     QCOMPARE(form.engineButtons().size(), WebAndWikiEngines.size());
     EngineButton *engine = window.engineButton(0);
     QCOMPARE(shown(engine, QPalette::Window), row.windowShown);
-    QCOMPARE(shown(engine, QPalette::WindowText), paints(theme.gridFont));
+    QCOMPARE(shown(engine, QPalette::WindowText), paints(theme.gridFontColor));
     QCOMPARE(backgroundPixel(engine), row.windowShown);
     QCOMPARE(gridLineColor(engine), paints(theme.searchBar));
 }

@@ -100,10 +100,10 @@ void TestEngineGrid::engineEntryGivesCaptionAndPrefix()
 
     Panel button(nullptr);
     button.setCaption(QStringLiteral("before"));
-    button.setHint(QStringLiteral("https://before/?q="));
+    button.setAddress(QStringLiteral("https://before/?q="));
     ApplyEngineEntry(line, &button);
     QCOMPARE(button.caption(), valid ? caption : QStringLiteral("before"));
-    QCOMPARE(button.hint(), valid ? prefix : QStringLiteral("https://before/?q="));
+    QCOMPARE(button.address(), valid ? prefix : QStringLiteral("https://before/?q="));
     if (entry) {
         QCOMPARE(entry->caption, caption);
         QCOMPARE(entry->prefix, prefix);
@@ -192,14 +192,14 @@ void TestEngineGrid::emptyListLeavesNoButtonsAndTheDefaultEngine()
     QVERIFY(window.form->engineButtons().isEmpty());
     QVERIFY(window.gridArea()->findChildren<EngineButton *>().isEmpty());
     QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Search1"));
-    QCOMPARE(window.defaultEngine()->hint(), QString());
+    QCOMPARE(window.defaultEngine()->address(), QString());
 
     // Emptying a list that was in use removes its buttons but keeps its default engine.
     window.setEngineList({ExampleEngine, QStringLiteral("B|https://b.example/?q=")});
     window.setEngineList({});
     QVERIFY(window.gridArea()->findChildren<EngineButton *>().isEmpty());
     QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Example"));
-    QCOMPARE(window.defaultEngine()->hint(), QStringLiteral("https://example.com/search?q="));
+    QCOMPARE(window.defaultEngine()->address(), QStringLiteral("https://example.com/search?q="));
 }
 
 void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
@@ -221,7 +221,7 @@ void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
     QStringList hints;
     for (const EngineButton *button : buttons) {
         captions.append(button->caption());
-        hints.append(button->hint());
+        hints.append(button->address());
     }
     QCOMPARE(captions, (QStringList{"A", "", "", "", "D", ""}));
     QCOMPARE(hints,
@@ -237,7 +237,7 @@ void TestEngineGrid::emptyFirstLineLeavesTheDefaultEngine()
     window.setEngineList({ExampleEngine});
     window.setEngineList({QString(), QStringLiteral("B|https://b.example/?q=")});
     QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Example"));
-    QCOMPARE(window.defaultEngine()->hint(), QStringLiteral("https://example.com/search?q="));
+    QCOMPARE(window.defaultEngine()->address(), QStringLiteral("https://example.com/search?q="));
     QCOMPARE(window.form->engineButtons().size(), 2);
 }
 
@@ -280,7 +280,7 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
     QCOMPARE(image.pixelColor(w / 4, h - 2), searchBar);
     QCOMPARE(image.pixelColor(w / 4, h - 3), area);
 
-    // A later change of the search bar's colour reaches the strips only with the next rebuild.
+    // A later change of the search bar's colour reaches the grid lines only with the next rebuild.
     setOwnColor(window.searchBar(), 0x0000FF00);
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
     window.rebuildGrid();
@@ -406,7 +406,7 @@ void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
              QStringList{QStringLiteral("https://example.com/search?q=abc")});
     QCOMPARE(window.history(), (QStringList{"abc", "older", "abc older"}));
     // The pasted text went through the change handling: the go button follows it.
-    QCOMPARE(window.goButton()->hint(), QStringLiteral("https://example.com/search?q=abc"));
+    QCOMPARE(window.goButton()->address(), QStringLiteral("https://example.com/search?q=abc"));
 }
 
 void TestEngineGrid::rightClickPasteKeepsTheFirstLine()

@@ -120,13 +120,13 @@ void TestQueryBox::goButtonFollowsTheQuery()
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("grapes")});
     QVERIFY(window.start(Shown::Active));
-    QCOMPARE(window.goButton()->hint(), QString());
+    QCOMPARE(window.goButton()->address(), QString());
     QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
 
     window.type(query);
     QCOMPARE(window.query(), query);
     QCOMPARE(window.goButton()->caption(), caption);
-    QCOMPARE(window.goButton()->hint(), target);
+    QCOMPARE(window.goButton()->address(), target);
     QCOMPARE(window.historyShown(), historyShown);
 }
 
@@ -138,7 +138,7 @@ void TestQueryBox::withoutEngineListOnlyTypedAddressesGetATarget()
 
     window.type(QStringLiteral("example.org"));
     QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
-    QCOMPARE(window.goButton()->hint(), QString());
+    QCOMPARE(window.goButton()->address(), QString());
     QVERIFY(window.historyShown());
     QVERIFY(window.suggestions().isEmpty());
     window.pressKey(Qt::Key_Return);
@@ -148,7 +148,7 @@ void TestQueryBox::withoutEngineListOnlyTypedAddressesGetATarget()
     window.pressKey(Qt::Key_Escape);
     window.type(QStringLiteral("https://example.org/a b"));
     QCOMPARE(window.goButton()->caption(), QStringLiteral("URL"));
-    QCOMPARE(window.goButton()->hint(), QStringLiteral("https://example.org/a b"));
+    QCOMPARE(window.goButton()->address(), QStringLiteral("https://example.org/a b"));
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org/a b")});
     QCOMPARE(window.history(), (QStringList{"https://example.org/a b", "example.org"}));
@@ -162,10 +162,10 @@ void TestQueryBox::gridRebuildKeepsTheGoButtonTarget()
     window.type(QStringLiteral("cat"));
 
     window.setEngineList({QStringLiteral("Other|https://other.example/?s=")});
-    QCOMPARE(window.goButton()->hint(), ExamplePrefix + "cat");
+    QCOMPARE(window.goButton()->address(), ExamplePrefix + "cat");
 
     window.type(QStringLiteral("s"));
-    QCOMPARE(window.goButton()->hint(), QStringLiteral("https://other.example/?s=cats"));
+    QCOMPARE(window.goButton()->address(), QStringLiteral("https://other.example/?s=cats"));
 }
 
 void TestQueryBox::enterOpensTheTargetAndPromotesTheQuery_data()
@@ -249,11 +249,11 @@ void TestQueryBox::addressStartingWithWwwIsOpenedWithAScheme()
     window.writeEngineList({ExampleEngine});
     QVERIFY(window.start(Shown::Active));
     window.type(query);
-    const QString typedTarget = window.goButton()->hint();
+    const QString typedTarget = window.goButton()->address();
     QTest::mousePress(window.goButton(), Qt::LeftButton);
     QCOMPARE(window.services.opened, QStringList{opened});
     // The go button keeps the target as it was typed.
-    QCOMPARE(window.goButton()->hint(), typedTarget);
+    QCOMPARE(window.goButton()->address(), typedTarget);
     QCOMPARE(window.history(), QStringList{query});
 }
 
@@ -269,7 +269,7 @@ void TestQueryBox::escapeClearsTheQueryAndShowsTheHistory()
     window.pressKey(Qt::Key_Escape);
     QCOMPARE(window.query(), QString());
     QVERIFY(window.historyShown());
-    QCOMPARE(window.goButton()->hint(), ExamplePrefix);
+    QCOMPARE(window.goButton()->address(), ExamplePrefix);
     QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
     QVERIFY(window.services.opened.isEmpty());
 }
@@ -281,11 +281,11 @@ void TestQueryBox::clearButtonRunsTheChangeHandlingOnAnEmptyBox()
     window.writeHistory({QStringLiteral("apple pie")});
     QVERIFY(window.start(Shown::Active));
     // No change of the query yet: the go button has no target.
-    QCOMPARE(window.goButton()->hint(), QString());
+    QCOMPARE(window.goButton()->address(), QString());
     window.historyList()->hide();
 
     QTest::mouseClick(window.clearButton(), Qt::LeftButton);
-    QCOMPARE(window.goButton()->hint(), ExamplePrefix);
+    QCOMPARE(window.goButton()->address(), ExamplePrefix);
     QVERIFY(window.historyShown());
 
     window.type(QStringLiteral("apple"));
@@ -615,7 +615,7 @@ void TestQueryBox::pasteKeepsTheFirstLine()
 
     window.pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(window.query(), query);
-    QCOMPARE(window.goButton()->hint(), ExamplePrefix + QUrl::toPercentEncoding(query));
+    QCOMPARE(window.goButton()->address(), ExamplePrefix + QUrl::toPercentEncoding(query));
 }
 
 void TestQueryBox::noLineBreakOrNulEntersTheBox_data()

@@ -64,7 +64,7 @@ void TestEditorLines::givesLinesBetweenCrLfPairs()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(ToStrings(editorLines(text)), lines);
+    QCOMPARE(ToStrings(editorLineViews(text)), lines);
     QCOMPARE(EditorLineCount(text), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         QCOMPARE(EditorLine(text, i), lines[i]);
@@ -89,7 +89,7 @@ void TestEditorLines::cutsLongLines()
         QString(length, u'x') + QStringLiteral("\r\nb\r\n") + QString(length, u'y');
     QCOMPARE(EditorLineCount(text), 3);
     const QStringList expected{QString(kept, u'x'), QStringLiteral("b"), QString(kept, u'y')};
-    QCOMPARE(ToStrings(editorLines(text)), expected);
+    QCOMPARE(ToStrings(editorLineViews(text)), expected);
     QCOMPARE(EditorLine(text, 0), expected[0]);
     QCOMPARE(EditorLine(text, 2), expected[2]);
 }
@@ -128,7 +128,7 @@ void TestEditorLines::matchesSplitLinesForLoadedText()
 {
     QFETCH(QString, fileText);
     const QString editorText = NormalizeLineBreaks(fileText);
-    QCOMPARE(ToStrings(editorLines(editorText)), SplitLines(fileText));
+    QCOMPARE(ToStrings(editorLineViews(editorText)), SplitLines(fileText));
 }
 
 QTEST_APPLESS_MAIN(TestEditorLines)
