@@ -65,6 +65,7 @@ void startWindow(FormFixture &window, bool editorOpen)
                                {QStringLiteral("de"), QString()}};
     window.writeEngineList(TwoEngines);
     window.writeHistory({QStringLiteral("older")});
+    QVERIFY(window.writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n"));
     QVERIFY(window.start(Shown::Active));
     window.type(QStringLiteral("cats"));
     if (editorOpen)
@@ -215,7 +216,7 @@ void TestAccessibility::pressActionDoesWhatALeftPressDoes_data()
     QTest::newRow("folder") << "folder"
                             << "opened: (program folder)";
     QTest::newRow("page") << "page"
-                          << "opened: https://";
+                          << "opened: file://(program folder)/manual.html";
     QTest::newRow("minimise") << "minimise"
                               << "minimised: yes";
     QTest::newRow("close") << "close"

@@ -685,6 +685,7 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
              textListBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
 
     // The user cancels the logout and searches on: the close still writes this run's work.
+    window.pressKey(Qt::Key_Escape);
     window.type(QStringLiteral("after the cancel"));
     window.pressKey(Qt::Key_Return);
     QVERIFY(window.form->close());
