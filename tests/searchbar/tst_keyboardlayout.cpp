@@ -153,8 +153,13 @@ std::optional<QString> registryLanguageCodeWithin(std::chrono::milliseconds limi
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
         pollfd ready = {readEnd.get(), POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0)
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
             break;
         char buffer[64];
         const ssize_t count = ::read(readEnd.get(), buffer, sizeof buffer);
@@ -189,7 +194,7 @@ QByteArray nested(int levels)
     return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
 }
 
-// An entity that doubles ten times over, nine times: ten billion characters.
+// An entity that grows tenfold at each of nine steps: ten billion characters.
 QByteArray entityBomb()
 {
     QByteArray declarations = "<!ENTITY e0 \"0123456789\">";
