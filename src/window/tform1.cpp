@@ -266,6 +266,9 @@ void TForm1::createLists()
                         &TForm1::ListBox2MouseDown);
     ListBox1 =
         makeList("ListBox1", QStringLiteral("History"), m_history, &TForm1::ListBox1MouseDown);
+    // The suggestions lie behind the history and show only when it hides: a covered list
+    // that stayed visible would be repainted, with the history over it, at every change.
+    ListBox2->hide();
 }
 
 void TForm1::createEditor()

@@ -75,13 +75,16 @@ void TForm1::refreshSuggestions()
     const int selected = ListBox2->selectedIndex();
     if (selected < 0 || query != m_suggestions->at(selected))
         m_suggestions->setMatches(*m_history, query);
-    if (m_suggestions->size() > 0)
+    if (m_suggestions->size() > 0) {
+        ListBox2->show();
         ListBox1->hide();
+    }
 }
 
 void TForm1::showHistoryList()
 {
     ListBox1->show();
+    ListBox2->hide();
 }
 
 void TForm1::PromoteHistory(const QString &text)

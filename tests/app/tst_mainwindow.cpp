@@ -43,6 +43,7 @@ private slots:
     void windowIsBorderlessAndCarriesItsNameAndTitle();
     void laterControlsLieInFront();
     void onlyTextControlsTakeTheFocusInTabOrder();
+    void tabReachesTheSuggestionsWhileTheyShow();
     void controlsFollowTheirParentsColourAtOnce();
     void windowAppearsCentredOnThePrimaryScreen();
     void dragSurfacesMoveTheWindowWithThePointer_data();
@@ -195,6 +196,8 @@ void TestMainWindow::laterControlsLieInFront()
     window.createForm();
     QVERIFY(window.show(Shown::Exposed));
     QCOMPARE(window.listArea()->childAt(5, 5), window.historyList()->viewport());
+    window.suggestionList()->show();
+    QCOMPARE(window.listArea()->childAt(5, 5), window.historyList()->viewport());
     window.historyList()->hide();
     QCOMPARE(window.listArea()->childAt(5, 5), window.suggestionList()->viewport());
     QCOMPARE(window.contentArea()->childAt(5, 5), window.gridArea());
@@ -209,10 +212,24 @@ void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     window.queryBox()->setFocus();
-    // Tab from the query box goes round to the history list, skipping the closed editor.
+    // Tab from the query box goes round to the history list, skipping the closed editor
+    // and the suggestions hidden behind the history.
     QTest::keyClick(window.queryBox(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.historyList());
     QTest::keyClick(window.historyList(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
+}
+
+void TestMainWindow::tabReachesTheSuggestionsWhileTheyShow()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("app"));
+    QVERIFY(!window.historyShown());
+
+    QTest::keyClick(window.queryBox(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.suggestionList());
     QTest::keyClick(window.suggestionList(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.queryBox());

@@ -67,7 +67,8 @@ expect_shown "at start" \
     "push button${tab}Code${tab}Press${tab}Alt+5" \
     "push button${tab}Empty engine slot${tab}Press${tab}Alt+6"
 tree=$("${reader[@]}" tree 10)
-for name in Query History Suggestions; do
+# The suggestions show only while the history gives way to them (below).
+for name in Query History; do
     grep -q "${tab}${name}${tab}" <<<"$tree" || fail "no control named $name shows:
 $tree"
 done
@@ -99,6 +100,12 @@ e2e_expect_opened "Alt+1" \
     "https://example.org/wiki/cats" "http://www.cats.org" "https://example.com/search?q=cats.org"
 query=$("${reader[@]}" text Query)
 [ "$query" = cats.org ] || fail "after Alt+1 the query box holds \"$query\", expected \"cats.org\""
+
+# Typing what the history holds brings the suggestions forward, read as a list.
+e2e_key Escape
+e2e_type cat
+suggestions_read_as_a_list() { grep -q "^list${tab}Suggestions${tab}" <<<"$("${reader[@]}" tree 10)"; }
+e2e_wait 5 "the suggestions to be read as a list" suggestions_read_as_a_list
 
 # The editor's buttons show once "Edit" is pressed through its action.
 "${reader[@]}" press Edit

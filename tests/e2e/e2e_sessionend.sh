@@ -57,9 +57,9 @@ end_by_signals two-sigterms TERM TERM
 # The X server goes away under the running program: Qt ends the program from inside
 # its event processing, and the files must be written before it does.
 search_once lost-display
-kill "$E2E_XVFB_PID"
+kill "$XVFB_PID"
 e2e_wait 10 "the program to end without its X server" e2e_program_ended
-wait "$E2E_XVFB_PID" 2>/dev/null || true
-E2E_XVFB_PID=
+wait "$XVFB_PID" 2>/dev/null || true
+XVFB_PID=
 expect_files_written "lost display"
 say "lost display: ended with status $E2E_PROGRAM_STATUS, files written"

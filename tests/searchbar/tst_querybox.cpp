@@ -325,6 +325,8 @@ void TestQueryBox::suggestionsNarrowTheHistory()
         {QStringLiteral("apple pie"), QStringLiteral("pineapple"), QStringLiteral("grape")});
     QVERIFY(window.start(Shown::Active));
     QVERIFY(window.historyShown());
+    // The suggestions behind the history are hidden too, so that nothing repaints them.
+    QVERIFY(!window.suggestionList()->isVisible());
 
     window.type(QStringLiteral("ap"));
     QVERIFY(window.suggestions().isEmpty());
@@ -344,6 +346,7 @@ void TestQueryBox::suggestionsNarrowTheHistory()
     QCOMPARE(window.suggestions(), (QStringList{"apple pie", "pineapple"}));
     window.pressKey(Qt::Key_Backspace);
     QVERIFY(window.historyShown());
+    QVERIFY(!window.suggestionList()->isVisible());
     QCOMPARE(window.suggestions(), (QStringList{"apple pie", "pineapple"}));
 
     // Letter case is ignored, history order kept.
