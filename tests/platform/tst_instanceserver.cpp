@@ -160,8 +160,10 @@ private slots:
         QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
         m_server->stop();
         std::future<StartRole> start = startLater(m_paths, nullptr);
-        QTest::qWait(200);
-        QCOMPARE(start.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        // Still waiting 200 ms on: a start that wrongly ended is seen at once.
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            200));
         m_claim.reset();
         QCOMPARE(outcome(start), StartRole::ShowWindow);
         QCOMPARE(summoned.count(), 0);
