@@ -3,7 +3,10 @@
 // program directory, so that a summons costs milliseconds (instance/singleinstance.cpp;
 // the running window answers in platform/instanceserver.cpp). Only the start that shows
 // the window loads the window module (windowmodule/windowmain.cpp) and with it the toolkit.
+// From its first millisecond it holds the keyboard (keygrab/keyboardgrab.cpp), so that the
+// keys a user types right after the shortcut wait for the window instead of going astray.
 #include "instance/singleinstance.h"
+#include "keygrab/keyboardgrab.h"
 #include "windowmodule/windowentry.h"
 
 #include <cerrno>
@@ -33,7 +36,18 @@ bool programDirectory(char (&dir)[PATH_MAX])
     return true;
 }
 
-int runWindow(const char *programDir, int argc, char *argv[], int summonSocket)
+// Only an X server owns the keyboard: under Wayland the compositor does, and the window
+// runs through XWayland (DISPLAY and WAYLAND_DISPLAY describe the session, they configure
+// nothing).
+bool canGrabKeyboard()
+{
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return display && display[0] && !(wayland && wayland[0]);
+}
+
+int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
+              Tarvolin::KeyboardGrab &keyboardGrab)
 {
     char path[PATH_MAX];
     if (std::snprintf(path, sizeof path, "%s/%s", programDir, WindowModuleName) >=
@@ -52,7 +66,7 @@ int runWindow(const char *programDir, int argc, char *argv[], int summonSocket)
         std::fprintf(stderr, "tarvolin: %s holds no window: %s\n", path, dlerror());
         return 1;
     }
-    return run(argc, argv, summonSocket);
+    return run(argc, argv, summonSocket, &keyboardGrab);
 }
 
 } // namespace
@@ -65,6 +79,10 @@ int main(int argc, char *argv[])
                      std::strerror(errno));
         return 1;
     }
+    // Ended at the latest when main returns; the window ends it once it has the focus.
+    Tarvolin::KeyboardGrab keyboardGrab;
+    if (canGrabKeyboard())
+        keyboardGrab.start(nullptr);
     // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
     // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.
     Tarvolin::InstanceClaim claim;
@@ -85,5 +103,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarvolin: no private folder for the one-window lock; "
                              "this window runs unguarded\n");
     }
-    return runWindow(programDir, argc, argv, claim.takeListeningSocket());
+    return runWindow(programDir, argc, argv, claim.takeListeningSocket(), keyboardGrab);
 }

@@ -23,6 +23,7 @@ void TForm1::Timer1Timer()
         if (!Edit1->hasFocus())
             Edit1->setFocus();
     });
+    emit startupFinished();
 }
 
 // A file that exists is only replaced when this run read it: after a start-up that

@@ -3,6 +3,7 @@
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 #include "platform/desktopservices.h"
+#include "searchbar/typedkey.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginelistedit.h"
@@ -71,6 +72,15 @@ public:
     // query box (an open modal box comes forward instead and keeps it); nothing else
     // about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
+
+    // Keys the user typed before the window could take them (while the program started),
+    // typed into the window in order, each where the keyboard is now, as if typed there:
+    // the query box after the start-up, so that Enter searches and Esc clears.
+    void replayTypedKeys(const QList<TypedKey> &keys);
+
+signals:
+    // The start-up has run, whether or not it went through to the end.
+    void startupFinished();
 
 private:
     // The controls and the handlers are the window's own: the user reaches them with

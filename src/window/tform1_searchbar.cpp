@@ -9,6 +9,9 @@
 #include "window/guard.h"
 #include "window/tform1.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace Tarvolin {
 namespace {
 
@@ -143,6 +146,19 @@ void TForm1::Edit1KeyDown(int key)
         if (key == Qt::Key_Escape)
             Panel17MouseDown(Panel17, Qt::LeftButton);
     });
+}
+
+void TForm1::replayTypedKeys(const QList<TypedKey> &keys)
+{
+    for (const TypedKey &typed : keys) {
+        // Looked up for each key: a key may move the keyboard (Tab) or open a box.
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = Edit1;
+        QKeyEvent event(typed.pressed ? QEvent::KeyPress : QEvent::KeyRelease, typed.key,
+                        typed.modifiers, typed.keycode, typed.keysym, typed.state, typed.text);
+        QCoreApplication::sendEvent(target, &event);
+    }
 }
 
 void TForm1::Panel17MouseDown(QObject *, Qt::MouseButton)

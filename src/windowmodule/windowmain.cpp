@@ -2,6 +2,7 @@
 // answer to later starts on the same program directory.
 #include "platform/instanceserver.h"
 #include "platform/systemdesktopservices.h"
+#include "platform/typeahead.h"
 #include "window/tform1.h"
 #include "windowmodule/windowentry.h"
 
@@ -55,7 +56,8 @@ QIcon windowIcon()
 
 } // namespace
 
-extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket)
+extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket,
+                                 Tarvolin::KeyboardGrab *keyboardGrab)
 {
     preferX11();
     QApplication application(argc, argv);
@@ -69,6 +71,12 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket)
     // From the close on, a later start waits for this process to end and starts anew.
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &summons,
                      &Tarvolin::InstanceServer::stop);
+    // The keys typed while the program started follow the start-up's own steps.
+    Tarvolin::TypeaheadKeys typeahead(&form, keyboardGrab);
+    QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &typeahead,
+                     &Tarvolin::TypeaheadKeys::windowReady);
+    QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
+                     &Tarvolin::TForm1::replayTypedKeys);
     form.show();
     return QApplication::exec();
 }

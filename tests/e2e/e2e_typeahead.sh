@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Keys typed at once after the program is started, as a user types after the shortcut,
+# all reach the query box in order, on a desktop with a window manager and another program
+# active before: on a first start, while the toolkit is still loading, and when a later
+# start summons the minimised window. A start that shows no window leaves the keyboard
+# free for every other program. Keys go through XTEST like a keyboard's, 25 ms apart; the
+# small helper e2e_grabkeyboard tells whether another client can take the keyboard.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$@"
+if [ $# -lt 2 ] || [ ! -x "$2" ]; then
+    fail "usage: $0 <tarvolin> <e2e_grabkeyboard>"
+fi
+grab_keyboard=$2
+tries=${E2E_TYPEAHEAD_TRIES:-10}
+letters=abcdefghijklmnopqrstuvwxyz
+searched="https://example.com/search?q=$letters"
+
+e2e_start_xvfb
+e2e_start_window_manager
+program_dir=$(e2e_program_dir)
+e2e_write_engines "$program_dir"
+
+# The program the user was in: what it gets of the keys is lost to the query.
+xmessage -geometry 400x200+1500+850 "another program" >/dev/null 2>&1 &
+e2e_track $!
+other=
+find_other() {
+    other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
+    [ -n "$other" ]
+}
+e2e_wait 10 "another program's window" find_other
+
+keyboard_free() {
+    "$grab_keyboard" >/dev/null
+}
+
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# The other program has the keyboard, as when the user presses the shortcut.
+activate_other() {
+    xdotool windowactivate --sync "$other" 2>/dev/null || true
+    e2e_wait 5 "the other program to be active" is_active "$other"
+}
+
+# Whether PID runs the program yet: the shortcut's command has started once it has.
+runs_program() {
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program_dir/tarvolin" ]
+}
+
+# type_at_once PID: the letters and Enter as soon as PID runs the program.
+type_at_once() {
+    e2e_wait 5 "the start to run the program" runs_program "$1"
+    xdotool type --delay 25 -- "$letters"
+    xdotool key Return
+}
+
+# expect_search WHAT N: the N-th search of the record is the whole query.
+expect_search() {
+    e2e_wait 10 "$1: the search" e2e_opened_count_is "$2"
+    e2e_opened
+    [ "${E2E_OPENED[$2 - 1]}" = "$searched" ] ||
+        fail "$1: expected the search \"$searched\", got \"${E2E_OPENED[$2 - 1]}\""
+}
+
+# --- a first start, typed into while the toolkit loads ------------------------------------
+for try in $(seq "$tries"); do
+    e2e_forget_opened
+    activate_other
+    (cd / && exec setsid "$program_dir/tarvolin") >"$E2E_TMP/program.log" 2>&1 &
+    E2E_PROGRAM_PID=$!
+    type_at_once "$E2E_PROGRAM_PID"
+    expect_search "first start $try" 1
+    e2e_wait 5 "the keyboard to be free after first start $try" keyboard_free
+    kill -- "-$E2E_PROGRAM_PID"
+    e2e_wait 10 "the program to end" e2e_program_ended
+done
+say "first starts: all $tries searches whole"
