@@ -73,16 +73,17 @@ int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
 
 int main(int argc, char *argv[])
 {
+    // First of all: every millisecond before it, a key typed goes elsewhere. Ended at the
+    // latest when main returns; the window ends it once it has the focus.
+    Tarvolin::KeyboardGrab keyboardGrab;
+    if (canGrabKeyboard())
+        keyboardGrab.start(nullptr);
     char programDir[PATH_MAX];
     if (!programDirectory(programDir)) {
         std::fprintf(stderr, "tarvolin: cannot find the program's folder: %s\n",
                      std::strerror(errno));
         return 1;
     }
-    // Ended at the latest when main returns; the window ends it once it has the focus.
-    Tarvolin::KeyboardGrab keyboardGrab;
-    if (canGrabKeyboard())
-        keyboardGrab.start(nullptr);
     // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
     // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.
     Tarvolin::InstanceClaim claim;

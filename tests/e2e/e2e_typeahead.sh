@@ -49,9 +49,13 @@ runs_program() {
     [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program_dir/tarvolin" ]
 }
 
-# type_at_once PID: the letters and Enter as soon as PID runs the program.
+# type_at_once PID: the letters and Enter as soon as PID runs the program and holds the
+# keyboard, a millisecond or two after its start. The test waits for the hold, for on a
+# loaded machine the program may not even be scheduled before xdotool sends its first key;
+# scripts/bench counts what a user typing at once loses.
 type_at_once() {
     e2e_wait 5 "the start to run the program" runs_program "$1"
+    "$grab_keyboard" held >/dev/null || fail "the program did not take the keyboard"
     xdotool type --delay 25 -- "$letters"
     xdotool key Return
 }
@@ -77,3 +81,13 @@ for try in $(seq "$tries"); do
     e2e_wait 10 "the program to end" e2e_program_ended
 done
 say "first starts: all $tries searches whole"
+
+# --- a start that shows no window leaves the keyboard free ---------------------------------
+broken_dir=$(e2e_program_dir broken)
+rm "$broken_dir/tarvolin-window.so"
+activate_other
+status=0
+(cd / && exec "$broken_dir/tarvolin") >"$E2E_TMP/broken.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "a start without its window module ended with status 0"
+keyboard_free || fail "a start without its window module left the keyboard grabbed"
+say "a start that could not load its window left the keyboard free"
