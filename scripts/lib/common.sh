@@ -16,7 +16,7 @@ TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-uti
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 # scripts/bench: the launcher it compares with, what its start-up watcher needs, and
 # the window manager of the summons benchmark.
-BENCH_PACKAGES=(xvfb rofi libxdamage-dev openbox)
+BENCH_PACKAGES=(xvfb rofi libxdamage-dev openbox xdotool x11-utils)
 
 say() { printf '%s\n' "$*" >&2; }
 
