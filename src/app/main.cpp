@@ -6,6 +6,7 @@
 // From its first millisecond it holds the keyboard (keygrab/keyboardgrab.cpp), so that the
 // keys a user types right after the shortcut wait for the window instead of going astray.
 #include "instance/singleinstance.h"
+#include "instance/typedkeys.h"
 #include "keygrab/keyboardgrab.h"
 #include "windowmodule/windowentry.h"
 
@@ -21,6 +22,9 @@ namespace {
 
 // A later start waits this long for the running window's answer.
 constexpr int SummonTimeoutMs = 10000;
+// A later start that holds the keyboard keeps it until the summoned window is active, but
+// never longer than this after the window answered.
+constexpr int ActiveWindowWaitMs = 1500;
 
 // The canonical folder of the executable: the program directory.
 bool programDirectory(char (&dir)[PATH_MAX])
@@ -44,6 +48,13 @@ bool canGrabKeyboard()
     const char *display = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return display && display[0] && !(wayland && wayland[0]);
+}
+
+// The keys a later start held go to the window it summoned, once that window is active.
+void handOverKeys(int socket, void *keyboardGrab)
+{
+    Tarvolin::handOverTypedKeys(socket, *static_cast<Tarvolin::KeyboardGrab *>(keyboardGrab),
+                                ActiveWindowWaitMs);
 }
 
 int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
@@ -90,7 +101,7 @@ int main(int argc, char *argv[])
     Tarvolin::InstancePaths paths;
     if (Tarvolin::findInstancePaths(programDir, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
         switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
-                                        claim)) {
+                                        claim, {handOverKeys, &keyboardGrab})) {
         case Tarvolin::StartRole::Summoned:
             return 0;
         case Tarvolin::StartRole::NoAnswer:

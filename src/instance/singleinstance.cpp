@@ -177,7 +177,8 @@ bool waitFor(int fd, short events, long long deadline)
 
 // One request to the process that listens at path. A refused or reset connection means it
 // is not listening (yet, or any more): the caller tries again.
-SummonTry sendSummon(const char *path, const char *request, std::size_t length, long long deadline)
+SummonTry sendSummon(const char *path, const char *request, std::size_t length, long long deadline,
+                     SummonFollowUp followUp)
 {
     sockaddr_un address{};
     if (!socketAddress(path, address))
@@ -208,6 +209,8 @@ SummonTry sendSummon(const char *path, const char *request, std::size_t length, 
     if (received == sizeof SummonAnswer - 1)
         result = std::memcmp(answer, SummonAnswer, received) == 0 ? SummonTry::Answered
                                                                   : SummonTry::NotListening;
+    if (result == SummonTry::Answered && followUp.run)
+        followUp.run(fd, followUp.context);
     closeFd(fd);
     return result;
 }
@@ -267,7 +270,7 @@ void InstanceClaim::release()
 }
 
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim)
+                        InstanceClaim &claim, SummonFollowUp followUp)
 {
     claim.release();
     char request[SummonRequestLimit];
@@ -286,7 +289,8 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
         case LockTry::Retry:
             break;
         case LockTry::Held:
-            switch (sendSummon(paths.socket, request, static_cast<std::size_t>(length), deadline)) {
+            switch (sendSummon(paths.socket, request, static_cast<std::size_t>(length), deadline,
+                               followUp)) {
             case SummonTry::Answered:
                 return StartRole::Summoned;
             case SummonTry::Unanswered:

@@ -34,6 +34,14 @@ struct InstancePaths
 bool findInstancePaths(const char *programDir, const char *runtimeDir, const char *fallbackBase,
                        InstancePaths &paths);
 
+// What a later start does on the connection once the window took its summons, before it
+// closes it: it hands on the keys it held for the window (instance/typedkeys.h).
+struct SummonFollowUp
+{
+    void (*run)(int socket, void *context) = nullptr;
+    void *context = nullptr;
+};
+
 // What a start does after claimOrSummon.
 enum class StartRole {
     ShowWindow, // this process holds the directory: it shows the window and answers summons
@@ -59,7 +67,8 @@ public:
     void release();
 
 private:
-    friend StartRole claimOrSummon(const InstancePaths &, const char *, int, InstanceClaim &);
+    friend StartRole claimOrSummon(const InstancePaths &, const char *, int, InstanceClaim &,
+                                   SummonFollowUp);
 
     int m_lockFd = -1;
     int m_listenFd = -1;
@@ -72,8 +81,9 @@ private:
 // one gets ShowWindow. A holder that is ending (its window closed) makes this wait until it
 // has ended and then take over. NoAnswer after timeoutMs without either. A lock file that
 // cannot be opened gives ShowWindow without the lock: unguarded rather than not at all.
+// followUp runs once the window has answered, on the same connection.
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim);
+                        InstanceClaim &claim, SummonFollowUp followUp = {});
 
 // The protocol on the socket: one request line from the later start, "summon <id>\n" with an
 // id of printable ASCII without spaces (or none), answered by SummonAnswer.

@@ -18,6 +18,10 @@ namespace {
 // hundred milliseconds at most.
 constexpr long GrabTryingMs = 500;
 constexpr long GrabRetryPauseNs = 1'000'000;
+// The longest the keyboard is held: a start that hangs (a window that never shows, a
+// running window that does not answer) must not keep it from the user. A working start
+// ends the grab long before.
+constexpr long HoldLimitMs = 5000;
 
 long long nowMs()
 {
@@ -66,6 +70,7 @@ struct KeyboardGrab::Xcb
     decltype(&xcb_poll_for_event) pollForEvent = nullptr;
     decltype(&xcb_send_request) sendRequest = nullptr;
     decltype(&xcb_wait_for_reply) waitForReply = nullptr;
+    decltype(&xcb_flush) flush = nullptr;
 
     bool load()
     {
@@ -81,7 +86,7 @@ struct KeyboardGrab::Xcb
                find(getInputFocus, "xcb_get_input_focus") &&
                find(getInputFocusReply, "xcb_get_input_focus_reply") &&
                find(pollForEvent, "xcb_poll_for_event") && find(sendRequest, "xcb_send_request") &&
-               find(waitForReply, "xcb_wait_for_reply");
+               find(waitForReply, "xcb_wait_for_reply") && find(flush, "xcb_flush");
     }
 
     template <typename Function>
@@ -91,6 +96,24 @@ struct KeyboardGrab::Xcb
         return function != nullptr;
     }
 };
+
+KeyboardGrab::KeyboardGrab()
+{
+    pthread_mutex_init(&m_mutex, nullptr);
+    // The limit is a time on the monotonic clock: a change of the wall clock must not move it.
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&m_wake, &attributes);
+    pthread_condattr_destroy(&attributes);
+}
+
+KeyboardGrab::~KeyboardGrab()
+{
+    finish(nullptr, 0);
+    pthread_cond_destroy(&m_wake);
+    pthread_mutex_destroy(&m_mutex);
+}
 
 void KeyboardGrab::start(const char *displayName)
 {
@@ -104,16 +127,12 @@ void KeyboardGrab::start(const char *displayName)
         m_finished = true;
         return;
     }
-    switch (tryGrab()) {
-    case GrabTry::Taken:
-        return;
-    case GrabTry::Refused:
+    if (tryGrab() == GrabTry::Refused) {
         disconnect();
         m_finished = true;
         return;
-    case GrabTry::HeldByAnother:
-        break;
     }
+    m_startedMs = nowMs();
     m_threadRunning = pthread_create(&m_thread, nullptr, &KeyboardGrab::run, this) == 0;
     if (!m_threadRunning) {
         disconnect();
@@ -123,13 +142,47 @@ void KeyboardGrab::start(const char *displayName)
 
 void *KeyboardGrab::run(void *self)
 {
-    static_cast<KeyboardGrab *>(self)->retryGrab();
+    auto *grab = static_cast<KeyboardGrab *>(self);
+    if (!grab->m_grabbed)
+        grab->retryGrab();
+    if (grab->m_grabbed)
+        grab->holdUntilFinishedOrLimit();
     return nullptr;
 }
 
-bool KeyboardGrab::stopRequested() const
+bool KeyboardGrab::stopRequested()
 {
-    return __atomic_load_n(&m_stop, __ATOMIC_ACQUIRE) != 0;
+    pthread_mutex_lock(&m_mutex);
+    const bool stop = m_stop;
+    pthread_mutex_unlock(&m_mutex);
+    return stop;
+}
+
+// Sleeps until finish wakes it; at the limit it lets go of the keyboard itself. The keys
+// that came before stay queued on the connection for finish.
+void KeyboardGrab::holdUntilFinishedOrLimit()
+{
+    const long long limit = m_startedMs + HoldLimitMs;
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const long long leftMs = limit - nowMs();
+    until.tv_sec += leftMs / 1000;
+    until.tv_nsec += (leftMs % 1000) * 1'000'000;
+    if (until.tv_nsec >= 1'000'000'000) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1'000'000'000;
+    }
+    pthread_mutex_lock(&m_mutex);
+    int waited = 0;
+    while (!m_stop && waited != ETIMEDOUT)
+        waited = pthread_cond_timedwait(&m_wake, &m_mutex, &until);
+    const bool limitReached = !m_stop;
+    pthread_mutex_unlock(&m_mutex);
+    if (limitReached) {
+        auto *connection = static_cast<xcb_connection_t *>(m_connection);
+        m_xcb->ungrabKeyboard(connection, XCB_CURRENT_TIME);
+        m_xcb->flush(connection);
+    }
 }
 
 bool KeyboardGrab::connect(const char *displayName)
@@ -174,7 +227,7 @@ KeyboardGrab::GrabTry KeyboardGrab::tryGrab()
     const int status = reply ? reply->status : -1;
     std::free(reply);
     if (status == XCB_GRAB_STATUS_SUCCESS) {
-        __atomic_store_n(&m_grabbed, true, __ATOMIC_RELEASE);
+        m_grabbed = true;
         return GrabTry::Taken;
     }
     if (status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN)
@@ -198,7 +251,10 @@ std::size_t KeyboardGrab::finish(GrabbedKey *keys, std::size_t capacity)
     if (!m_started || m_finished)
         return 0;
     m_finished = true;
-    __atomic_store_n(&m_stop, 1, __ATOMIC_RELEASE);
+    pthread_mutex_lock(&m_mutex);
+    m_stop = true;
+    pthread_cond_signal(&m_wake);
+    pthread_mutex_unlock(&m_mutex);
     if (m_threadRunning)
         pthread_join(m_thread, nullptr);
     m_threadRunning = false;

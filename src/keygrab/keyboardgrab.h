@@ -33,16 +33,17 @@ inline constexpr std::size_t GrabbedKeyLimit = 2048;
 class KeyboardGrab final
 {
 public:
-    KeyboardGrab() = default;
-    ~KeyboardGrab() { finish(nullptr, 0); }
+    KeyboardGrab();
+    ~KeyboardGrab();
     KeyboardGrab(const KeyboardGrab &) = delete;
     KeyboardGrab &operator=(const KeyboardGrab &) = delete;
 
     // Takes the keyboard of the X server displayName (null: $DISPLAY): one try, which costs a
     // round trip to the server. While another client holds the keyboard (the desktop's
     // shortcut handler until the shortcut's keys are released) a thread of its own tries
-    // again for up to half a second, and this returns at once. Does nothing when it was
-    // started before.
+    // again for up to half a second, and this returns at once. The keyboard is let go of
+    // after five seconds at most, whatever happens. Does nothing when it was started
+    // before.
     void start(const char *displayName);
 
     // Whether start was called and finish was not: the grab may be held. The window waits
@@ -63,7 +64,8 @@ private:
     bool connect(const char *displayName);
     GrabTry tryGrab();
     void retryGrab();
-    bool stopRequested() const;
+    void holdUntilFinishedOrLimit();
+    bool stopRequested();
     std::size_t collect(GrabbedKey *keys, std::size_t capacity);
     void disconnect();
 
@@ -71,7 +73,11 @@ private:
     bool m_finished = false;
     bool m_threadRunning = false;
     pthread_t m_thread{};
-    int m_stop = 0; // read and written atomically: finish asks the thread to give up
+    long long m_startedMs = 0;
+    // finish asks the thread to give up or to stop holding
+    pthread_mutex_t m_mutex;
+    pthread_cond_t m_wake;
+    bool m_stop = false;
 
     Xcb *m_xcb = nullptr; // allocated by the thread, with the library loaded
     void *m_connection = nullptr;

@@ -77,6 +77,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket,
                      &Tarvolin::TypeaheadKeys::windowReady);
     QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
+    QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
+                     &Tarvolin::TForm1::replayTypedKeys);
     form.show();
     return QApplication::exec();
 }

@@ -44,18 +44,20 @@ activate_other() {
     e2e_wait 5 "the other program to be active" is_active "$other"
 }
 
-# Whether PID runs the program yet: the shortcut's command has started once it has.
-runs_program() {
-    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program_dir/tarvolin" ]
-}
-
-# type_at_once PID: the letters and Enter as soon as PID runs the program and holds the
-# keyboard, a millisecond or two after its start. The test waits for the hold, for on a
-# loaded machine the program may not even be scheduled before xdotool sends its first key;
-# scripts/bench counts what a user typing at once loses.
-type_at_once() {
-    e2e_wait 5 "the start to run the program" runs_program "$1"
-    "$grab_keyboard" held >/dev/null || fail "the program did not take the keyboard"
+# start_and_type DIR [setsid]: starts DIR/tarvolin (in a session of its own with setsid) and
+# types the letters and Enter as soon as it holds the keyboard, a millisecond or two after
+# its start; STARTED is its process. The test waits for the hold, for on a loaded machine
+# the program may not even be scheduled before xdotool sends its first key; scripts/bench
+# counts what a user typing right after the exec loses. The watcher tries to take the
+# keyboard every millisecond from before the start until another client has it.
+start_and_type() {
+    local dir=$1 session=() watcher
+    [ "${2:-}" != setsid ] || session=(setsid)
+    "$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
+    watcher=$!
+    (cd / && exec "${session[@]}" "$dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
+    STARTED=$!
+    wait "$watcher" || fail "the program did not take the keyboard: $(cat "$E2E_TMP/held")"
     xdotool type --delay 25 -- "$letters"
     xdotool key Return
 }
@@ -72,15 +74,36 @@ expect_search() {
 for try in $(seq "$tries"); do
     e2e_forget_opened
     activate_other
-    (cd / && exec setsid "$program_dir/tarvolin") >"$E2E_TMP/program.log" 2>&1 &
-    E2E_PROGRAM_PID=$!
-    type_at_once "$E2E_PROGRAM_PID"
+    start_and_type "$program_dir" setsid
+    E2E_PROGRAM_PID=$STARTED
     expect_search "first start $try" 1
     e2e_wait 5 "the keyboard to be free after first start $try" keyboard_free
     kill -- "-$E2E_PROGRAM_PID"
     e2e_wait 10 "the program to end" e2e_program_ended
 done
 say "first starts: all $tries searches whole"
+
+# --- a later start summoning the minimised window, typed into at once ----------------------
+e2e_forget_opened
+e2e_start_program "$program_dir"
+window=$E2E_WID
+for try in $(seq "$tries"); do
+    # The query box is emptied, the window minimised, the other program given the keyboard.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    e2e_wait 5 "the window to be active" is_active "$window"
+    xdotool key Escape
+    xdotool windowminimize --sync "$window"
+    activate_other
+    start_and_type "$program_dir"
+    expect_search "summons $try" "$try"
+    e2e_wait 5 "the later start $try to end" eval "! e2e_alive $STARTED"
+    status=0
+    wait "$STARTED" || status=$?
+    [ "$status" -eq 0 ] || fail "later start $try ended with status $status"
+    keyboard_free || fail "later start $try left the keyboard grabbed"
+done
+say "summonses: all $tries searches whole, the keyboard free after each"
+e2e_close
 
 # --- a start that shows no window leaves the keyboard free ---------------------------------
 broken_dir=$(e2e_program_dir broken)
