@@ -71,6 +71,7 @@ struct KeyboardGrab::Xcb
     decltype(&xcb_send_request) sendRequest = nullptr;
     decltype(&xcb_wait_for_reply) waitForReply = nullptr;
     decltype(&xcb_flush) flush = nullptr;
+    decltype(&xcb_prefetch_extension_data) prefetchExtension = nullptr;
 
     bool load()
     {
@@ -86,7 +87,8 @@ struct KeyboardGrab::Xcb
                find(getInputFocus, "xcb_get_input_focus") &&
                find(getInputFocusReply, "xcb_get_input_focus_reply") &&
                find(pollForEvent, "xcb_poll_for_event") && find(sendRequest, "xcb_send_request") &&
-               find(waitForReply, "xcb_wait_for_reply") && find(flush, "xcb_flush");
+               find(waitForReply, "xcb_wait_for_reply") && find(flush, "xcb_flush") &&
+               find(prefetchExtension, "xcb_prefetch_extension_data");
     }
 
     template <typename Function>
@@ -132,6 +134,7 @@ void KeyboardGrab::start(const char *displayName)
         m_finished = true;
         return;
     }
+    useXkbState();
     m_startedMs = nowMs();
     m_threadRunning = pthread_create(&m_thread, nullptr, &KeyboardGrab::run, this) == 0;
     if (!m_threadRunning) {
@@ -201,8 +204,16 @@ bool KeyboardGrab::connect(const char *displayName)
     if (screens.rem <= 0)
         return false;
     m_root = screens.data->root;
-    // Its answer is not awaited: the grab's request follows at once, and the server handles
-    // the two in order.
+    // Asked for now, read after the grab's answer: the grab waits for no other round trip.
+    m_xcb->prefetchExtension(connection, &xkbExtension);
+    return true;
+}
+
+// Key events that the server sends before it handled this have their group folded into
+// the modifiers; the first try of the grab comes before it, so that only the few keys of
+// the moment between the two are read as the first group.
+void KeyboardGrab::useXkbState()
+{
     xcb_protocol_request_t protocol{};
     protocol.count = 2;
     protocol.ext = &xkbExtension;
@@ -212,8 +223,9 @@ bool KeyboardGrab::connect(const char *displayName)
     iovec parts[4] = {};
     parts[2].iov_base = &request;
     parts[2].iov_len = sizeof request;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
     m_xcb->sendRequest(connection, 0, parts + 2, &protocol);
-    return true;
+    m_xcb->flush(connection);
 }
 
 KeyboardGrab::GrabTry KeyboardGrab::tryGrab()

@@ -63,6 +63,7 @@ private:
     static void *run(void *self);
     bool connect(const char *displayName);
     GrabTry tryGrab();
+    void useXkbState();
     void retryGrab();
     void holdUntilFinishedOrLimit();
     bool stopRequested();

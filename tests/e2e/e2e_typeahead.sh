@@ -48,13 +48,14 @@ activate_other() {
 # types the letters and Enter as soon as it holds the keyboard, a millisecond or two after
 # its start; STARTED is its process. The test waits for the hold, for on a loaded machine
 # the program may not even be scheduled before xdotool sends its first key; scripts/bench
-# counts what a user typing right after the exec loses. The watcher tries to take the
-# keyboard every millisecond from before the start until another client has it.
+# counts what a user typing right after the exec loses. The watcher is ready before the
+# start and sees the grab begin without taking the keyboard itself.
 start_and_type() {
     local dir=$1 session=() watcher
     [ "${2:-}" != setsid ] || session=(setsid)
     "$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
     watcher=$!
+    e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
     (cd / && exec "${session[@]}" "$dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
     STARTED=$!
     wait "$watcher" || fail "the program did not take the keyboard: $(cat "$E2E_TMP/held")"
