@@ -5,28 +5,45 @@
 # install time live in TarvolinInstallSteps.cmake.
 include(GNUInstallDirs)
 
-set(TARVOLIN_PROGRAM_DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvolin)
+set(TARVOLIN_PROGRAM_DESTINATION "${CMAKE_INSTALL_DATADIR}/tarvolin")
+
+# tarvolin_cmake_string(VAR VALUE): VALUE as a bracket argument that the generated
+# install script reads back unchanged, whatever the path holds ("]]", "$", ";").
+function(tarvolin_cmake_string var value)
+    set(equals "")
+    while(value MATCHES "]${equals}]")
+        string(APPEND equals "=")
+    endwhile()
+    set(${var} "[${equals}[${value}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+tarvolin_cmake_string(sourceDir "${PROJECT_SOURCE_DIR}")
+tarvolin_cmake_string(stagingDir "${CMAKE_BINARY_DIR}/install-staging")
+tarvolin_cmake_string(programDestination "${TARVOLIN_PROGRAM_DESTINATION}")
+tarvolin_cmake_string(binDestination "${CMAKE_INSTALL_BINDIR}")
+tarvolin_cmake_string(datarootDestination "${CMAKE_INSTALL_DATAROOTDIR}")
+tarvolin_cmake_string(steps "${CMAKE_CURRENT_LIST_DIR}/TarvolinInstallSteps.cmake")
 
 # Before anything is copied: refuse a folder its user could not write.
 install(CODE "
-set(TARVOLIN_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
-set(TARVOLIN_STAGING_DIR [[${CMAKE_BINARY_DIR}/install-staging]])
-set(TARVOLIN_PROGRAM_DESTINATION [[${TARVOLIN_PROGRAM_DESTINATION}]])
-set(TARVOLIN_BIN_DESTINATION [[${CMAKE_INSTALL_BINDIR}]])
-set(TARVOLIN_DATAROOT_DESTINATION [[${CMAKE_INSTALL_DATAROOTDIR}]])
-include([[${CMAKE_CURRENT_LIST_DIR}/TarvolinInstallSteps.cmake]])
+set(TARVOLIN_SOURCE_DIR ${sourceDir})
+set(TARVOLIN_STAGING_DIR ${stagingDir})
+set(TARVOLIN_PROGRAM_DESTINATION ${programDestination})
+set(TARVOLIN_BIN_DESTINATION ${binDestination})
+set(TARVOLIN_DATAROOT_DESTINATION ${datarootDestination})
+include(${steps})
 tarvolin_check_install_places()
 ")
 
-install(TARGETS tarvolin RUNTIME DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
+install(TARGETS tarvolin RUNTIME DESTINATION "${TARVOLIN_PROGRAM_DESTINATION}")
 # The launcher loads the window from beside itself.
-install(TARGETS tarvolin_window_module LIBRARY DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
+install(TARGETS tarvolin_window_module LIBRARY DESTINATION "${TARVOLIN_PROGRAM_DESTINATION}")
 # The manual that "Page" opens, when the build has one.
 if(TARVOLIN_MANUAL)
-    install(FILES ${TARVOLIN_MANUAL} DESTINATION ${TARVOLIN_PROGRAM_DESTINATION})
+    install(FILES "${TARVOLIN_MANUAL}" DESTINATION "${TARVOLIN_PROGRAM_DESTINATION}")
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/data/tarvolin.svg
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+install(FILES "${PROJECT_SOURCE_DIR}/data/tarvolin.svg"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps")
 
 install(CODE "
 tarvolin_install_default_engines()

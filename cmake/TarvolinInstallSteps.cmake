@@ -53,6 +53,19 @@ endfunction()
 # query and setting at the close; it is refused before anything is copied.
 function(tarvolin_check_install_places)
     tarvolin_install_path(program_dir "${TARVOLIN_PROGRAM_DESTINATION}")
+    tarvolin_install_path(bin_dir "${TARVOLIN_BIN_DESTINATION}")
+    tarvolin_install_path(data_root "${TARVOLIN_DATAROOT_DESTINATION}")
+    # file(INSTALL) reads a backslash as a folder separator and would put the files
+    # in another folder than the one named.
+    foreach(place IN ITEMS "${program_dir}" "${bin_dir}" "${data_root}" "$ENV{DESTDIR}")
+        string(FIND "${place}" "\\" backslash)
+        string(FIND "${place}" "\n" line_break)
+        if(NOT backslash EQUAL -1 OR NOT line_break EQUAL -1)
+            message(FATAL_ERROR "Tarvolin was not installed: ${place} holds a backslash or a "
+                "line break, which the install would read as another path. Choose a folder "
+                "without.")
+        endif()
+    endforeach()
     tarvolin_path_is_inside("${program_dir}" "$ENV{HOME}" in_home)
     tarvolin_path_is_inside("${program_dir}" "$ENV{XDG_DATA_HOME}" in_data_home)
     if(NOT in_home AND NOT in_data_home)
@@ -80,9 +93,21 @@ sudo): scripts/install puts it under ~/.local of whoever runs it.
             "Give it back to yourself (sudo chown -R \"$USER\" ${existing}) and install again.")
     endif()
 
-    tarvolin_install_path(bin_dir "${TARVOLIN_BIN_DESTINATION}")
     tarvolin_staged_path(link "${bin_dir}/tarvolin")
-    if(EXISTS "${link}" AND NOT IS_SYMLINK "${link}")
+    tarvolin_staged_path(program "${program_dir}/tarvolin")
+    if(IS_SYMLINK "${link}")
+        file(READ_SYMLINK "${link}" target)
+        if(NOT IS_ABSOLUTE "${target}")
+            cmake_path(GET link PARENT_PATH link_dir)
+            set(target "${link_dir}/${target}")
+        endif()
+        cmake_path(NORMAL_PATH target)
+        # Absolute, it names the final place; relative, it leads to the staged one.
+        if(NOT target STREQUAL program AND NOT target STREQUAL "${program_dir}/tarvolin")
+            message(FATAL_ERROR "Tarvolin was not installed: ${bin_dir}/tarvolin is a link to "
+                "${target}, not to Tarvolin; move it away and install again.")
+        endif()
+    elseif(EXISTS "${link}")
         message(FATAL_ERROR "Tarvolin was not installed: ${bin_dir}/tarvolin is a file of "
             "yours, not Tarvolin's link; move it away and install again.")
     endif()

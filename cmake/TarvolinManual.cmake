@@ -25,6 +25,8 @@ if(manualReady)
         COMMENT "Building the manual from README.md"
         VERBATIM)
     add_custom_target(manual ALL DEPENDS ${TARVOLIN_MANUAL})
+    # A build of the program alone (scripts/install builds only it) has its manual too.
+    add_dependencies(tarvolin manual)
 else()
     message(WARNING "python3-markdown not found: no manual is built, and \"Page\" opens nothing "
         "(scripts/run and scripts/test install it)")

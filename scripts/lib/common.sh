@@ -1,7 +1,8 @@
 # Shared by the scripts: installs what is missing, then builds.
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # the package lists are for the scripts that source this file
 
-TARVOLIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+TARVOLIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
 TARVOLIN_BUILD=${TARVOLIN_BUILD:-$TARVOLIN_ROOT/build}
 # The sanitizer and fuzzing builds each keep a folder of their own.
 TARVOLIN_SANITIZE_BUILD=${TARVOLIN_SANITIZE_BUILD:-$TARVOLIN_ROOT/build-sanitize}
@@ -14,11 +15,19 @@ TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-uti
     openbox libxkbregistry-dev)
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
-# scripts/bench: the launcher it compares with, what its start-up watcher needs, and
-# the window manager of the summons benchmark.
-BENCH_PACKAGES=(xvfb rofi libxdamage-dev openbox xdotool x11-utils)
+# scripts/bench: the launcher it compares with, what its start-up watcher needs, the
+# window manager of the summons benchmark, and xdpyinfo, which start_xvfb waits with.
+BENCH_PACKAGES=(xvfb x11-utils rofi libxdamage-dev openbox xdotool)
 
-say() { printf '%s\n' "$*" >&2; }
+# say TEXT...: a message for the person at the terminal, on standard error; SAY_TAG,
+# when set, goes in brackets before it (the end-to-end tests set their name).
+say() {
+    if [ -n "${SAY_TAG:-}" ]; then
+        printf '[%s] %s\n' "$SAY_TAG" "$*" >&2
+    else
+        printf '%s\n' "$*" >&2
+    fi
+}
 
 missing_packages() {
     local package
@@ -29,28 +38,80 @@ missing_packages() {
     done
 }
 
+# install_packages PACKAGE...: installs those that are missing, and nothing when none
+# is. Only that step needs root: the scripts run as the person who uses them, and call
+# sudo for it alone.
 install_packages() {
     local missing
     mapfile -t missing < <(missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
-    say "Installing: ${missing[*]}"
     local runner=()
     if [ "$(id -u)" -ne 0 ]; then
         if command -v sudo >/dev/null 2>&1; then
             runner=(sudo)
         else
             say "These Debian packages are missing: ${missing[*]}"
-            say "Install them as root (apt-get install ${missing[*]}) or run this script as root."
+            say "Install them as root (apt-get install ${missing[*]}), then run $(basename "$0") again."
             exit 1
         fi
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${runner[@]}" apt-get update -qq
-    "${runner[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    say "Installing the missing Debian packages${runner[*]:+ with sudo}: ${missing[*]}"
+    "${runner[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${runner[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# configure_and_build BUILD_DIR [CMAKE_OPTION...] [-- TARGET...]: configures the folder the
-# first time, then builds the targets (everything when none is named).
+# check_build_folder DIR: refuses a build folder that is not this clone's own, before
+# CMake half-uses it: one made by another user (scripts/run under root, say), one
+# holding files of another user, or one configured for another copy of the sources.
+check_build_folder() {
+    local build=$1 problem='' stranger cached_source
+    if [ -L "$build" ] || { [ -e "$build" ] && [ ! -d "$build" ]; }; then
+        problem="it is not a folder"
+    elif [ -d "$build" ]; then
+        # An unreadable corner counts as a stranger's too.
+        stranger=$(find "$build" ! -user "$(id -u)" -print -quit 2>/dev/null) || stranger=${stranger:-$build}
+        if [ -n "$stranger" ]; then
+            problem="$stranger belongs to $(stat -c %U "$stranger" 2>/dev/null || echo 'another user'), not to you ($(id -un))"
+        elif [ ! -w "$build" ]; then
+            problem="you cannot write to it"
+        elif [ -f "$build/CMakeCache.txt" ]; then
+            cached_source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$build/CMakeCache.txt")
+            if [ -n "$cached_source" ] && [ "$(cd "$cached_source" 2>/dev/null && pwd -P)" != "$TARVOLIN_ROOT" ]; then
+                problem="it was configured for the sources in $cached_source, not for $TARVOLIN_ROOT"
+            fi
+        fi
+    fi
+    [ -z "$problem" ] && return 0
+    say "Cannot build in $build: $problem."
+    say "It is not this copy's own build folder. Remove it (rm -rf '$build', with sudo if it"
+    say "is root's) and run $(basename "$0") again, as yourself; or set TARVOLIN_BUILD to another folder."
+    exit 1
+}
+
+# cache_differs BUILD_DIR CMAKE_OPTION...: true when the folder's cache lacks one of the
+# -DNAME[:TYPE]=VALUE options or holds another value for it.
+cache_differs() {
+    local cache=$1/CMakeCache.txt option name line
+    shift
+    for option in "$@"; do
+        case $option in
+        -D*=*)
+            name=${option#-D}
+            name=${name%%=*}
+            name=${name%%:*}
+            line=$(grep -m1 "^$name:[A-Z]*=" "$cache") || return 0
+            [ "${line#*=}" = "${option#*=}" ] || return 0
+            ;;
+        *) return 0 ;; # an option that the cache does not show: always passed on
+        esac
+    done
+    return 1
+}
+
+# configure_and_build BUILD_DIR [CMAKE_OPTION...] [-- TARGET...]: configures the folder
+# when it has never been configured or when an option differs from its cache, then
+# builds the targets (everything when none is named).
 configure_and_build() {
     local build=$1
     shift
@@ -61,10 +122,22 @@ configure_and_build() {
     done
     [ $# -gt 0 ] && shift
     [ $# -gt 0 ] && targets=(--target "$@")
+    check_build_folder "$build"
+    # A cache without build files is what a configure cut short leaves behind.
+    if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+        rm -f "$build/CMakeCache.txt"
+    fi
     local generator=()
-    command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
     if [ ! -f "$build/CMakeCache.txt" ]; then
-        cmake -S "$TARVOLIN_ROOT" -B "$build" "${generator[@]}" "${options[@]}" >/dev/null
+        command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+    fi
+    if [ ! -f "$build/CMakeCache.txt" ] || cache_differs "$build" "${options[@]}"; then
+        if ! cmake -S "$TARVOLIN_ROOT" -B "$build" "${generator[@]}" "${options[@]}" >/dev/null; then
+            # A cache left by a failed configure would make the next run skip it.
+            rm -f "$build/CMakeCache.txt"
+            say "CMake could not configure $build (see above)."
+            exit 1
+        fi
     fi
     cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 }

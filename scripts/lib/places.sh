@@ -8,8 +8,9 @@
 #   USER_DATAROOT      the data folder as the install rules take it: "share"
 #                      below the prefix, or USER_DATA_HOME itself elsewhere
 #   PROGRAM_DIR        the program's folder: the executable and the user's files
-#   PROGRAM, WINDOW_MODULE, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
+#   PROGRAM, WINDOW_MODULE, MANUAL, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
 #   USER_FILES         the three files the program keeps in PROGRAM_DIR
+#   LOCK_FILE          the file that a running window holds locked, in PROGRAM_DIR
 # shellcheck disable=SC2034 # the scripts that source this file use them
 user_places() {
     if [ -z "${HOME:-}" ] || [ "${HOME#/}" = "$HOME" ] || [ "$HOME" = / ]; then
@@ -25,13 +26,37 @@ user_places() {
     fi
     USER_DATAROOT=$USER_DATA_HOME
     [ "$USER_DATA_HOME" = "$USER_PREFIX/share" ] && USER_DATAROOT=share
+    # The install rules are CMake's: its file(INSTALL) reads a backslash as a folder
+    # separator, its cache holds one line per setting, and the install script it
+    # writes holds a data folder outside the prefix as a string in which it escapes
+    # neither " nor $. A path with any of those would be installed somewhere else.
+    local place
+    for place in "$USER_PREFIX" "$USER_DATA_HOME"; do
+        case $place in
+        *\\* | *$'\n'*) ;;
+        *'"'* | *'$'*) [ "$place" = "$USER_DATAROOT" ] || continue ;;
+        *) continue ;;
+        esac
+        say "Tarvolin cannot be installed into $place:"
+        say "a path that holds a backslash or a line break (or, for XDG_DATA_HOME, a \" or a \$)"
+        say "would be written elsewhere. Set HOME or XDG_DATA_HOME to a folder without them."
+        exit 1
+    done
     PROGRAM_DIR=$USER_DATA_HOME/tarvolin
     PROGRAM=$PROGRAM_DIR/tarvolin
     WINDOW_MODULE=$PROGRAM_DIR/tarvolin-window.so
+    MANUAL=$PROGRAM_DIR/manual.html
     COMMAND_LINK=$USER_PREFIX/bin/tarvolin
     DESKTOP_ENTRY=$USER_DATA_HOME/applications/tarvolin.desktop
     ICON_FILE=$USER_DATA_HOME/icons/hicolor/scalable/apps/tarvolin.svg
     USER_FILES=(search.txt hist.txt settings.txt)
+    LOCK_FILE=$PROGRAM_DIR/.tarvolin.lock
+}
+
+# command_link_is_ours: true when COMMAND_LINK is a symbolic link to PROGRAM, whether the
+# program is there or has gone.
+command_link_is_ours() {
+    [ -L "$COMMAND_LINK" ] && [ "$(readlink -m -- "$COMMAND_LINK")" = "$(readlink -m -- "$PROGRAM")" ]
 }
 
 # A path in the home folder as ~/..., for messages.

@@ -97,23 +97,35 @@ int main(int argc, char *argv[])
     }
     // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
     // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.
+    // Neither decides which window a start belongs to either: the lock file in the program
+    // folder does, and says where its holder listens.
     Tarvolin::InstanceClaim claim;
     Tarvolin::InstancePaths paths;
-    if (Tarvolin::findInstancePaths(programDir, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
-        switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
-                                        claim, {handOverKeys, &keyboardGrab})) {
-        case Tarvolin::StartRole::Summoned:
-            return 0;
-        case Tarvolin::StartRole::NoAnswer:
-            std::fprintf(stderr, "tarvolin: the window already running on %s does not answer\n",
-                         programDir);
-            return 1;
-        case Tarvolin::StartRole::ShowWindow:
-            break;
-        }
-    } else {
-        std::fprintf(stderr, "tarvolin: no private folder for the one-window lock; "
+    if (!Tarvolin::findInstancePaths(programDir, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
+        std::fprintf(stderr, "tarvolin: the program folder's path is too long for its lock; "
                              "this window runs unguarded\n");
+        return runWindow(programDir, argc, argv, -1, keyboardGrab);
     }
+    switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
+                                    claim, {handOverKeys, &keyboardGrab})) {
+    case Tarvolin::StartRole::Summoned:
+        return 0;
+    case Tarvolin::StartRole::NoAnswer:
+        std::fprintf(stderr, "tarvolin: the window already running on %s does not answer\n",
+                     programDir);
+        return 1;
+    case Tarvolin::StartRole::Refused:
+        std::fprintf(stderr,
+                     "tarvolin: %s is not a lock file of yours; remove it to start Tarvolin\n",
+                     paths.lock);
+        return 1;
+    case Tarvolin::StartRole::ShowWindow:
+        break;
+    }
+    // ShowWindow without the lock: the program folder cannot be written, so the window runs
+    // unguarded, as nothing it would save there could be written either.
+    if (claim.holdsLock() && !claim.socketPath()[0])
+        std::fprintf(stderr, "tarvolin: no private folder for the summons socket; "
+                             "starting Tarvolin again will not bring this window forward\n");
     return runWindow(programDir, argc, argv, claim.takeListeningSocket(), keyboardGrab);
 }

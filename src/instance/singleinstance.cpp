@@ -84,15 +84,14 @@ bool makePrivateFolder(const char *dir)
     return isPrivateFolder(dir, true);
 }
 
-bool fillPaths(const char *folder, std::uint64_t key, InstancePaths &paths)
+bool socketPathIn(char (&socket)[InstancePathSize], const char *folder, std::uint64_t key)
 {
     const unsigned long long value = key;
-    const int socketLength =
-        std::snprintf(paths.socket, sizeof paths.socket, "%s/%016llx.socket", folder, value);
-    const int lockLength =
-        std::snprintf(paths.lock, sizeof paths.lock, "%s/%016llx.lock", folder, value);
-    return socketLength > 0 && static_cast<std::size_t>(socketLength) < sizeof paths.socket &&
-           lockLength > 0 && static_cast<std::size_t>(lockLength) < sizeof paths.lock;
+    const int length = std::snprintf(socket, sizeof socket, "%s/%016llx.socket", folder, value);
+    const bool fits = length > 0 && static_cast<std::size_t>(length) < sizeof socket;
+    if (!fits)
+        socket[0] = '\0';
+    return fits;
 }
 
 bool socketAddress(const char *path, sockaddr_un &address)
@@ -120,19 +119,46 @@ bool isLockAtPath(int fd, const char *path)
            opened.st_ino == named.st_ino;
 }
 
-enum class LockTry { Taken, Held, Retry, Unavailable };
-
-LockTry tryLock(const InstancePaths &paths, int &lockFd)
+// Only a plain file of this user's under one name is a lock file: a link could point at
+// any file, another user's file could say anything, and a second name could be any file
+// of the user's that the lock's writing would cut short.
+bool isOwnLockFile(const struct stat &status)
 {
-    // The sticky bit keeps the session's clean-up of old runtime files away from them.
-    lockFd = open(paths.lock, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 01600);
-    if (lockFd < 0)
-        return LockTry::Unavailable;
-    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        closeFd(lockFd);
-        return LockTry::Held;
+    return S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink <= 1;
+}
+
+enum class LockTry { Taken, Held, Retry, Unguarded, Untrusted };
+
+LockTry tryLock(const char *path, int &lockFd)
+{
+    struct stat status
+    {
+    };
+    // Looked at before opening too, so that no device or pipe of another user's is opened.
+    if (lstat(path, &status) == 0 && !isOwnLockFile(status))
+        return LockTry::Untrusted;
+    lockFd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (lockFd < 0) {
+        // No lock file can be made in a folder that cannot be written; one that is there
+        // and cannot be opened is not a lock this start may use.
+        const int error = errno;
+        const bool present = lstat(path, &status) == 0;
+        return present && error != EROFS && error != EMFILE && error != ENFILE && error != ENOMEM
+                   ? LockTry::Untrusted
+                   : LockTry::Unguarded;
     }
-    if (!isLockAtPath(lockFd, paths.lock)) {
+    if (fstat(lockFd, &status) != 0 || !isOwnLockFile(status) ||
+        ((status.st_mode & 077) != 0 && fchmod(lockFd, 0600) != 0)) {
+        closeFd(lockFd);
+        return LockTry::Untrusted;
+    }
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        if (!held)
+            closeFd(lockFd);
+        return held ? LockTry::Held : LockTry::Unguarded;
+    }
+    if (status.st_nlink == 0 || !isLockAtPath(lockFd, path)) {
         closeFd(lockFd);
         return LockTry::Retry;
     }
@@ -154,8 +180,25 @@ int listenAt(const char *path)
         closeFd(fd);
         return -1;
     }
+    // The sticky bit keeps the session's clean-up of old runtime files away from it.
     chmod(path, 01600);
     return fd;
+}
+
+// The holder's socket as its lock file tells it; false while it tells none.
+bool readSocketPath(int lockFd, char (&socket)[InstancePathSize])
+{
+    char text[InstancePathSize + 1];
+    const ssize_t length = pread(lockFd, text, sizeof text, 0);
+    return length > 0 && socketPathFromLock(text, static_cast<std::size_t>(length), socket);
+}
+
+bool writeSocketPath(int lockFd, const char *socket)
+{
+    char text[InstancePathSize + 1];
+    const int length = std::snprintf(text, sizeof text, "%s\n", socket);
+    return length > 0 && static_cast<std::size_t>(length) < sizeof text &&
+           pwrite(lockFd, text, static_cast<std::size_t>(length), 0) == length;
 }
 
 enum class SummonTry { Answered, NotListening, Unanswered };
@@ -175,8 +218,16 @@ bool waitFor(int fd, short events, long long deadline)
     }
 }
 
+bool isSameUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
 // One request to the process that listens at path. A refused or reset connection means it
-// is not listening (yet, or any more): the caller tries again.
+// is not listening (yet, or any more): the caller tries again. So does a socket of another
+// user's, found where a lock file of a process that died pointed.
 SummonTry sendSummon(const char *path, const char *request, std::size_t length, long long deadline,
                      SummonFollowUp followUp)
 {
@@ -187,6 +238,7 @@ SummonTry sendSummon(const char *path, const char *request, std::size_t length, 
     if (fd < 0)
         return SummonTry::NotListening;
     if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        !isSameUser(fd) ||
         send(fd, request, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length)) {
         closeFd(fd);
         return SummonTry::NotListening;
@@ -230,23 +282,45 @@ bool findInstancePaths(const char *programDir, const char *runtimeDir, const cha
     paths = {};
     if (!programDir || programDir[0] != '/')
         return false;
+    const char *separator = programDir[std::strlen(programDir) - 1] == '/' ? "" : "/";
+    const int lockLength =
+        std::snprintf(paths.lock, sizeof paths.lock, "%s%s%s", programDir, separator, LockFileName);
+    if (lockLength <= 0 || static_cast<std::size_t>(lockLength) >= sizeof paths.lock) {
+        paths = {};
+        return false;
+    }
     const std::uint64_t key = pathKey(programDir);
     char folder[InstancePathSize];
     if (runtimeDir && runtimeDir[0] == '/' && isPrivateFolder(runtimeDir, false)) {
         const int length = std::snprintf(folder, sizeof folder, "%s/tarvolin", runtimeDir);
-        if (length > 0 && static_cast<std::size_t>(length) < sizeof folder &&
-            fillPaths(folder, key, paths) && makePrivateFolder(folder))
-            return true;
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof folder)
+            socketPathIn(paths.runtimeSocket, folder, key);
     }
-    paths = {};
-    if (!fallbackBase || !isSafeBase(fallbackBase))
-        return false;
-    const unsigned long user = geteuid();
-    const int length = std::snprintf(folder, sizeof folder, "%s/tarvolin-%lu", fallbackBase, user);
-    if (length > 0 && static_cast<std::size_t>(length) < sizeof folder &&
-        fillPaths(folder, key, paths) && makePrivateFolder(folder))
-        return true;
-    paths = {};
+    if (fallbackBase && isSafeBase(fallbackBase)) {
+        const unsigned long user = geteuid();
+        const int length =
+            std::snprintf(folder, sizeof folder, "%s/tarvolin-%lu", fallbackBase, user);
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof folder)
+            socketPathIn(paths.fallbackSocket, folder, key);
+    }
+    return true;
+}
+
+bool prepareSummonSocket(const InstancePaths &paths, char (&socket)[InstancePathSize])
+{
+    const char *const places[] = {paths.runtimeSocket, paths.fallbackSocket};
+    for (const char *place : places) {
+        if (!place[0])
+            continue;
+        char folder[InstancePathSize];
+        std::memcpy(folder, place, sizeof folder);
+        *std::strrchr(folder, '/') = '\0';
+        if (makePrivateFolder(folder)) {
+            std::memcpy(socket, place, sizeof socket);
+            return true;
+        }
+    }
+    socket[0] = '\0';
     return false;
 }
 
@@ -263,10 +337,13 @@ void InstanceClaim::release()
     if (m_lockFd < 0)
         return;
     // Removed while still locked: a start that opened this lock file finds it gone from
-    // its path and opens the new one.
-    unlink(m_paths.socket);
-    unlink(m_paths.lock);
+    // its path and opens a new one.
+    if (m_socket[0])
+        unlink(m_socket);
+    if (isLockAtPath(m_lockFd, m_lock))
+        unlink(m_lock);
     closeFd(m_lockFd);
+    m_socket[0] = '\0';
 }
 
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
@@ -278,19 +355,35 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
     const int length = std::snprintf(request, sizeof request, "%s%s\n", RequestPrefix, id);
     const long long deadline = nowMs() + timeoutMs;
     for (;;) {
-        switch (tryLock(paths, claim.m_lockFd)) {
+        int lockFd = -1;
+        switch (tryLock(paths.lock, lockFd)) {
         case LockTry::Taken:
-            claim.m_paths = paths;
-            claim.m_listenFd = listenAt(paths.socket);
+            claim.m_lockFd = lockFd;
+            std::memcpy(claim.m_lock, paths.lock, sizeof claim.m_lock);
+            // What a holder that died wrote is no longer true.
+            if (ftruncate(lockFd, 0) == 0 && prepareSummonSocket(paths, claim.m_socket)) {
+                // A write cut short lacks the line end, and later starts read no path.
+                claim.m_listenFd = listenAt(claim.m_socket);
+                if (claim.m_listenFd < 0 || !writeSocketPath(lockFd, claim.m_socket))
+                    closeFd(claim.m_listenFd);
+            }
             return StartRole::ShowWindow;
-        case LockTry::Unavailable:
-            // Nothing to settle on: the start goes ahead unguarded rather than not at all.
+        case LockTry::Unguarded:
+            // The program folder cannot be written: no lock file can be made there, and
+            // nothing the window would save there could be written either. The start goes
+            // ahead unguarded rather than not at all.
             return StartRole::ShowWindow;
+        case LockTry::Untrusted:
+            return StartRole::Refused;
         case LockTry::Retry:
             break;
-        case LockTry::Held:
-            switch (sendSummon(paths.socket, request, static_cast<std::size_t>(length), deadline,
-                               followUp)) {
+        case LockTry::Held: {
+            char socket[InstancePathSize];
+            const bool told = readSocketPath(lockFd, socket);
+            closeFd(lockFd);
+            switch (told ? sendSummon(socket, request, static_cast<std::size_t>(length), deadline,
+                                      followUp)
+                         : SummonTry::NotListening) {
             case SummonTry::Answered:
                 return StartRole::Summoned;
             case SummonTry::Unanswered:
@@ -301,9 +394,23 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
             }
             break;
         }
+        }
         if (nowMs() >= deadline)
             return StartRole::NoAnswer;
     }
+}
+
+bool socketPathFromLock(const char *data, std::size_t size, char (&socket)[InstancePathSize])
+{
+    socket[0] = '\0';
+    if (size < 2 || size > InstancePathSize || data[0] != '/' || data[size - 1] != '\n')
+        return false;
+    const std::size_t length = size - 1;
+    if (std::memchr(data, '\n', length) || std::memchr(data, '\0', length))
+        return false;
+    std::memcpy(socket, data, length);
+    socket[length] = '\0';
+    return true;
 }
 
 bool isUsableStartupId(const char *id)

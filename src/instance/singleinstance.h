@@ -1,36 +1,48 @@
 #pragma once
 
-// One window per program directory and user. The first start on a directory takes a
-// lock and listens on a Unix socket; a later start finds the lock taken, asks the
-// running window through the socket to come forward, and ends.
+// One window per program folder. The first start on a folder takes an exclusive lock on
+// the hidden file ".tarvolin.lock" in that folder, listens on a Unix socket in a folder
+// private to the user, and writes the socket's path into the lock file. A later start
+// finds the lock taken, reads where the socket is from the lock file, asks the running
+// window through it to come forward, and ends.
+//
+// The lock lives beside the files it guards, so every start on the folder finds the same
+// one whatever its environment (XDG_RUNTIME_DIR set or not); only a user who may write the
+// folder can make, replace or remove it, and as a 0600 file of its owner nobody else can
+// open it, so nobody else can take it. Another user can at most keep a summons from
+// arriving (by squatting the place of the socket), never make a second window.
 //
 // Plain POSIX and no C++ library: the launcher runs this before the window toolkit is
 // loaded, so that a second start costs a few milliseconds, not the toolkit's start-up.
 
+#include <climits>
 #include <cstddef>
 #include <sys/types.h>
 
 namespace Tarvolin {
 
-// Room for a Unix socket address (sun_path), which bounds both paths.
+// Room for a Unix socket address (sun_path), which bounds the socket's path.
 inline constexpr std::size_t InstancePathSize = 108;
 // The longest launch identifier handed to the running window; longer ones are dropped.
 inline constexpr std::size_t StartupIdSize = 256;
+// The lock's name in the program folder; the uninstaller tests and removes it too.
+inline constexpr char LockFileName[] = ".tarvolin.lock";
 
-// The two files through which the starts on one program directory find each other.
+// Where the starts on one program folder find each other.
 struct InstancePaths
 {
-    char lock[InstancePathSize] = {};   // locked while a window runs on the directory
-    char socket[InstancePathSize] = {}; // where that window listens for summons
+    char lock[PATH_MAX] = {}; // "<program folder>/.tarvolin.lock": locked while a window runs
+    // Where a window that takes the lock may listen, in this order; empty when not to be had:
+    char runtimeSocket[InstancePathSize] = {};  // in "<runtimeDir>/tarvolin"
+    char fallbackSocket[InstancePathSize] = {}; // in "<fallbackBase>/tarvolin-<uid>"
 };
 
-// The instance files of programDir (canonical) for this user. They live in
-// "<runtimeDir>/tarvolin" when runtimeDir (the session's XDG_RUNTIME_DIR) is an absolute
-// folder of the user's own that nobody else may enter, else in
-// "<fallbackBase>/tarvolin-<uid>". That folder is made with mode 0700 and accepted only as
-// a real folder owned by the user; one of the user's own with wider access is narrowed.
-// False when no such folder can be had: then nothing guards the start, and another user
-// can never keep the program from starting.
+// The instance paths of programDir (canonical) for this user. The lock depends on the
+// folder alone. The socket's places are named after the folder; the first is offered when
+// runtimeDir (the session's XDG_RUNTIME_DIR) is an absolute folder of the user's own that
+// nobody else may enter, the second when fallbackBase is a folder where others cannot
+// rename what the user makes (not writable by others, or sticky as /tmp). Makes nothing.
+// False when programDir is not absolute or the lock's path does not fit.
 bool findInstancePaths(const char *programDir, const char *runtimeDir, const char *fallbackBase,
                        InstancePaths &paths);
 
@@ -42,17 +54,25 @@ struct SummonFollowUp
     void *context = nullptr;
 };
 
+// The socket of a window that holds the lock: the first place of paths whose folder is a
+// real folder of this user's with mode 0700, made so when missing (one of the user's own
+// with wider access is narrowed; a link, a file or another user's folder is refused).
+// False when neither place can be had: then the window cannot be summoned.
+bool prepareSummonSocket(const InstancePaths &paths, char (&socket)[InstancePathSize]);
+
 // What a start does after claimOrSummon.
 enum class StartRole {
-    ShowWindow, // this process holds the directory: it shows the window and answers summons
+    ShowWindow, // this process holds the folder (or nothing can guard it): show the window
     Summoned,   // the running window took the request: end with status 0
-    NoAnswer,   // a process holds the directory but did not answer in time
+    NoAnswer,   // a process holds the folder but did not answer in time
+    Refused,    // something not to be trusted lies at the lock's name: no window
 };
 
 // The lock and the listening socket of the process that shows the window. Both are closed
-// on exec, so programs the window starts never inherit them. Releasing removes the two
-// files while the lock is still held; a process that dies leaves them behind, and the next
-// start takes them over.
+// on exec, so programs the window starts never inherit them. The lock is held for the
+// process's whole life, until release. Releasing removes the socket and the lock file
+// while the lock is still held; a process that dies leaves them behind, and the next
+// start takes them over: the lock is what counts, not whether the file exists.
 class InstanceClaim final
 {
 public:
@@ -62,6 +82,8 @@ public:
     InstanceClaim &operator=(const InstanceClaim &) = delete;
 
     bool holdsLock() const { return m_lockFd >= 0; }
+    // Where this process listens for summons; empty when nowhere.
+    const char *socketPath() const { return m_socket; }
     // Hands the listening socket (non-blocking) to the caller, who closes it; -1 when none.
     int takeListeningSocket();
     void release();
@@ -72,21 +94,32 @@ private:
 
     int m_lockFd = -1;
     int m_listenFd = -1;
-    InstancePaths m_paths;
+    char m_lock[PATH_MAX] = {};
+    char m_socket[InstancePathSize] = {};
 };
 
-// Takes the program directory for this process, or asks the process that holds it to bring
+// Takes the program folder for this process, or asks the process that holds it to bring
 // its window forward, handing on startupId (the launch's DESKTOP_STARTUP_ID; null, empty or
-// unusable ones are sent as empty). Two starts at the same moment settle on the lock: exactly
-// one gets ShowWindow. A holder that is ending (its window closed) makes this wait until it
-// has ended and then take over. NoAnswer after timeoutMs without either. A lock file that
-// cannot be opened gives ShowWindow without the lock: unguarded rather than not at all.
+// unusable ones are sent as empty). Two starts at the same moment settle on the lock: at
+// most one gets ShowWindow. A holder that is ending (its window closed), or that has not
+// said yet where it listens, makes this wait and try again; one that ended is taken over.
+// NoAnswer after timeoutMs without either. The lock file is opened without following a
+// link and trusted only as a regular file of this user's with a single name; one of the
+// user's own with wider access is narrowed to 0600; anything else gives Refused. When no
+// lock file can be made because the folder cannot be written, ShowWindow without the
+// lock: nothing could be saved in such a folder, so an unguarded window loses nothing.
 // followUp runs once the window has answered, on the same connection.
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
                         InstanceClaim &claim, SummonFollowUp followUp = {});
 
+// The text of a lock file: the holder's socket path and a line end, or nothing while it
+// has not listened yet or listens nowhere. Reads it into socket; false for anything but
+// one absolute path that fits a socket address.
+bool socketPathFromLock(const char *data, std::size_t size, char (&socket)[InstancePathSize]);
+
 // The protocol on the socket: one request line from the later start, "summon <id>\n" with an
-// id of printable ASCII without spaces (or none), answered by SummonAnswer.
+// id of printable ASCII without spaces (or none), answered by SummonAnswer. Each side checks
+// that the other is a process of the same user.
 inline constexpr char SummonAnswer[] = "ok\n";
 inline constexpr std::size_t SummonRequestLimit = StartupIdSize + 16;
 

@@ -3,14 +3,19 @@
 # space: scripts/install puts the program, its link, menu entry and icon in
 # place and nothing else; the entry is valid; the program started through the
 # link keeps its files in the share folder and shows its icon; an update leaves
-# the user's files alone; scripts/uninstall keeps only them, and --purge
-# removes them too. An install for everyone is refused before anything is
-# copied. Arguments: the program and the build folder it belongs to.
+# the user's files alone, and one that fails at any step (a blocked folder, a
+# command or build folder that is not Tarvolin's) leaves every file as it was;
+# paths that CMake would mangle are refused, others quoted. scripts/uninstall
+# refuses while the window runs, keeps only the user's files and another
+# program's command, and --purge removes the rest, saying what it could not. An
+# install for everyone is refused before anything is copied. Arguments: the
+# program and the build folder it belongs to.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 [ $# -ge 2 ] || fail "usage: $0 <program> <build folder>"
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-export TARVOLIN_BUILD=$2
+build_dir=$2
+export TARVOLIN_BUILD=$build_dir
 command -v desktop-file-validate >/dev/null 2>&1 ||
     fail "missing tool: desktop-file-validate (Debian package desktop-file-utils); scripts/test installs it"
 command -v xprop >/dev/null 2>&1 || fail "missing tool: xprop (Debian package x11-utils)"
@@ -54,12 +59,40 @@ expect_log_says() {
 $(cat "$E2E_TMP/$1.log")"
 }
 
+# expect_script_fails NAME ARGS...: runs scripts/NAME, which must end with status 1;
+# its output is in E2E_TMP/NAME.log.
+expect_script_fails() {
+    local name=$1 status=0
+    shift
+    "$source_dir/scripts/$name" "$@" </dev/null >"$E2E_TMP/$name.log" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "scripts/$name $* ended with status $status, not 1:
+$(cat "$E2E_TMP/$name.log")"
+}
+
+# snapshot DIR...: every path below the folders with its type, mode, link target
+# and contents, to tell whether a step changed anything at all.
+snapshot() {
+    local dir
+    for dir in "$@"; do
+        (cd "$dir" && find . -printf '%y %m %p -> %l\n' | sort && find . -type f -exec md5sum {} + | sort)
+    done
+}
+
+# expect_unchanged WHEN BEFORE DIR...: DIR... as the snapshot BEFORE shows them.
+expect_unchanged() {
+    local when=$1 before=$2
+    shift 2
+    snapshot "$@" >"$E2E_TMP/snapshot.after"
+    diff -u "$before" "$E2E_TMP/snapshot.after" >&2 || fail "$when changed the files (see the diff above)"
+}
+
 # --- install ---------------------------------------------------------------
 run_script install
 expect_home_holds "after the install" \
     .local/bin/tarvolin \
     .local/share/applications/tarvolin.desktop \
     .local/share/icons/hicolor/scalable/apps/tarvolin.svg \
+    .local/share/tarvolin/manual.html \
     .local/share/tarvolin/search.txt \
     .local/share/tarvolin/tarvolin \
     .local/share/tarvolin/tarvolin-window.so
@@ -150,6 +183,105 @@ done
 diff -u "$E2E_TMP/entry.expected" "$entry" >&2 || fail "the update did not replace the desktop entry"
 cmp -s "$icon" "$source_dir/data/tarvolin.svg" || fail "the update did not put the icon back"
 
+# --- an update that fails changes nothing -------------------------------------
+# The installed program stands for an older version again, so that any file the
+# failed update put in place shows. Each case makes one step fail: break_CASE sets
+# it up, mend_CASE undoes it; the log must say the given words.
+printf '#!/bin/sh\n' >"$program"
+own_link=$(readlink "$link")
+break_entry_folder() {
+    mv "$XDG_DATA_HOME/applications" "$E2E_TMP/applications"
+    printf 'not a folder\n' >"$XDG_DATA_HOME/applications"
+}
+mend_entry_folder() {
+    rm "$XDG_DATA_HOME/applications"
+    mv "$E2E_TMP/applications" "$XDG_DATA_HOME/applications"
+}
+break_icon_place() { mv "$icon" "$E2E_TMP/icon.svg" && mkdir "$icon"; }
+mend_icon_place() { rmdir "$icon" && mv "$E2E_TMP/icon.svg" "$icon"; }
+break_command_of_another_program() { ln -sfn "$E2E_TMP/another program/tarvolin" "$link"; }
+break_command_file() { rm "$link" && printf '#!/bin/sh\n' >"$link"; }
+mend_command_of_another_program() { rm "$link" && ln -s "$own_link" "$link"; }
+mend_command_file() { mend_command_of_another_program; }
+# A build folder copied from another clone: its cache names other sources.
+break_copied_build() {
+    mkdir "$E2E_TMP/copied build"
+    printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$E2E_TMP/another clone" >"$E2E_TMP/copied build/CMakeCache.txt"
+    : >"$E2E_TMP/copied build/build.ninja"
+    TARVOLIN_BUILD="$E2E_TMP/copied build"
+}
+# One that scripts/run made as root for a user who installs as themselves.
+break_build_of_another_user() {
+    mkdir "$E2E_TMP/build of nobody"
+    chown nobody "$E2E_TMP/build of nobody"
+    TARVOLIN_BUILD="$E2E_TMP/build of nobody"
+}
+mend_copied_build() { TARVOLIN_BUILD=$build_dir; }
+mend_build_of_another_user() { TARVOLIN_BUILD=$build_dir; }
+failing_updates=(
+    "entry_folder|Cannot make the folder $XDG_DATA_HOME/applications"
+    "icon_place|a folder is in its place"
+    "command_of_another_program|is a link to $E2E_TMP/another program/tarvolin"
+    "command_file|is a file of yours"
+    "copied_build|Cannot build in $E2E_TMP/copied build: it was configured for the sources in"
+)
+[ "$(id -u)" -ne 0 ] || failing_updates+=("build_of_another_user|belongs to nobody, not to you")
+for case in "${failing_updates[@]}"; do
+    name=${case%%|*}
+    "break_$name"
+    # A refused build folder must stay as it was too; the real one is too large to compare.
+    watched=("$HOME")
+    [ "$TARVOLIN_BUILD" = "$build_dir" ] || watched+=("$TARVOLIN_BUILD")
+    snapshot "${watched[@]}" >"$E2E_TMP/snapshot.before"
+    expect_script_fails install
+    expect_log_says install "${case#*|}"
+    expect_unchanged "a failed update ($name)" "$E2E_TMP/snapshot.before" "${watched[@]}"
+    "mend_$name"
+done
+run_script install
+[ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "the update after the failed ones did not replace the program"
+
+# --- odd paths -----------------------------------------------------------------
+# Started from another folder, into a data folder of its own whose name the
+# generated CMake script and the desktop entry must quote. Nothing lands anywhere
+# else.
+odd_home="$E2E_TMP/odd \"home\" \$HOME"
+odd_data="$E2E_TMP/data ]] ]=] [=[ ;#%' home"
+mkdir -p "$odd_home"
+cd "$E2E_TMP"
+HOME=$odd_home XDG_DATA_HOME=$odd_data run_script install
+odd_program=$odd_data/tarvolin/tarvolin
+[ "$(readlink -f "$odd_home/.local/bin/tarvolin")" = "$odd_program" ] ||
+    fail "the command leads to $(readlink -f "$odd_home/.local/bin/tarvolin"), not to $odd_program"
+if [ ! -x "$odd_program" ] || [ ! -f "$odd_data/tarvolin/tarvolin-window.so" ]; then
+    fail "no program in $odd_data/tarvolin"
+fi
+grep -qxF "Exec=\"$E2E_TMP/data ]] ]=] [=[ ;#%%' home/tarvolin/tarvolin\"" "$odd_data/applications/tarvolin.desktop" ||
+    fail "the entry does not start the program: $(grep Exec "$odd_data/applications/tarvolin.desktop")"
+validation=$(desktop-file-validate "$odd_data/applications/tarvolin.desktop" 2>&1) ||
+    fail "desktop-file-validate rejects the entry: $validation"
+HOME=$odd_home XDG_DATA_HOME=$odd_data run_script uninstall --purge
+leftover=$(find "$odd_home" "$odd_data" ! -type d)
+[ -z "$leftover" ] || fail "the odd install left $leftover"
+# CMake would read these as other paths: refused before anything is written.
+# Each case: the name of a folder made for it, and whether it is the home or the
+# data folder.
+# shellcheck disable=SC2016 # the dollar is part of the name
+for case in 'back\slash|HOME' 'double"quote|XDG_DATA_HOME' 'dollar${HOME}|XDG_DATA_HOME'; do
+    odd=$E2E_TMP/${case%|*}
+    mkdir "$odd"
+    snapshot "$E2E_TMP" | grep -v -e '\.log' -e snapshot >"$E2E_TMP/snapshot.before"
+    if [ "${case#*|}" = HOME ]; then
+        HOME=$odd XDG_DATA_HOME='' expect_script_fails install
+        expect_log_says install "Tarvolin cannot be installed into $odd/.local"
+    else
+        XDG_DATA_HOME=$odd expect_script_fails install
+        expect_log_says install "Tarvolin cannot be installed into $odd"
+    fi
+    snapshot "$E2E_TMP" | grep -v -e '\.log' -e snapshot >"$E2E_TMP/snapshot.after"
+    diff -u "$E2E_TMP/snapshot.before" "$E2E_TMP/snapshot.after" >&2 || fail "an install into $odd wrote files"
+done
+
 # --- an install for everyone is refused --------------------------------------
 if DESTDIR=$E2E_TMP/staging cmake --install "$TARVOLIN_BUILD" --prefix /usr/local \
     >"$E2E_TMP/shared.log" 2>&1; then
@@ -165,6 +297,31 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # --- uninstall -------------------------------------------------------------
+for arguments in "--purge extra" "extra" "--keep"; do
+    # shellcheck disable=SC2086 # one word an argument
+    "$source_dir/scripts/uninstall" $arguments >"$E2E_TMP/usage.log" 2>&1 && fail "scripts/uninstall $arguments went through"
+    [ "$(grep -c Usage "$E2E_TMP/usage.log")" -eq 1 ] || fail "scripts/uninstall $arguments: not one usage line:
+$(cat "$E2E_TMP/usage.log")"
+done
+
+# A running window holds the lock of its folder; the stand-in holds it as the
+# window does, for its whole life.
+lock_file=$program_dir/.tarvolin.lock
+(umask 077 && : >"$lock_file")
+(exec 9<"$lock_file" && flock 9 && exec sleep 60) &
+lock_holder=$!
+e2e_track "$lock_holder"
+lock_is_held() { ! flock -n "$lock_file" true; }
+e2e_wait 5 "the stand-in to hold the lock" lock_is_held
+snapshot "$HOME" >"$E2E_TMP/snapshot.before"
+for arguments in "" --purge; do
+    # shellcheck disable=SC2086 # no argument, or one
+    expect_script_fails uninstall $arguments
+    expect_log_says uninstall "close its window first"
+    expect_unchanged "scripts/uninstall $arguments while the window runs" "$E2E_TMP/snapshot.before" "$HOME"
+done
+e2e_stop_pid "$lock_holder"
+
 run_script uninstall
 expect_home_holds "after scripts/uninstall" \
     .local/share/tarvolin/hist.txt \
@@ -175,6 +332,26 @@ expect_log_says uninstall "Your files are kept in ~/.local/share/tarvolin/"
 for file in search.txt hist.txt settings.txt; do
     cmp -s "$program_dir/$file" "$E2E_TMP/user-files/$file" || fail "scripts/uninstall changed $file"
 done
+
+# Another program's command of the same name, gone like Tarvolin's, stays; so does
+# a folder where the history was. The rest goes, and the summary names what stayed.
+ln -s "$E2E_TMP/another program/tarvolin" "$link"
+mv "$program_dir/hist.txt" "$E2E_TMP/hist.txt"
+mkdir "$program_dir/hist.txt"
+: >"$program_dir/hist.txt/notes"
+expect_script_fails uninstall --purge
+expect_home_holds "after scripts/uninstall --purge with a folder for hist.txt" \
+    .local/bin/tarvolin \
+    .local/share/tarvolin/hist.txt/notes
+[ "$(readlink "$link")" = "$E2E_TMP/another program/tarvolin" ] || fail "the other program's link changed"
+# shellcheck disable=SC2088
+expect_log_says uninstall "~/.local/share/tarvolin/settings.txt"
+expect_log_says uninstall "Could not remove:"
+# shellcheck disable=SC2088
+expect_log_says uninstall "~/.local/share/tarvolin/hist.txt (a folder"
+# shellcheck disable=SC2088
+expect_log_says uninstall "Left ~/.local/bin/tarvolin alone"
+rm -r "$program_dir/hist.txt" "$link"
 
 run_script uninstall --purge
 expect_home_holds "after scripts/uninstall --purge"

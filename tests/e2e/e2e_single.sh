@@ -5,8 +5,12 @@
 # the launch's feedback is ended), also when the user has just clicked another program;
 # the history keeps every query of the run. Two starts at once give one window; a copy
 # in another folder runs on its own; a window killed outright leaves nothing that keeps
-# the next one from coming up. What clients ask of the window manager is read with the
-# small helper e2e_rootmessages.
+# the next one from coming up. The starts find each other through the lock file in the
+# program folder, whatever their environment: a start without the session's runtime
+# folder summons the window that a start with it showed, and another user who took the
+# fallback folder's name can keep a summons from arriving but never brings up a second
+# window. What clients ask of the window manager is read with the small helper
+# e2e_rootmessages.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 if [ $# -lt 2 ] || [ ! -x "$2" ]; then
@@ -157,6 +161,58 @@ kill -KILL "$running"
 wait "$running" 2>/dev/null || true
 e2e_wait 5 "the killed window to go" windows_are 0
 compgen -G "$XDG_RUNTIME_DIR/tarvolin/*.socket" >/dev/null || fail "the killed window left no socket file behind"
+[ -f "$program_dir/.tarvolin.lock" ] || fail "the killed window left no lock file behind"
 e2e_start_program "$program_dir"
 say "after a kill, a new window came up"
+
+# --- a start without the session's runtime folder ------------------------------------------
+# su, ssh, cron and some launchers start programs without XDG_RUNTIME_DIR.
+[ "$(stat -c '%a %u' "$program_dir/.tarvolin.lock")" = "600 $(id -u)" ] ||
+    fail "the lock file is not the user's own with mode 600: $(stat -c '%a %U' "$program_dir/.tarvolin.lock")"
+window=$E2E_WID
+e2e_click minimise
+e2e_wait 5 "the window to be minimised" is_minimised
+start_again "$program_dir" -u XDG_RUNTIME_DIR
+e2e_wait 5 "the window to be shown again" windows_are 1
+[ "$(tarvolin_windows)" = "$window" ] || fail "a window other than the running one is shown: $(tarvolin_windows)"
+e2e_wait 5 "the window to become the active one" is_active "$window"
+sleep 1
+windows_are 1 || fail "a start without the runtime folder showed a second window"
+say "a start without the runtime folder summoned the window"
+e2e_close
+[ ! -e "$program_dir/.tarvolin.lock" ] || fail "the lock file stayed after the window closed"
+
+# --- the fallback folder's name taken by another user ----------------------------------
+# /tmp/tarvolin-UID, where a start without XDG_RUNTIME_DIR would listen, is made first by
+# someone else: as root, a folder of nobody's; else a link elsewhere. Anything already
+# there is put aside for the while.
+squat=/tmp/tarvolin-$(id -u)
+squat_aside=
+e2e_local_cleanup() {
+    rm -rf "$squat"
+    [ -z "$squat_aside" ] || mv "$squat_aside" "$squat"
+}
+if [ -e "$squat" ] || [ -L "$squat" ]; then
+    squat_aside=$(mktemp -u "$squat.e2e-aside.XXXXXX")
+    mv "$squat" "$squat_aside"
+fi
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -m 700 "$squat"
+    chown nobody "$squat"
+else
+    mkdir "$E2E_TMP/elsewhere"
+    ln -s "$E2E_TMP/elsewhere" "$squat"
+fi
+session_runtime=$XDG_RUNTIME_DIR
+unset XDG_RUNTIME_DIR
+e2e_start_program "$program_dir"
+export XDG_RUNTIME_DIR=$session_runtime
+window=$E2E_WID
+status=0
+(cd / && exec env -u XDG_RUNTIME_DIR timeout 20 "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q 'does not answer' "$E2E_TMP/later.log" ||
+    fail "a second start beside a window that cannot be summoned ended with status $status: $(cat "$E2E_TMP/later.log")"
+windows_are 1 || fail "with the fallback folder taken, two starts showed $(tarvolin_windows | wc -l) windows"
+[ "$(tarvolin_windows)" = "$window" ] || fail "a window other than the first is shown: $(tarvolin_windows)"
+say "with the fallback folder taken: one window, the second start ended with status 1"
 e2e_close

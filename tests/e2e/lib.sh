@@ -10,6 +10,12 @@
 set -euo pipefail
 
 E2E_NAME=$(basename "$0" .sh)
+# say and start_xvfb are the scripts' own; every message carries the test's name.
+# shellcheck source=../../scripts/lib/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
+# shellcheck source=../../scripts/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
+SAY_TAG=$E2E_NAME
 
 # Window-relative points of the window at the design size (1200 x 680): the
 # middle of each button, and a spot of bare title bar that is no button.
@@ -19,15 +25,11 @@ declare -rA E2E_AT=(
     [indicator]="35 60" [clear]="106 60" [go]="177 60" [query]="700 60"
 )
 
-E2E_XVFB_PID=
 E2E_OTHER_PIDS=()
 E2E_PROGRAM_PID=
 E2E_PROGRAM_STATUS=
 E2E_WID=
-E2E_DISPLAY_NUMBER=
 E2E_STEP=0
-
-say() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
 fail() {
     printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2
@@ -42,7 +44,7 @@ e2e_init() {
     [ -x "$E2E_PROGRAM" ] || fail "no executable program at $1"
 
     local tool package missing=()
-    for tool in Xvfb:xvfb xdotool:xdotool setxkbmap:x11-xkb-utils xwininfo:x11-utils \
+    for tool in Xvfb:xvfb xdotool:xdotool setxkbmap:x11-xkb-utils xwininfo:x11-utils xdpyinfo:x11-utils \
         import:imagemagick convert:imagemagick compare:imagemagick iconv:libc-bin; do
         package=${tool#*:}
         command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool%%:*} (Debian package $package)")
@@ -90,7 +92,7 @@ EOF
 e2e_cleanup() {
     local status=$?
     trap - EXIT INT TERM
-    if [ "$status" -ne 0 ] && [ -n "$E2E_XVFB_PID" ] && e2e_alive "$E2E_XVFB_PID"; then
+    if [ "$status" -ne 0 ] && [ -n "$XVFB_PID" ] && e2e_alive "$XVFB_PID"; then
         import -display "$DISPLAY" -window root "$E2E_ARTEFACTS/$E2E_NAME-failure.png" 2>/dev/null &&
             say "screen at the failure: $E2E_ARTEFACTS/$E2E_NAME-failure.png"
     fi
@@ -108,7 +110,7 @@ e2e_cleanup() {
         say "program output:"
         sed 's/^/    /' "$E2E_TMP/program.log" >&2
     fi
-    e2e_stop_pid "$E2E_XVFB_PID"
+    stop_xvfb
     [ -n "${E2E_TMP:-}" ] && [ -z "${E2E_KEEP:-}" ] && rm -rf "$E2E_TMP"
     exit "$status"
 }
@@ -143,19 +145,7 @@ e2e_wait() {
 # 96 dpi, no window manager; LAYOUTS (e.g. us,de,ru) set its keyboard layouts.
 # shellcheck disable=SC2120 # the layouts are optional
 e2e_start_xvfb() {
-    local number_file=$E2E_TMP/display.number
-    : >"$number_file"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -noreset -nolisten tcp \
-        3>"$number_file" >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    local deadline=$((SECONDS + 15))
-    until grep -q '^[0-9][0-9]*$' "$number_file" 2>/dev/null; do
-        e2e_alive "$E2E_XVFB_PID" || fail "Xvfb ended at start: $(tail -3 "$E2E_TMP/xvfb.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb gave no display number within 15s"
-        sleep 0.05
-    done
-    E2E_DISPLAY_NUMBER=$(head -1 "$number_file")
-    export DISPLAY=:$E2E_DISPLAY_NUMBER
+    start_xvfb "$E2E_TMP" -screen 0 1920x1080x24 -dpi 96
     if [ $# -ge 1 ]; then
         setxkbmap -display "$DISPLAY" -layout "$1" || fail "setxkbmap could not set the layouts $1"
     fi
@@ -292,11 +282,20 @@ e2e_point() {
     printf '%d %d\n' "$((E2E_X + $1))" "$((E2E_Y + $2))"
 }
 
-# e2e_move X Y | e2e_move NAME
+# e2e_settle SECONDS: time for the program to answer input whose effect shows only
+# in its own pixels (a hover, a repaint); nothing outside the program tells when it
+# is done. Steps that can wait for a condition (a window, a file, an xdg-open call,
+# the end of the program) wait for it instead.
+e2e_settle() {
+    sleep "$1"
+}
+
+# e2e_move X Y | e2e_move NAME: the X server handles the motion before any later
+# input, so a click that follows lands there; the pause is for the hover.
 e2e_move() {
     # shellcheck disable=SC2046
     xdotool mousemove $(e2e_point "$@")
-    sleep 0.15
+    e2e_settle 0.15
 }
 
 # e2e_click [-b BUTTON] X Y | NAME: a press and release, as a person clicks.
@@ -308,7 +307,7 @@ e2e_click() {
     fi
     e2e_move "$@"
     xdotool click "$button"
-    sleep 0.3
+    e2e_settle 0.3
 }
 
 # e2e_drag X Y DX DY: press the left button at a window point, move the pointer
@@ -317,25 +316,26 @@ e2e_drag() {
     local x y step
     read -r x y < <(e2e_point "$1" "$2")
     xdotool mousemove "$x" "$y"
-    sleep 0.15
+    e2e_settle 0.15
     xdotool mousedown 1
-    sleep 0.1
+    e2e_settle 0.1
+    # Each step a motion event of its own, as a hand makes them.
     for step in 1 2 3 4 5; do
         xdotool mousemove $((x + $3 * step / 5)) $((y + $4 * step / 5))
-        sleep 0.05
+        e2e_settle 0.05
     done
     xdotool mouseup 1
-    sleep 0.3
+    e2e_settle 0.3
 }
 
 e2e_type() {
     xdotool type --delay 60 -- "$1"
-    sleep 0.3
+    e2e_settle 0.3
 }
 
 e2e_key() {
     xdotool key --delay 60 "$@"
-    sleep 0.3
+    e2e_settle 0.3
 }
 
 # e2e_screenshot NAME: the whole screen, kept as an artefact; its path in E2E_SHOT.
@@ -460,6 +460,8 @@ e2e_expect_opened() {
     local what=$1
     shift
     e2e_wait 5 "$what: ${#@} target(s) opened" e2e_opened_count_is "$#"
+    # A call too many would come right after the expected ones; its absence cannot
+    # be awaited, only given time.
     sleep 0.3
     e2e_opened
     [ ! -s "$E2E_RECORD.errors" ] || fail "$what: $(cat "$E2E_RECORD.errors")"
@@ -526,11 +528,13 @@ e2e_program_ended() {
 # program must end with status 0.
 # shellcheck disable=SC2120 # the point is optional
 e2e_close() {
+    # The end of the program is awaited, so the click needs no time to settle.
     if [ $# -eq 2 ]; then
-        e2e_click "$1" "$2"
+        e2e_move "$1" "$2"
     else
-        e2e_click close
+        e2e_move close
     fi
+    xdotool click 1
     e2e_wait 10 "the program to end after a click on x" e2e_program_ended
     [ "$E2E_PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $E2E_PROGRAM_STATUS after x"
     say "the program ended with status 0"

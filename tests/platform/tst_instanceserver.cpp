@@ -43,7 +43,7 @@ int connectTo(const char *path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    // The paths come from InstancePaths, which fit with their terminating NUL.
+    // The paths come from InstanceClaim, which fit with their terminating NUL.
     std::memcpy(address.sun_path, path, std::min(std::strlen(path), sizeof address.sun_path - 1));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
@@ -105,7 +105,7 @@ private slots:
     {
         QVERIFY(m_temp.isValid());
         const QByteArray base = QFile::encodeName(m_temp.path());
-        QVERIFY(findInstancePaths("/opt/tarvolin", nullptr, base.constData(), m_paths));
+        QVERIFY(findInstancePaths(base.constData(), nullptr, base.constData(), m_paths));
         m_claim = std::make_unique<InstanceClaim>();
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, *m_claim), StartRole::ShowWindow);
         m_server = std::make_unique<InstanceServer>(m_claim->takeListeningSocket(), nullptr,
@@ -192,7 +192,7 @@ private slots:
         QFETCH(QByteArray, sent);
 
         QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
-        const int bad = connectTo(m_paths.socket);
+        const int bad = connectTo(m_claim->socketPath());
         QVERIFY(bad >= 0);
         if (!sent.isEmpty())
             QCOMPARE(
@@ -229,7 +229,7 @@ private slots:
 
     void stopClosesWaitingConnections()
     {
-        const int waiting = connectTo(m_paths.socket);
+        const int waiting = connectTo(m_claim->socketPath());
         QVERIFY(waiting >= 0);
         QTest::qWait(50);
         m_server->stop();

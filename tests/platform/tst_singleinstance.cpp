@@ -1,8 +1,10 @@
-// The one-window rule before any window exists: where the instance files live, who gets
-// the lock, and what a later start finds when the holder answers, ends, hangs or was killed.
+// The one-window rule before any window exists: where the lock and the socket live, who
+// gets the lock whatever the environment, what the lock file says, and what a later start
+// finds when the holder answers, ends, hangs, was killed, or another user interferes.
 #include "instance/singleinstance.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,6 +33,7 @@ extern char **environ;
 using namespace Tarvolin;
 
 Q_DECLARE_METATYPE(Tarvolin::SummonRequest)
+Q_DECLARE_METATYPE(Tarvolin::StartRole)
 
 namespace {
 
@@ -50,11 +54,17 @@ bool isRoot()
     return geteuid() == 0;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 // Answers summons on a claimed socket as the running window does, in plain POSIX: every
 // request until stopAfterMs passes without one. Returns the ids in the order received.
-std::vector<QByteArray> answerSummons(int listeningSocket, int stopAfterMs)
+QByteArrayList answerSummons(int listeningSocket, int stopAfterMs)
 {
-    std::vector<QByteArray> ids;
+    QByteArrayList ids;
     for (;;) {
         pollfd entry{listeningSocket, POLLIN, 0};
         if (poll(&entry, 1, stopAfterMs) <= 0)
@@ -75,21 +85,43 @@ std::vector<QByteArray> answerSummons(int listeningSocket, int stopAfterMs)
                                        static_cast<std::size_t>(received.size()), id);
         }
         if (state == SummonRequest::Complete) {
-            ids.emplace_back(id);
+            ids.append(QByteArray(id));
             send(fd, SummonAnswer, sizeof SummonAnswer - 1, MSG_NOSIGNAL);
         }
         close(fd);
     }
 }
 
-// A start in a process of its own that, once it holds the directory, answers until
-// answerForMs passes without a summons. Exit status: what the start became.
-enum ChildStatus { ChildShowedWindow = 10, ChildSummoned = 20, ChildNoAnswer = 30 };
+// A socket listening at path, or -1.
+int listenAt(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        listen(fd, 8) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
-[[noreturn]] void runStart(const InstancePaths &paths, int answerForMs)
+// A start in a process of its own that, once it holds the folder, answers until
+// answerForMs passes without a summons. Exit status: what the start became.
+enum ChildStatus {
+    ChildShowedWindow = 10,
+    ChildSummoned = 20,
+    ChildNoAnswer = 30,
+    ChildRefused = 40
+};
+
+[[noreturn]] void runStart(const InstancePaths &paths, int answerForMs, int timeoutMs = 5000)
 {
     InstanceClaim claim;
-    switch (claimOrSummon(paths, "", 5000, claim)) {
+    switch (claimOrSummon(paths, "", timeoutMs, claim)) {
     case StartRole::ShowWindow: {
         const int socket = claim.takeListeningSocket();
         answerSummons(socket, answerForMs);
@@ -101,6 +133,8 @@ enum ChildStatus { ChildShowedWindow = 10, ChildSummoned = 20, ChildNoAnswer = 3
         _exit(ChildSummoned);
     case StartRole::NoAnswer:
         _exit(ChildNoAnswer);
+    case StartRole::Refused:
+        _exit(ChildRefused);
     }
     _exit(1);
 }
@@ -121,14 +155,40 @@ class TestSingleInstance final : public QObject
 
     QTemporaryDir m_temp;
     int m_runs = 0;
+    QString m_root;
     QString m_runtimeDir;
     QString m_fallbackBase;
     InstancePaths m_paths;
 
-    QByteArray programDir() const { return QFile::encodeName(m_temp.filePath("program")); }
+    QString programFolder() const { return m_root + QStringLiteral("/program"); }
+    QByteArray programDir() const { return QFile::encodeName(programFolder()); }
+    QString lockFile() const { return programFolder() + QStringLiteral("/.tarvolin.lock"); }
     QString fallbackFolder() const
     {
         return m_fallbackBase + QStringLiteral("/tarvolin-") + QString::number(geteuid());
+    }
+
+    // The paths a start finds in an environment: "runtime" (XDG_RUNTIME_DIR set), "other
+    // runtime" (set to another session's folder), "none" (unset: the fallback folder), or
+    // "squatted" (unset, and the fallback folder's name taken by a link elsewhere).
+    InstancePaths pathsIn(const QString &environment)
+    {
+        QByteArray runtime;
+        if (environment == "runtime")
+            runtime = QFile::encodeName(m_runtimeDir);
+        else if (environment == "other runtime")
+            runtime = QFile::encodeName(m_root + QStringLiteral("/run2"));
+        if (environment == "squatted" && !QFileInfo(fallbackFolder()).isSymLink()) {
+            QDir().mkpath(m_root + QStringLiteral("/elsewhere"));
+            QFile::link(m_root + QStringLiteral("/elsewhere"), fallbackFolder());
+        }
+        InstancePaths paths;
+        const QByteArray base = QFile::encodeName(m_fallbackBase);
+        if (!findInstancePaths(programDir().constData(),
+                               runtime.isEmpty() ? nullptr : runtime.constData(), base.constData(),
+                               paths))
+            paths = {};
+        return paths;
     }
 
 private slots:
@@ -137,23 +197,24 @@ private slots:
         QVERIFY(m_temp.isValid());
         // A fresh folder for every test and every row of a table, with a short name: the
         // socket's path must fit a socket address.
-        const QString root = m_temp.path() + QStringLiteral("/") + QString::number(++m_runs);
-        m_runtimeDir = root + QStringLiteral("/run");
-        m_fallbackBase = root + QStringLiteral("/tmp");
-        QVERIFY(QDir().mkpath(m_runtimeDir));
-        QVERIFY(QDir().mkpath(m_fallbackBase));
-        QVERIFY(chmod(QFile::encodeName(m_runtimeDir).constData(), 0700) == 0);
-        QVERIFY(findInstancePaths(programDir().constData(),
-                                  QFile::encodeName(m_runtimeDir).constData(),
-                                  QFile::encodeName(m_fallbackBase).constData(), m_paths));
+        m_root = m_temp.path() + QStringLiteral("/") + QString::number(++m_runs);
+        m_runtimeDir = m_root + QStringLiteral("/run");
+        m_fallbackBase = m_root + QStringLiteral("/tmp");
+        for (const QString &folder :
+             {m_runtimeDir, m_root + QStringLiteral("/run2"), m_fallbackBase, programFolder()}) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        }
+        m_paths = pathsIn(QStringLiteral("runtime"));
+        QVERIFY(m_paths.lock[0]);
     }
 
-    // --- where the instance files live ------------------------------------------------
+    // --- where the lock and the socket live -------------------------------------------
 
-    void instanceFolder_data()
+    void socketFolder_data()
     {
         QTest::addColumn<QString>("setup");
-        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "" (no guard)
+        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "" (nowhere)
 
         QTest::newRow("the session's runtime folder") << ""
                                                       << "runtime";
@@ -181,7 +242,8 @@ private slots:
                                                               << "";
     }
 
-    void instanceFolder()
+    // Wherever the socket goes, the lock is the same file in the program folder.
+    void socketFolder()
     {
         QFETCH(QString, setup);
         QFETCH(QString, expected);
@@ -221,34 +283,176 @@ private slots:
         }
 
         InstancePaths paths;
-        const bool found = findInstancePaths(programDir().constData(),
-                                             runtime.isNull() ? nullptr : runtime.constData(),
-                                             base.constData(), paths);
-        QCOMPARE(found, !expected.isEmpty());
-        if (!found) {
-            QCOMPARE(paths.socket[0], '\0');
+        QVERIFY(findInstancePaths(programDir().constData(),
+                                  runtime.isNull() ? nullptr : runtime.constData(),
+                                  base.constData(), paths));
+        QCOMPARE(QFile::decodeName(paths.lock), lockFile());
+        char socket[InstancePathSize] = "untouched";
+        QCOMPARE(prepareSummonSocket(paths, socket), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QCOMPARE(socket[0], '\0');
             return;
         }
         const QString folder =
             expected == "runtime" ? m_runtimeDir + QStringLiteral("/tarvolin") : fallbackFolder();
-        QCOMPARE(QFileInfo(QFile::decodeName(paths.socket)).path(), folder);
-        QCOMPARE(QFileInfo(QFile::decodeName(paths.lock)).path(), folder);
+        QCOMPARE(QFileInfo(QFile::decodeName(socket)).path(), folder);
         QCOMPARE(modeOf(folder), mode_t(0700));
     }
 
-    void eachProgramDirectoryHasItsOwnFiles()
+    void eachProgramFolderHasItsOwnLockAndSocket()
     {
-        InstancePaths same;
         InstancePaths other;
         const QByteArray runtime = QFile::encodeName(m_runtimeDir);
-        QVERIFY(findInstancePaths(programDir().constData(), runtime.constData(), nullptr, same));
         QVERIFY(findInstancePaths((programDir() + "2").constData(), runtime.constData(), nullptr,
                                   other));
-        QCOMPARE(QByteArray(same.socket), QByteArray(m_paths.socket));
-        QCOMPARE(QByteArray(same.lock), QByteArray(m_paths.lock));
-        QVERIFY(QByteArray(other.socket) != QByteArray(m_paths.socket));
-        QVERIFY(QByteArray(other.lock) != QByteArray(m_paths.lock));
+        QCOMPARE(QByteArray(other.lock), programDir() + "2/.tarvolin.lock");
+        QVERIFY(QByteArray(other.runtimeSocket) != QByteArray(m_paths.runtimeSocket));
         QVERIFY(!findInstancePaths("relative/program", runtime.constData(), nullptr, other));
+        QVERIFY(findInstancePaths("/", nullptr, nullptr, other));
+        QCOMPARE(QByteArray(other.lock), QByteArray("/.tarvolin.lock"));
+    }
+
+    // --- what the lock file says ------------------------------------------------------
+
+    void socketPathFromLock_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QByteArray>("socket");
+
+        const QByteArray longest = "/" + QByteArray(InstancePathSize - 2, 's');
+        QTest::newRow("a path and its line end")
+            << QByteArray("/run/user/1000/tarvolin/0123.socket\n") << true
+            << QByteArray("/run/user/1000/tarvolin/0123.socket");
+        QTest::newRow("the longest path a socket address holds") << longest + "\n"
+                                                                 << true << longest;
+        QTest::newRow("nothing written yet") << QByteArray() << false << QByteArray();
+        QTest::newRow("a line end alone") << QByteArray("\n") << false << QByteArray();
+        QTest::newRow("a write cut short")
+            << QByteArray("/run/user/1000/tar") << false << QByteArray();
+        QTest::newRow("a relative path")
+            << QByteArray("tarvolin/0123.socket\n") << false << QByteArray();
+        QTest::newRow("two lines") << QByteArray("/a.socket\n/b.socket\n") << false << QByteArray();
+        QTest::newRow("a NUL inside") << QByteArray("/a\0b.socket\n", 12) << false << QByteArray();
+        QTest::newRow("too long for a socket address") << longest + "s\n" << false << QByteArray();
+    }
+
+    void socketPathFromLock()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QFETCH(QByteArray, socket);
+
+        char path[InstancePathSize];
+        std::memset(path, 'x', sizeof path);
+        QCOMPARE(Tarvolin::socketPathFromLock(text.constData(),
+                                              static_cast<std::size_t>(text.size()), path),
+                 read);
+        QCOMPARE(QByteArray(path), socket);
+    }
+
+    void lockFileTellsWhereTheHolderListens()
+    {
+        InstanceClaim holder;
+        QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, holder), StartRole::ShowWindow);
+        QVERIFY(holder.holdsLock());
+        QCOMPARE(QByteArray(holder.socketPath()), QByteArray(m_paths.runtimeSocket));
+        QCOMPARE(modeOf(lockFile()), mode_t(0600));
+        QCOMPARE(QFileInfo(lockFile()).ownerId(), geteuid());
+        QCOMPARE(readAll(lockFile()), QByteArray(m_paths.runtimeSocket) + "\n");
+        // Others test the lock as the uninstaller does: it is held, exclusively.
+        const int probe = open(QFile::encodeName(lockFile()).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(probe >= 0);
+        QCOMPARE(flock(probe, LOCK_SH | LOCK_NB), -1);
+        close(probe);
+    }
+
+    // The later start connects to whatever the lock file names, as long as a process of
+    // this user's listens there: the place of the socket is the holder's, not the reader's.
+    void laterStartSummonsWhereTheLockFileSays_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<StartRole>("expected");
+
+        QTest::newRow("own socket where no environment puts one") << "own" << StartRole::Summoned;
+        QTest::newRow("nothing written") << "nothing" << StartRole::NoAnswer;
+        QTest::newRow("a write cut short") << "cut" << StartRole::NoAnswer;
+        QTest::newRow("a socket of another user's") << "foreign" << StartRole::NoAnswer;
+    }
+
+    void laterStartSummonsWhereTheLockFileSays()
+    {
+        QFETCH(QString, written);
+        QFETCH(StartRole, expected);
+
+        if (written == "foreign" && !isRoot())
+            QSKIP("only root can act as another user");
+        // This test holds the lock itself, as a window elsewhere would.
+        const int lock =
+            open(QFile::encodeName(lockFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        QCOMPARE(flock(lock, LOCK_EX | LOCK_NB), 0);
+        const QString folder = m_root + QStringLiteral("/sockets");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray socketPath = QFile::encodeName(folder + QStringLiteral("/w.socket"));
+        int listening = -1;
+        pid_t other = -1;
+        if (written == "foreign") {
+            // Another user's process listens there and answers anything.
+            for (QString up = m_root; up.startsWith(m_temp.path()); up = QFileInfo(up).path())
+                QCOMPARE(chmod(QFile::encodeName(up).constData(), 0755), 0);
+            QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0777), 0);
+            int ready[2];
+            QCOMPARE(pipe(ready), 0);
+            other = fork();
+            QVERIFY(other >= 0);
+            if (other == 0) {
+                close(ready[0]);
+                if (setgid(OtherUser) != 0 || setuid(OtherUser) != 0)
+                    _exit(1);
+                const int fd = listenAt(socketPath);
+                if (fd < 0 || write(ready[1], "y", 1) != 1)
+                    _exit(2);
+                for (;;) {
+                    const int connection = accept(fd, nullptr, nullptr);
+                    send(connection, SummonAnswer, sizeof SummonAnswer - 1, MSG_NOSIGNAL);
+                    close(connection);
+                }
+            }
+            close(ready[1]);
+            char byte = 0;
+            QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
+            close(ready[0]);
+        } else if (written != "nothing") {
+            listening = listenAt(socketPath);
+            QVERIFY(listening >= 0);
+        }
+        const QByteArray text = written == "nothing" ? QByteArray()
+                                : written == "cut"   ? socketPath
+                                                     : socketPath + "\n";
+        QCOMPARE(write(lock, text.constData(), static_cast<std::size_t>(text.size())),
+                 ssize_t(text.size()));
+
+        QByteArrayList ids;
+        std::thread window;
+        if (listening >= 0)
+            window = std::thread([&] { ids = answerSummons(listening, 400); });
+        InstanceClaim later;
+        const StartRole role = claimOrSummon(pathsIn(QStringLiteral("none")), "id_TIME7",
+                                             written == "own" ? 5000 : 300, later);
+        if (window.joinable())
+            window.join();
+        if (other > 0) {
+            kill(other, SIGKILL);
+            waitpid(other, nullptr, 0);
+        }
+        if (listening >= 0)
+            close(listening);
+        close(lock);
+        QCOMPARE(role, expected);
+        QVERIFY(!later.holdsLock());
+        if (expected == StartRole::Summoned)
+            QCOMPARE(ids, QByteArrayList{QByteArray("id_TIME7")});
     }
 
     // --- the request on the socket ------------------------------------------------------
@@ -325,7 +529,7 @@ private slots:
         QVERIFY(holder.holdsLock());
         const int socket = holder.takeListeningSocket();
         QVERIFY(socket >= 0);
-        std::vector<QByteArray> ids;
+        QByteArrayList ids;
         std::thread window([&] { ids = answerSummons(socket, 500); });
 
         InstanceClaim later;
@@ -335,25 +539,199 @@ private slots:
         close(socket);
         QCOMPARE(role, StartRole::Summoned);
         QVERIFY(!later.holdsLock());
-        QCOMPARE(ids.size(), std::size_t(1));
+        QCOMPARE(ids.size(), qsizetype(1));
         QCOMPARE(ids.front(), received);
+    }
+
+    // su, ssh, cron and some launchers start the program without the session's runtime
+    // folder, or with another one: every start on the folder still finds the same lock,
+    // and the holder's socket through it.
+    void startsInDifferentEnvironmentsFindTheSameWindow_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("later");
+
+        QTest::newRow("runtime folder, then none") << "runtime"
+                                                   << "none";
+        QTest::newRow("none, then the runtime folder") << "none"
+                                                       << "runtime";
+        QTest::newRow("two sessions' runtime folders") << "runtime"
+                                                       << "other runtime";
+        QTest::newRow("runtime folder, then none with the fallback squatted") << "runtime"
+                                                                              << "squatted";
+    }
+
+    void startsInDifferentEnvironmentsFindTheSameWindow()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+
+        const InstancePaths firstPaths = pathsIn(first);
+        InstanceClaim holder;
+        QCOMPARE(claimOrSummon(firstPaths, nullptr, 1000, holder), StartRole::ShowWindow);
+        const int socket = holder.takeListeningSocket();
+        QVERIFY(socket >= 0);
+        QByteArrayList ids;
+        std::thread window([&] { ids = answerSummons(socket, 500); });
+
+        InstanceClaim laterClaim;
+        const StartRole role = claimOrSummon(pathsIn(later), "later_TIME5", 5000, laterClaim);
+        window.join();
+        close(socket);
+        QCOMPARE(role, StartRole::Summoned);
+        QVERIFY(!laterClaim.holdsLock());
+        QCOMPARE(ids, QByteArrayList{QByteArray("later_TIME5")});
+    }
+
+    // Another user who took the place of the socket can keep a summons from arriving, but
+    // the lock still lets only one window come up; once it closes, the next start shows.
+    void squattedSocketFolderNeverGivesTwoWindows_data()
+    {
+        QTest::addColumn<QString>("setup");
+
+        QTest::newRow("fallback folder is a symbolic link") << "link";
+        QTest::newRow("fallback folder is a file") << "file";
+        QTest::newRow("fallback folder made by another user") << "foreign";
+    }
+
+    void squattedSocketFolderNeverGivesTwoWindows()
+    {
+        QFETCH(QString, setup);
+
+        if (setup == "link") {
+            QVERIFY(QDir().mkpath(m_root + QStringLiteral("/elsewhere")));
+            QVERIFY(QFile::link(m_root + QStringLiteral("/elsewhere"), fallbackFolder()));
+        } else if (setup == "file") {
+            QFile file(fallbackFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            if (!isRoot())
+                QSKIP("only root can make a folder that belongs to another user");
+            const QByteArray fallback = QFile::encodeName(fallbackFolder());
+            QCOMPARE(mkdir(fallback.constData(), 0700), 0);
+            QCOMPARE(chown(fallback.constData(), OtherUser, OtherUser), 0);
+        }
+        InstancePaths paths;
+        QVERIFY(findInstancePaths(programDir().constData(), nullptr,
+                                  QFile::encodeName(m_fallbackBase).constData(), paths));
+
+        auto holder = std::make_unique<InstanceClaim>();
+        QCOMPARE(claimOrSummon(paths, nullptr, 1000, *holder), StartRole::ShowWindow);
+        QVERIFY(holder->holdsLock());
+        QCOMPARE(holder->socketPath()[0], '\0');
+        QCOMPARE(holder->takeListeningSocket(), -1);
+        QCOMPARE(readAll(lockFile()), QByteArray());
+        for (const QString &environment : {QStringLiteral("none"), QStringLiteral("runtime")}) {
+            InstanceClaim later;
+            QCOMPARE(claimOrSummon(pathsIn(environment), nullptr, 200, later), StartRole::NoAnswer);
+            QVERIFY(!later.holdsLock());
+        }
+        holder.reset();
+        InstanceClaim next;
+        QCOMPARE(claimOrSummon(paths, nullptr, 1000, next), StartRole::ShowWindow);
+        QVERIFY(next.holdsLock());
+    }
+
+    // Whatever lies at the lock's name that is not a plain file of this user's is left
+    // alone and shows no window, however many starts come: it may stand for a window that
+    // runs, and writing through it could harm another file.
+    void untrustedLockFileShowsNoWindow_data()
+    {
+        QTest::addColumn<QString>("setup");
+
+        QTest::newRow("symbolic link to a file of ours") << "link";
+        QTest::newRow("symbolic link to nothing") << "dangling link";
+        QTest::newRow("second name of a file of ours") << "hard link";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("file of another user") << "foreign";
+    }
+
+    void untrustedLockFileShowsNoWindow()
+    {
+        QFETCH(QString, setup);
+
+        const QByteArray lock = QFile::encodeName(lockFile());
+        const QString target = m_root + QStringLiteral("/precious");
+        const QByteArray precious("keep me\n");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(precious), qint64(precious.size()));
+        }
+        if (setup == "link") {
+            QVERIFY(QFile::link(target, lockFile()));
+        } else if (setup == "dangling link") {
+            QVERIFY(QFile::link(m_root + QStringLiteral("/nothing"), lockFile()));
+        } else if (setup == "hard link") {
+            QCOMPARE(link(QFile::encodeName(target).constData(), lock.constData()), 0);
+        } else if (setup == "folder") {
+            QCOMPARE(mkdir(lock.constData(), 0700), 0);
+        } else if (setup == "fifo") {
+            QCOMPARE(mkfifo(lock.constData(), 0600), 0);
+        } else {
+            if (!isRoot())
+                QSKIP("only root can make a file that belongs to another user");
+            QVERIFY(QFile::copy(target, lockFile()));
+            QCOMPARE(chown(lock.constData(), OtherUser, OtherUser), 0);
+        }
+
+        for (const QString &environment : {QStringLiteral("runtime"), QStringLiteral("none")}) {
+            InstanceClaim claim;
+            QCOMPARE(claimOrSummon(pathsIn(environment), nullptr, 300, claim), StartRole::Refused);
+            QVERIFY(!claim.holdsLock());
+        }
+        QCOMPARE(readAll(target), precious);
+        QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/nothing")));
+    }
+
+    // The uninstaller's flock(1) makes a missing lock file with the usual 0644.
+    void ownLockFileWithWiderAccessIsNarrowed()
+    {
+        {
+            QFile file(lockFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(chmod(QFile::encodeName(lockFile()).constData(), 0644), 0);
+        InstanceClaim holder;
+        QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, holder), StartRole::ShowWindow);
+        QVERIFY(holder.holdsLock());
+        QCOMPARE(modeOf(lockFile()), mode_t(0600));
+    }
+
+    // Nothing can be saved in a folder the user cannot write, so no lock file is needed:
+    // the window shows unguarded.
+    void unwritableProgramFolderShowsTheWindowUnguarded()
+    {
+        if (isRoot())
+            QSKIP("root writes any folder");
+        QCOMPARE(chmod(programDir().constData(), 0500), 0);
+        InstanceClaim claim;
+        const StartRole role = claimOrSummon(m_paths, nullptr, 300, claim);
+        chmod(programDir().constData(), 0700);
+        QCOMPARE(role, StartRole::ShowWindow);
+        QVERIFY(!claim.holdsLock());
     }
 
     void releasedClaimLeavesNoFilesAndTheNextStartShowsTheWindow()
     {
+        QString socket;
         {
             InstanceClaim claim;
             QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, claim), StartRole::ShowWindow);
-            QVERIFY(QFileInfo::exists(QFile::decodeName(m_paths.socket)));
-            QVERIFY(QFileInfo::exists(QFile::decodeName(m_paths.lock)));
+            socket = QFile::decodeName(claim.socketPath());
+            QVERIFY(QFileInfo::exists(socket));
+            QVERIFY(QFileInfo::exists(lockFile()));
         }
-        QVERIFY(!QFileInfo::exists(QFile::decodeName(m_paths.socket)));
-        QVERIFY(!QFileInfo::exists(QFile::decodeName(m_paths.lock)));
+        QVERIFY(!QFileInfo::exists(socket));
+        QVERIFY(!QFileInfo::exists(lockFile()));
         InstanceClaim next;
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, next), StartRole::ShowWindow);
     }
 
-    void killedHolderLeavesNothingThatBlocks()
+    // The killed holder's lock file stays, naming its socket; a start in another
+    // environment takes it over, says where it listens itself, and is found there.
+    void staleLockFileOfAKilledHolderIsTakenOver()
     {
         int ready[2];
         QCOMPARE(pipe(ready), 0);
@@ -376,16 +754,25 @@ private slots:
         QCOMPARE(result, 'y');
         QCOMPARE(kill(holder, SIGKILL), 0);
         QCOMPARE(waitpid(holder, nullptr, 0), holder);
-        // Its socket and lock files are still there.
-        QVERIFY(QFileInfo::exists(QFile::decodeName(m_paths.socket)));
-        QVERIFY(QFileInfo::exists(QFile::decodeName(m_paths.lock)));
+        QCOMPARE(readAll(lockFile()), QByteArray(m_paths.runtimeSocket) + "\n");
+        QVERIFY(QFileInfo::exists(QFile::decodeName(m_paths.runtimeSocket)));
 
+        const InstancePaths fallback = pathsIn(QStringLiteral("none"));
         InstanceClaim next;
-        QCOMPARE(claimOrSummon(m_paths, nullptr, 2000, next), StartRole::ShowWindow);
+        QCOMPARE(claimOrSummon(fallback, nullptr, 2000, next), StartRole::ShowWindow);
         QVERIFY(next.holdsLock());
+        QCOMPARE(QByteArray(next.socketPath()), QByteArray(fallback.fallbackSocket));
+        QCOMPARE(readAll(lockFile()), QByteArray(fallback.fallbackSocket) + "\n");
         const int socket = next.takeListeningSocket();
         QVERIFY(socket >= 0);
+        QByteArrayList ids;
+        std::thread window([&] { ids = answerSummons(socket, 500); });
+        InstanceClaim later;
+        const StartRole role = claimOrSummon(m_paths, "after_TIME1", 5000, later);
+        window.join();
         close(socket);
+        QCOMPARE(role, StartRole::Summoned);
+        QCOMPARE(ids, QByteArrayList{QByteArray("after_TIME1")});
     }
 
     // A browser that the window started outlives it: it must not keep the lock or the
@@ -423,11 +810,13 @@ private slots:
         QCOMPARE(role, StartRole::ShowWindow);
     }
 
-    void twoStartsAtOnceGiveOneWindow()
+    // Starts at the same moment, half of them without the runtime folder.
+    void startsAtOnceGiveOneWindow()
     {
         constexpr int Starts = 6;
         int gate[2];
         QCOMPARE(pipe(gate), 0);
+        const InstancePaths fallback = pathsIn(QStringLiteral("none"));
         std::vector<pid_t> children;
         for (int i = 0; i < Starts; ++i) {
             const pid_t child = fork();
@@ -438,7 +827,7 @@ private slots:
                 // All go at once when the gate closes.
                 while (read(gate[0], &byte, 1) > 0) {
                 }
-                runStart(m_paths, 1000);
+                runStart(i % 2 ? fallback : m_paths, 1000);
             }
             children.push_back(child);
         }
@@ -483,18 +872,22 @@ private slots:
         QVERIFY(!later.holdsLock());
     }
 
+    // Another user on the machine reaches neither the socket nor the lock file, and what
+    // that user's start does keeps no start of ours from summoning the window.
     void anotherUserCanNeitherSummonNorBlock()
     {
         if (!isRoot())
             QSKIP("only root can act as another user");
         InstanceClaim holder;
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, holder), StartRole::ShowWindow);
+        const int listening = holder.takeListeningSocket();
         const QByteArray runtime = QFile::encodeName(m_runtimeDir);
         // The other user's shared base: anyone may write to it, as to /tmp.
         const QByteArray base = QFile::encodeName(m_temp.filePath("shared"));
         QVERIFY(QDir().mkpath(QString::fromLatin1(base)));
         QCOMPARE(chmod(base.constData(), 01777), 0);
-        QCOMPARE(chmod(QFile::encodeName(m_temp.path()).constData(), 0755), 0);
+        for (QString up = programFolder(); up.startsWith(m_temp.path()); up = QFileInfo(up).path())
+            QCOMPARE(chmod(QFile::encodeName(up).constData(), 0755), 0);
 
         const pid_t other = fork();
         QVERIFY(other >= 0);
@@ -504,18 +897,30 @@ private slots:
             // Straight at the holder's socket: the folder keeps it out.
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            std::memcpy(address.sun_path, m_paths.socket, sizeof m_paths.socket);
+            std::memcpy(address.sun_path, m_paths.runtimeSocket, sizeof m_paths.runtimeSocket);
             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
                 _exit(2);
-            // Its own start with the same runtime folder, which is not its own.
+            // The lock file cannot be opened, so it cannot be locked.
+            if (open(QFile::encodeName(lockFile()).constData(), O_RDONLY) >= 0)
+                _exit(3);
+            // Its own start on the folder, with the same runtime folder, which is not its own.
             InstancePaths paths;
             if (!findInstancePaths(programDir().constData(), runtime.constData(), base.constData(),
                                    paths))
-                _exit(3);
-            runStart(paths, 0);
+                _exit(4);
+            runStart(paths, 0, 300);
         }
-        QCOMPARE(exitStatus(other), int(ChildShowedWindow));
+        QCOMPARE(exitStatus(other), int(ChildRefused));
+
+        QByteArrayList ids;
+        std::thread window([&] { ids = answerSummons(listening, 500); });
+        InstanceClaim later;
+        const StartRole role = claimOrSummon(m_paths, "ours_TIME2", 5000, later);
+        window.join();
+        close(listening);
+        QCOMPARE(role, StartRole::Summoned);
+        QCOMPARE(ids, QByteArrayList{QByteArray("ours_TIME2")});
     }
 };
 
