@@ -139,7 +139,7 @@ private slots:
     {
         QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
         QSignalSpy keysTyped(m_server.get(), &InstanceServer::keysTyped);
-        const int fd = connectTo(m_paths.socket);
+        const int fd = connectTo(m_claim->socketPath());
         QVERIFY(fd >= 0);
         std::future<QByteArray> start = std::async(std::launch::async, [fd] {
             const QByteArray request("summon \n");
