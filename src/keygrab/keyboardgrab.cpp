@@ -168,7 +168,9 @@ void KeyboardGrab::holdUntilFinishedOrLimit()
     const long long limit = m_startedMs + HoldLimitMs;
     timespec until{};
     clock_gettime(CLOCK_MONOTONIC, &until);
-    const long long leftMs = limit - nowMs();
+    long long leftMs = limit - nowMs();
+    if (leftMs < 0)
+        leftMs = 0;
     until.tv_sec += leftMs / 1000;
     until.tv_nsec += (leftMs % 1000) * 1'000'000;
     if (until.tv_nsec >= 1'000'000'000) {
@@ -176,8 +178,9 @@ void KeyboardGrab::holdUntilFinishedOrLimit()
         until.tv_nsec -= 1'000'000'000;
     }
     pthread_mutex_lock(&m_mutex);
+    // Any answer but a wake-up (the limit, or an error) ends the wait.
     int waited = 0;
-    while (!m_stop && waited != ETIMEDOUT)
+    while (!m_stop && waited == 0)
         waited = pthread_cond_timedwait(&m_wake, &m_mutex, &until);
     const bool limitReached = !m_stop;
     pthread_mutex_unlock(&m_mutex);
