@@ -3,7 +3,8 @@
 # all reach the query box in order, on a desktop with a window manager and another program
 # active before: on a first start, while the toolkit is still loading, and when a later
 # start summons the minimised window. A start that shows no window leaves the keyboard
-# free for every other program. Keys go through XTEST like a keyboard's, 25 ms apart; the
+# free for every other program, and one that waits for a window that does not answer
+# lets go of it after five seconds. Keys go through XTEST like a keyboard's, 25 ms apart; the
 # small helper e2e_grabkeyboard tells whether another client can take the keyboard.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -104,6 +105,25 @@ for try in $(seq "$tries"); do
     keyboard_free || fail "later start $try left the keyboard grabbed"
 done
 say "summonses: all $tries searches whole, the keyboard free after each"
+
+# --- a window that does not answer: the later start lets go of the keyboard in time --------
+# It waits ten seconds for an answer; the keyboard is the user's again after five at most.
+kill -STOP "$E2E_PROGRAM_PID"
+"$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
+watcher=$!
+e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
+(cd / && exec "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 &
+later=$!
+e2e_track "$later"
+wait "$watcher" || fail "the later start did not take the keyboard: $(cat "$E2E_TMP/held")"
+started=$SECONDS
+free_while_waiting() {
+    keyboard_free && e2e_alive "$later"
+}
+e2e_wait 8 "the keyboard to be free while the later start still waits" free_while_waiting
+say "the keyboard was free again after about $((SECONDS - started)) s of the start's wait"
+kill -CONT "$E2E_PROGRAM_PID"
+e2e_wait 15 "the later start to end" eval "! e2e_alive $later"
 e2e_close
 
 # --- a start that shows no window leaves the keyboard free ---------------------------------
