@@ -45,6 +45,15 @@ activate_other() {
     e2e_wait 5 "the other program to be active" is_active "$other"
 }
 
+# watch_for_grab: starts the watcher of the next grab (its process in watcher) and waits
+# until it watches; the file of a watcher before is removed first, or its "ready" would do.
+watch_for_grab() {
+    rm -f "$E2E_TMP/held"
+    "$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
+    watcher=$!
+    e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
+}
+
 # start_and_type DIR [setsid]: starts DIR/tarvolin (in a session of its own with setsid) and
 # types the letters and Enter as soon as it holds the keyboard, a millisecond or two after
 # its start; STARTED is its process. The test waits for the hold, for on a loaded machine
@@ -52,11 +61,9 @@ activate_other() {
 # counts what a user typing right after the exec loses. The watcher is ready before the
 # start and sees the grab begin without taking the keyboard itself.
 start_and_type() {
-    local dir=$1 session=() watcher
+    local dir=$1 session=()
     [ "${2:-}" != setsid ] || session=(setsid)
-    "$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
-    watcher=$!
-    e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
+    watch_for_grab
     (cd / && exec "${session[@]}" "$dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
     STARTED=$!
     wait "$watcher" || fail "the program did not take the keyboard: $(cat "$E2E_TMP/held")"
@@ -109,9 +116,7 @@ say "summonses: all $tries searches whole, the keyboard free after each"
 # --- a window that does not answer: the later start lets go of the keyboard in time --------
 # It waits ten seconds for an answer; the keyboard is the user's again after five at most.
 kill -STOP "$E2E_PROGRAM_PID"
-"$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
-watcher=$!
-e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
+watch_for_grab
 (cd / && exec "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 &
 later=$!
 e2e_track "$later"
