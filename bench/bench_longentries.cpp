@@ -3,7 +3,7 @@
 // and the processor time the window takes while it sits idle with that query in the
 // box. Usage: bench_longentries [RUNS [idle|search|startup]]
 #include "benchmain.h"
-#include "common/formfixture.h"
+#include "benchwindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -41,7 +41,7 @@ QStringList shortHistory()
 // A program directory with one engine and the given history, and a shown window over it.
 struct Program
 {
-    FormFixture window;
+    BenchWindow window;
 
     explicit Program(const QStringList &history)
     {
@@ -51,8 +51,7 @@ struct Program
 
     void showNewWindow()
     {
-        window.createForm();
-        if (!window.show(Shown::Exposed))
+        if (!window.show())
             note("window not exposed");
         QCoreApplication::processEvents();
     }
@@ -60,8 +59,7 @@ struct Program
     // The started window, active, with the query in the box and the focus there.
     void startWithQuery(const QString &query)
     {
-        window.createForm();
-        if (!window.start(Shown::Active))
+        if (!window.start(BenchWindow::Shown::Active))
             note("window not active");
         window.queryBox()->setFocus();
         window.queryBox()->setText(query);
@@ -71,11 +69,11 @@ struct Program
 
 // What the window shows once the events are handled, the lists painted for sure:
 // the offscreen platform may leave a repaint to a later turn of the event loop.
-void paintLists(const FormFixture &window)
+void paintLists(const BenchWindow &window)
 {
     QCoreApplication::processEvents();
     for (const char *name : {"ListBox1", "ListBox2"})
-        window.control<TextListView>(QString::fromLatin1(name))->viewport()->repaint();
+        window.control<TextListView>(name)->viewport()->repaint();
 }
 
 double processorSeconds()
@@ -138,7 +136,7 @@ void benchSearch(int runs)
                    paintLists(program.window);
                }),
            50);
-    if (program.window.services.opened.size() != runs)
+    if (program.window.desktop.opened != runs)
         note("unexpected number of searches");
     // Not a goal: the query box lays its whole text out again on every change.
     const Figures keystroke = measure(

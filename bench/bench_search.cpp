@@ -3,7 +3,7 @@
 // shown after the start-up load.
 #include "benchhistory.h"
 #include "benchmain.h"
-#include "common/formfixture.h"
+#include "benchwindow.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textmatch.h"
 
@@ -19,11 +19,11 @@ constexpr int HistoryEntries = 100000;
 constexpr int Runs = 7;
 
 // The window started over one engine and the history, shown.
-void startWithHistory(FormFixture &window, const QStringList &history)
+void startWithHistory(BenchWindow &window, const QStringList &history)
 {
     window.writeEngineList({ExampleEngine});
     window.writeHistory(history);
-    if (!window.start(Shown::Exposed))
+    if (!window.start())
         note("window not exposed");
 }
 
@@ -58,7 +58,7 @@ QStringList containingEntries(const QStringList &history, const QString &part)
     return entries;
 }
 
-void benchKeystrokes(FormFixture &window, const QStringList &history)
+void benchKeystrokes(BenchWindow &window, const QStringList &history)
 {
     const QStringList queries = {
         QStringLiteral("weather berlin"),
@@ -89,12 +89,12 @@ void benchKeystrokes(FormFixture &window, const QStringList &history)
     QList<double> widestKeystroke;
     for (int run = 0; run < Runs; ++run) {
         for (const QString &query : queries) {
-            QTest::mouseClick(window.control(QStringLiteral("Panel17")), Qt::LeftButton);
+            window.press("Panel17");
             QCoreApplication::processEvents();
             for (qsizetype i = 0; i < query.size(); ++i) {
                 QElapsedTimer timer;
                 timer.start();
-                FormFixture::typeInto(box, query.mid(i, 1));
+                BenchWindow::type(box, query.mid(i, 1));
                 const double toModel = millisecondsOf(timer);
                 // The list view lays out and paints the new entries.
                 QCoreApplication::processEvents();
@@ -135,10 +135,10 @@ void benchKeystrokes(FormFixture &window, const QStringList &history)
     inform("Typing: of the widest keystroke, the filter alone", summarise(filtered));
 }
 
-void benchHistoryShown(FormFixture &window, const QStringList &history)
+void benchHistoryShown(BenchWindow &window, const QStringList &history)
 {
     TForm1 &form = *window.form;
-    auto *list = window.control<TextListView>(QStringLiteral("ListBox1"));
+    auto *list = window.control<TextListView>("ListBox1");
     const auto clear = [&form, list] {
         form.historyModel().setTexts({});
         list->show();
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "history: %d entries, %.1f characters on average\n", HistoryEntries,
                  static_cast<double>(characters) / HistoryEntries);
 
-    FormFixture window;
+    BenchWindow window;
     startWithHistory(window, history);
     benchKeystrokes(window, history);
     benchHistoryShown(window, history);

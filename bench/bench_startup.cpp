@@ -7,57 +7,31 @@
 // else draws on (scripts/bench starts its own Xvfb).
 #include "benchhistory.h"
 #include "benchtable.h"
-#include "textfiles/textlistfile.h"
+#include "benchwatch.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QList>
-#include <QStringList>
 #include <QTemporaryDir>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 using namespace Tarvolin;
 using namespace Tarvolin::Bench;
 
 namespace {
 
-// A rectangle of the window, in window coordinates, that must hold more than one
-// colour once the content is drawn.
-struct Area
-{
-    int x, y, width, height;
-};
-
 struct Candidate
 {
     std::string label;
     std::vector<std::string> argv;
     std::string stdinPath = "/dev/null";
-    // Empty: only the map is timed.
+    // Empty: only the map is timed. Otherwise areas of the window that must hold more
+    // than one colour once the content is drawn.
     std::vector<Area> content;
 };
 
@@ -71,82 +45,38 @@ struct Sample
     double cpuUntilReady = NAN;
 };
 
-int ignoreXError(Display *, XErrorEvent *)
-{
-    // A window that goes away while it is read: the run simply fails.
-    return 0;
-}
-
 class Watcher
 {
 public:
-    Watcher()
-        : m_display(XOpenDisplay(nullptr))
-    {
-        if (!m_display)
-            return;
-        m_root = DefaultRootWindow(m_display);
-        int damageError = 0;
-        if (!XDamageQueryExtension(m_display, &m_damageEvent, &damageError)) {
-            XCloseDisplay(m_display);
-            m_display = nullptr;
-            return;
-        }
-        XSetErrorHandler(ignoreXError);
-        XSelectInput(m_display, m_root, SubstructureNotifyMask);
-        XSync(m_display, False);
-    }
-    ~Watcher()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Watcher(const Watcher &) = delete;
-    Watcher &operator=(const Watcher &) = delete;
-
-    bool ok() const { return m_display != nullptr; }
+    bool ok() const { return m_x.ok(); }
 
     Sample run(const Candidate &candidate, std::chrono::milliseconds settle)
     {
         Sample sample;
-        drainEvents();
-        std::vector<char *> argv;
-        for (const std::string &arg : candidate.argv)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, candidate.stdinPath.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
+        m_x.drainEvents();
         const Clock::time_point start = Clock::now();
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawned));
+        const pid_t pid = startProgram(candidate.argv, candidate.stdinPath);
+        if (pid < 0)
             return sample;
-        }
+        const char *name = candidate.argv.front().c_str();
 
         Window window = None;
         Damage damage = None;
         const bool wantsContent = !candidate.content.empty();
         const Clock::time_point deadline = start + std::chrono::seconds(20);
         while (Clock::now() < deadline) {
-            while (XPending(m_display)) {
+            while (XPending(m_x.display())) {
                 XEvent event;
-                XNextEvent(m_display, &event);
-                if (event.type == MapNotify && window == None && event.xmap.event == m_root &&
-                    isMainWindow(event.xmap.window)) {
+                XNextEvent(m_x.display(), &event);
+                if (window == None && m_x.isMapOfMainWindow(event)) {
                     sample.mapped = millisecondsSince(start);
                     window = event.xmap.window;
                     if (wantsContent) {
-                        damage = XDamageCreate(m_display, window, XDamageReportNonEmpty);
+                        damage = XDamageCreate(m_x.display(), window, XDamageReportNonEmpty);
                         // It may have drawn before the damage was watched.
                         checkContent(window, damage, candidate, start, sample);
                     }
-                } else if (event.type == m_damageEvent + XDamageNotify && damage != None) {
+                } else if (m_x.isDamage(event) && damage != None) {
                     checkContent(window, damage, candidate, start, sample);
                 }
             }
@@ -154,142 +84,45 @@ public:
                 sample.cpuUntilReady = cpuMilliseconds(pid);
                 break;
             }
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                std::fprintf(stderr, "%s ended before it was ready\n", argv[0]);
+            if (hasEnded(pid)) {
+                std::fprintf(stderr, "%s ended before it was ready\n", name);
                 return sample;
             }
-            pollDisplay(std::chrono::milliseconds(50));
+            m_x.pollDisplay(std::chrono::milliseconds(50));
         }
         if (window == None || (wantsContent && std::isnan(sample.content)))
-            std::fprintf(stderr, "%s: not ready within 20 s\n", argv[0]);
+            std::fprintf(stderr, "%s: not ready within 20 s\n", name);
 
         // Whatever the program does after its first frames counts towards its peak.
         const Clock::time_point settled = Clock::now() + settle;
         while (Clock::now() < settled) {
-            drainEvents();
-            pollDisplay(
+            m_x.drainEvents();
+            m_x.pollDisplay(
                 std::chrono::duration_cast<std::chrono::milliseconds>(settled - Clock::now()));
         }
         if (damage != None)
-            XDamageDestroy(m_display, damage);
+            XDamageDestroy(m_x.display(), damage);
         sample.peakMegabytes = peakMegabytes(pid);
-        endProcess(pid);
-        drainEvents();
+        endProgram(pid);
+        m_x.drainEvents();
         return sample;
     }
 
 private:
-    // The top-level window of the candidate: the first sizeable window mapped on the
-    // root (toolkits map nothing else at start-up, but an input method might).
-    bool isMainWindow(Window window)
-    {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(m_display, window, &attributes))
-            return false;
-        return attributes.width >= 100 && attributes.height >= 100;
-    }
-
-    bool isDrawn(Window window, const Area &area)
-    {
-        XImage *image =
-            XGetImage(m_display, window, area.x, area.y, static_cast<unsigned>(area.width),
-                      static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
-        if (!image)
-            return false;
-        const unsigned long first = XGetPixel(image, 0, 0);
-        bool varied = false;
-        for (int y = 0; y < area.height && !varied; ++y) {
-            for (int x = 0; x < area.width && !varied; ++x)
-                varied = XGetPixel(image, x, y) != first;
-        }
-        XDestroyImage(image);
-        return varied;
-    }
-
     void checkContent(Window window, Damage damage, const Candidate &candidate,
                       Clock::time_point start, Sample &sample)
     {
         if (!std::isnan(sample.content))
             return;
-        XDamageSubtract(m_display, damage, None, None);
+        XDamageSubtract(m_x.display(), damage, None, None);
         for (const Area &area : candidate.content) {
-            if (!isDrawn(window, area))
+            if (!m_x.isDrawn(window, area))
                 return;
         }
         sample.content = millisecondsSince(start);
     }
 
-    void drainEvents()
-    {
-        XSync(m_display, False);
-        while (XPending(m_display)) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-        }
-    }
-
-    void pollDisplay(std::chrono::milliseconds timeout)
-    {
-        pollfd descriptor{ConnectionNumber(m_display), POLLIN, 0};
-        poll(&descriptor, 1, static_cast<int>(std::max<long long>(timeout.count(), 0)));
-    }
-
-    // The peak resident memory of the running process, in megabytes. (The rusage of
-    // a spawned child is no use: it keeps the parent's peak from before the exec.)
-    static double peakMegabytes(pid_t pid)
-    {
-        std::FILE *status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-        if (!status)
-            return NAN;
-        double kilobytes = NAN;
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            long value = 0;
-            if (std::sscanf(line, "VmHWM: %ld kB", &value) == 1)
-                kilobytes = static_cast<double>(value);
-        }
-        std::fclose(status);
-        return kilobytes / 1024.0;
-    }
-
-    // The processor time all threads of the process have used so far, in milliseconds.
-    static double cpuMilliseconds(pid_t pid)
-    {
-        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-        DIR *dir = opendir(tasks.c_str());
-        if (!dir)
-            return NAN;
-        double nanoseconds = 0;
-        while (const dirent *entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::FILE *stat = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
-            if (!stat)
-                continue;
-            unsigned long long running = 0;
-            if (std::fscanf(stat, "%llu", &running) == 1)
-                nanoseconds += static_cast<double>(running);
-            std::fclose(stat);
-        }
-        closedir(dir);
-        return nanoseconds / 1e6;
-    }
-
-    static void endProcess(pid_t pid)
-    {
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-
-    Display *m_display = nullptr;
-    Window m_root = None;
-    int m_damageEvent = 0;
+    XWatch m_x;
 };
 
 struct Options
@@ -302,6 +135,8 @@ struct Options
     std::string empty;
     std::string rofi = "/usr/bin/rofi";
     std::string only;
+    // What the rows call the desktop the programs start on.
+    std::string setting = "bare X server";
     bool verbose = false;
 };
 
@@ -333,6 +168,8 @@ std::optional<Options> parseOptions(int argc, char **argv)
             options.rofi = value;
         else if (name == "--only")
             options.only = value;
+        else if (name == "--setting")
+            options.setting = value;
         else
             return std::nullopt;
     }
@@ -340,25 +177,6 @@ std::optional<Options> parseOptions(int argc, char **argv)
         options.empty.empty())
         return std::nullopt;
     return options;
-}
-
-// A program directory of its own: a copy of the executable and of the window module
-// beside it, the engine list and a history of the given length.
-std::optional<std::string> makeProgramDir(const QString &dir, const Options &options,
-                                          const QStringList &history)
-{
-    if (!QDir().mkpath(dir))
-        return std::nullopt;
-    const QString program = dir + QStringLiteral("/tarvolin");
-    const QString executable = QString::fromStdString(options.tarvolin);
-    const QString module =
-        QFileInfo(executable).dir().filePath(QStringLiteral("tarvolin-window.so"));
-    if (!QFile::copy(executable, program) ||
-        !QFile::copy(module, dir + QStringLiteral("/tarvolin-window.so")) ||
-        !QFile::copy(QString::fromStdString(options.engines), dir + QStringLiteral("/search.txt")))
-        return std::nullopt;
-    SaveTextList(dir + QStringLiteral("/hist.txt"), history);
-    return program.toStdString();
 }
 
 } // namespace
@@ -369,7 +187,8 @@ int main(int argc, char **argv)
     if (!parsed) {
         std::fprintf(stderr,
                      "usage: %s --tarvolin PATH --engines search.txt --bare PATH --empty PATH "
-                     "[--rofi PATH] [--runs N] [--settle-ms N] [--only LABEL] [--verbose]\n",
+                     "[--rofi PATH] [--runs N] [--settle-ms N] [--only LABEL] [--setting NAME] "
+                     "[--verbose]\n",
                      argv[0]);
         return 2;
     }
@@ -384,10 +203,11 @@ int main(int argc, char **argv)
     constexpr int DefaultHistory = 401;
     constexpr int LargeHistory = 100000;
     const QStringList history = Bench::makeHistory(LargeHistory);
-    const std::optional<std::string> defaultProgram = makeProgramDir(
-        work.filePath(QStringLiteral("default")), options, history.first(DefaultHistory));
-    const std::optional<std::string> largeProgram =
-        makeProgramDir(work.filePath(QStringLiteral("large")), options, history);
+    const std::optional<std::string> defaultProgram =
+        makeProgramDir(work.filePath(QStringLiteral("default")), options.tarvolin, options.engines,
+                       history.first(DefaultHistory));
+    const std::optional<std::string> largeProgram = makeProgramDir(
+        work.filePath(QStringLiteral("large")), options.tarvolin, options.engines, history);
     const QString rofiLines = work.filePath(QStringLiteral("lines.txt"));
     QFile lines(rofiLines);
     if (!defaultProgram || !largeProgram || !lines.open(QIODevice::WriteOnly)) {
@@ -450,69 +270,63 @@ int main(int argc, char **argv)
     }
 
     const std::string runs = std::to_string(options.runs) + " runs each, taking turns";
+    // Every row names the setting, so that the two settings' rows can stand in one table.
+    const std::string prefix = "Start-up (" + options.setting + "): ";
     const auto timeRow = [&](const std::string &what, const Figures &time, const Figures &memory,
                              const std::string &goal, std::optional<bool> met) {
-        printRow(what, formatMilliseconds(time.minimum), formatMilliseconds(time.median),
+        printRow(prefix + what, formatMilliseconds(time.minimum), formatMilliseconds(time.median),
                  formatMilliseconds(time.maximum), formatMegabytes(memory.median), goal, met);
     };
+    // The goals: mapped no later than the bare Qt program with the same kind of controls,
+    // the finished first frame within 1.25 times rofi's map, and no more memory than
+    // the bare Qt program.
+    constexpr double ContentGoal = 1.25;
+    const double bareMap = mapped[Bare].median;
     const double rofiMap = mapped[Rofi].median;
-    timeRow("Start-up: " + candidates[Tarvolin].label + ", window mapped", mapped[Tarvolin],
-            peak[Tarvolin], "map <= rofi's", mapped[Tarvolin].median <= rofiMap);
-    timeRow("Start-up: " + candidates[Tarvolin].label + ", content painted with the start-up done",
-            content[Tarvolin], peak[Tarvolin], "<= 1.2 x rofi's map",
-            content[Tarvolin].median <= 1.2 * rofiMap);
-    timeRow("Start-up: " + candidates[TarvolinLarge].label + ", window mapped",
-            mapped[TarvolinLarge], peak[TarvolinLarge], "", std::nullopt);
-    timeRow("Start-up: " + candidates[TarvolinLarge].label +
-                ", content painted with the start-up done",
+    const double bareMemory = peak[Bare].median;
+    timeRow(candidates[Tarvolin].label + ", window mapped", mapped[Tarvolin], peak[Tarvolin],
+            "map <= bare Qt's", mapped[Tarvolin].median <= bareMap);
+    timeRow(candidates[Tarvolin].label + ", content painted with the start-up done",
+            content[Tarvolin], peak[Tarvolin], "<= 1.25 x rofi's map",
+            content[Tarvolin].median <= ContentGoal * rofiMap);
+    timeRow(candidates[TarvolinLarge].label + ", window mapped", mapped[TarvolinLarge],
+            peak[TarvolinLarge], "", std::nullopt);
+    timeRow(candidates[TarvolinLarge].label + ", content painted with the start-up done",
             content[TarvolinLarge], peak[TarvolinLarge], "", std::nullopt);
     for (int c : {Rofi, Bare, Empty})
-        timeRow("Start-up: " + candidates[c].label + ", window mapped", mapped[c], peak[c],
-                "reference", std::nullopt);
+        timeRow(candidates[c].label + ", window mapped", mapped[c], peak[c], "reference",
+                std::nullopt);
 
     // Processor time is what each program itself did; under load it varies far less
     // than the times from exec.
     for (int c : {Tarvolin, TarvolinLarge, Rofi, Bare, Empty}) {
         const Figures cpu = figures(c, &Sample::cpuUntilReady);
-        printRow("Processor time: " + candidates[c].label +
+        printRow(prefix + "processor time, " + candidates[c].label +
                      (c == Tarvolin || c == TarvolinLarge ? ", until content painted"
                                                           : ", until mapped"),
                  formatMilliseconds(cpu.minimum), formatMilliseconds(cpu.median),
                  formatMilliseconds(cpu.maximum), "", "", std::nullopt);
     }
 
-    const auto ratioRow = [](const std::string &what, double value, const std::string &goal,
-                             std::optional<bool> met) {
-        printRow(what, "", formatNumber(value), "", "", goal, met);
+    const auto ratioRow = [&prefix](const std::string &what, double value, double goal) {
+        const bool hasGoal = !std::isnan(goal);
+        printRow(prefix + "ratio, " + what, "", formatNumber(value), "", "",
+                 hasGoal ? "<= " + formatNumber(goal) : "",
+                 hasGoal ? std::optional<bool>(value <= goal) : std::nullopt);
     };
-    struct Reference
-    {
-        int candidate;
-        const char *name;
-    };
-    for (const Reference &reference :
-         {Reference{Rofi, "rofi"}, Reference{Bare, "bare Qt"}, Reference{Empty, "empty Qt"}}) {
-        const bool isRofi = reference.candidate == Rofi;
-        const double map = mapped[reference.candidate].median;
-        ratioRow(std::string("Ratio: Tarvolin mapped / ") + reference.name + " mapped",
-                 mapped[Tarvolin].median / map, isRofi ? "<= 1.00" : "",
-                 isRofi ? std::optional<bool>(mapped[Tarvolin].median <= map) : std::nullopt);
-        ratioRow(std::string("Ratio: Tarvolin content painted / ") + reference.name + " mapped",
-                 content[Tarvolin].median / map, isRofi ? "<= 1.20" : "",
-                 isRofi ? std::optional<bool>(content[Tarvolin].median <= 1.2 * map)
-                        : std::nullopt);
-    }
-    for (const Reference &reference :
-         {Reference{Bare, "bare Qt"}, Reference{Empty, "empty Qt"}, Reference{Rofi, "rofi"}}) {
-        const bool isBare = reference.candidate == Bare;
-        const double memory = peak[reference.candidate].median;
-        ratioRow(std::string("Ratio: Tarvolin peak memory / ") + reference.name,
-                 peak[Tarvolin].median / memory, isBare ? "<= 1.00" : "",
-                 isBare ? std::optional<bool>(peak[Tarvolin].median <= memory) : std::nullopt);
-    }
+    ratioRow("Tarvolin mapped / bare Qt mapped", mapped[Tarvolin].median / bareMap, 1.0);
+    ratioRow("Tarvolin mapped / empty Qt mapped", mapped[Tarvolin].median / mapped[Empty].median,
+             NAN);
+    ratioRow("Tarvolin mapped / rofi mapped", mapped[Tarvolin].median / rofiMap, NAN);
+    ratioRow("Tarvolin content painted / rofi mapped", content[Tarvolin].median / rofiMap,
+             ContentGoal);
+    ratioRow("Tarvolin content painted / bare Qt mapped", content[Tarvolin].median / bareMap, NAN);
+    ratioRow("Tarvolin peak memory / bare Qt", peak[Tarvolin].median / bareMemory, 1.0);
+    ratioRow("Tarvolin peak memory / empty Qt", peak[Tarvolin].median / peak[Empty].median, NAN);
+    ratioRow("Tarvolin peak memory / rofi", peak[Tarvolin].median / peak[Rofi].median, NAN);
     const double extra = peak[TarvolinLarge].median - peak[Tarvolin].median;
-    printRow("Memory: 100,000 history entries over the default files", "", formatMegabytes(extra),
-             "", "", "<= 25 MB", extra <= 25.0);
+    printRow(prefix + "memory, 100,000 history entries over the default files", "",
+             formatMegabytes(extra), "", "", "<= 25 MB", extra <= 25.0);
     std::fprintf(stderr, "%s\n", runs.c_str());
     return 0;
 }

@@ -2,7 +2,7 @@
 // painted at its new size and that frame taken by the X server. Runs on the X
 // server of DISPLAY when there is one (scripts/bench starts Xvfb), else offscreen.
 #include "benchmain.h"
-#include "common/formfixture.h"
+#include "benchwindow.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -63,9 +63,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
-    FormFixture window;
+    BenchWindow window;
     window.writeEngineList(engineList(Engines));
-    if (!window.start(Shown::Exposed))
+    if (!window.start())
         note("window not exposed");
     TForm1 &form = *window.form;
     if (form.engineButtons().size() != Engines)
@@ -74,8 +74,8 @@ int main(int argc, char **argv)
     PaintWatcher watcher;
     watcher.window = &form;
     app.installEventFilter(&watcher);
-    Panel *zoomIn = window.control(QStringLiteral("Panel6"));
-    Panel *zoomOut = window.control(QStringLiteral("Panel7"));
+    Panel *zoomIn = window.control("Panel6");
+    Panel *zoomOut = window.control("Panel7");
     QList<double> zoomedIn;
     QList<double> zoomedOut;
     for (int run = 0; run < Runs; ++run) {

@@ -32,12 +32,12 @@ TColor ShadeColor(TColor value, int amount, const QPalette &desktopPalette);
 struct ThemeColors
 {
     TColor searchBar = 0;
-    TColor formFont = 0;
-    TColor searchBarFont = 0;
-    TColor editFont = 0;
-    TColor gridFont = 0;
-    TColor closeFont = 0;
-    TColor minimiseFont = 0;
+    TColor formFontColor = 0;
+    TColor searchBarFontColor = 0;
+    TColor queryBoxFontColor = 0;
+    TColor gridFontColor = 0;
+    TColor closeButtonFontColor = 0;
+    TColor minimiseButtonFontColor = 0;
 };
 // A system colour as the window colour is resolved against desktopPalette.
 ThemeColors computeTheme(TColor windowColor, const QPalette &desktopPalette);

@@ -19,9 +19,9 @@ struct EngineEntry
 // nothing for any other line.
 std::optional<EngineEntry> parseEngineEntry(QStringView line);
 
-// Gives the button the caption and address prefix (its hint) of a valid engine
+// Gives the button the caption and address prefix of a valid engine
 // line; leaves it untouched for any other line. Button is any type with
-// setCaption(QString) and setHint(QString): the window's panels, or a test's record.
+// setCaption(QString) and setAddress(QString): the window's panels, or a test's record.
 template <typename Button>
 void ApplyEngineEntry(QStringView line, Button *button)
 {
@@ -29,7 +29,7 @@ void ApplyEngineEntry(QStringView line, Button *button)
     if (!entry)
         return;
     button->setCaption(entry->caption);
-    button->setHint(entry->prefix);
+    button->setAddress(entry->prefix);
 }
 
 } // namespace Tarvolin

@@ -1,12 +1,13 @@
 #include "searchbar/layoutregistry.h"
 
+#include "textfiles/textlistfile.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -33,125 +34,232 @@ struct Lookup
     std::optional<QString> variantCode;
 
     bool complete() const { return layoutCode && (variant.isEmpty() || variantCode); }
+    QString answer() const
+    {
+        return variantCode && !variantCode->isEmpty() ? *variantCode
+                                                      : layoutCode.value_or(QString());
+    }
 };
 
-// The elements of a registry file that the look-up reads.
-enum class Element {
+// What an element of a registry document is to the look-up, given by its name and
+// that of its parent. Everything inside an Ignored element is ignored too.
+enum class Role {
     Root,
     LayoutList,
     Layout,
-    ConfigItem,
-    Name,
-    LanguageList,
-    Iso639Id,
+    LayoutItem,
+    LayoutName,
+    LayoutLanguages,
+    LayoutCode,
     VariantList,
     Variant,
-    Skipped,
-    Other
+    VariantItem,
+    VariantName,
+    VariantLanguages,
+    VariantCode,
+    Ignored
 };
 
-Element elementOf(QStringView name, std::size_t depth)
+// The role of a child named `name` of an element of role `parent`; a document's root
+// element, which has no parent, is handled by the caller.
+Role childRole(Role parent, QStringView name)
 {
-    if (depth == 0)
-        return name == u"xkbConfigRegistry" ? Element::Root : Element::Other;
-    // Models and options hold nothing wanted: the reader passes over them.
-    if (depth == 1 && (name == u"modelList" || name == u"optionList"))
-        return Element::Skipped;
-    static constexpr std::pair<std::u16string_view, Element> Names[] = {
-        {u"layoutList", Element::LayoutList},     {u"layout", Element::Layout},
-        {u"configItem", Element::ConfigItem},     {u"name", Element::Name},
-        {u"languageList", Element::LanguageList}, {u"iso639Id", Element::Iso639Id},
-        {u"variantList", Element::VariantList},   {u"variant", Element::Variant},
+    using enum Role;
+    // The parent role, the child's name and the child's role.
+    static constexpr struct
+    {
+        Role parent;
+        std::u16string_view name;
+        Role role;
+    } Children[] = {
+        {Root, u"layoutList", LayoutList},
+        {LayoutList, u"layout", Layout},
+        {Layout, u"configItem", LayoutItem},
+        {Layout, u"variantList", VariantList},
+        {LayoutItem, u"name", LayoutName},
+        {LayoutItem, u"languageList", LayoutLanguages},
+        {LayoutLanguages, u"iso639Id", LayoutCode},
+        {VariantList, u"variant", Variant},
+        {Variant, u"configItem", VariantItem},
+        {VariantItem, u"name", VariantName},
+        {VariantItem, u"languageList", VariantLanguages},
+        {VariantLanguages, u"iso639Id", VariantCode},
     };
-    for (const auto &[text, element] : Names) {
-        if (name == QStringView(text.data(), qsizetype(text.size())))
-            return element;
+    for (const auto &child : Children) {
+        if (child.parent == parent && name == QStringView(child.name.data(), child.name.size()))
+            return child.role;
     }
-    return Element::Other;
+    return Ignored;
 }
 
-bool endsWith(const std::vector<Element> &path, std::initializer_list<Element> tail)
+// Reads one registry document through its <layoutList> until the look-up is complete.
+// False when the document is not well-formed XML as far as it is read, is no registry,
+// nests too deep or has entities of its own.
+class RegistryReader final
 {
-    return path.size() == tail.size() + 1 && std::equal(tail.begin(), tail.end(), path.begin() + 1);
-}
+public:
+    RegistryReader(QIODevice &input, Lookup &lookup)
+        : m_xml(&input)
+        , m_lookup(lookup)
+    {
+        m_path.reserve(MaxRegistryDepth);
+    }
 
-// Reads one registry file through its <layoutList> until the look-up is complete.
-// False when the file cannot be read, is not well-formed XML or is no registry.
-// QXmlStreamReader fetches no external DTD and bounds entity expansion.
-bool readRegistryFile(const QString &file, Lookup &lookup)
-{
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        return false;
-    QXmlStreamReader xml(&input);
-
-    using enum Element;
-    std::vector<Element> path;
-    QString layoutName;
-    QString layoutCode;
-    bool inWantedLayout = false;
-    QString variantName;
-    QString variantCode;
-
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const Element element = elementOf(xml.name(), path.size());
-            if (path.empty() && element != Root)
+    bool read()
+    {
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                // Real registries only name their DTD, which is never read. A document
+                // that declares entities is refused before any could be expanded.
+                if (!m_xml.entityDeclarations().isEmpty())
+                    return false;
+                break;
+            case QXmlStreamReader::EntityReference:
+                // An entity the reader cannot resolve, declared in an external DTD.
                 return false;
-            path.push_back(element);
-            // The variants of other layouts hold nothing wanted either.
-            const bool otherVariants = endsWith(path, {LayoutList, Layout, VariantList}) &&
-                                       (!inWantedLayout || lookup.variant.isEmpty());
-            if (element == Skipped || otherVariants) {
-                xml.skipCurrentElement();
-                path.pop_back();
-            } else if (endsWith(path, {LayoutList, Layout})) {
-                layoutName.clear();
-                layoutCode.clear();
-                inWantedLayout = false;
-            } else if (endsWith(path, {LayoutList, Layout, VariantList, Variant})) {
-                variantName.clear();
-                variantCode.clear();
-            } else if (endsWith(path, {LayoutList, Layout, ConfigItem, Name})) {
-                layoutName = xml.readElementText(QXmlStreamReader::SkipChildElements);
-                path.pop_back();
-            } else if (endsWith(path, {LayoutList, Layout, ConfigItem, LanguageList, Iso639Id})) {
-                const QString code = xml.readElementText(QXmlStreamReader::SkipChildElements);
-                if (layoutCode.isEmpty() && code.size() == 3)
-                    layoutCode = code;
-                path.pop_back();
-            } else if (endsWith(path,
-                                {LayoutList, Layout, VariantList, Variant, ConfigItem, Name})) {
-                variantName = xml.readElementText(QXmlStreamReader::SkipChildElements);
-                path.pop_back();
-            } else if (endsWith(path, {LayoutList, Layout, VariantList, Variant, ConfigItem,
-                                       LanguageList, Iso639Id})) {
-                const QString code = xml.readElementText(QXmlStreamReader::SkipChildElements);
-                if (variantCode.isEmpty() && code.size() == 3)
-                    variantCode = code;
-                path.pop_back();
+            case QXmlStreamReader::StartElement:
+                if (!startElement())
+                    return false;
+                break;
+            case QXmlStreamReader::Characters:
+                if (QString *text = textTarget())
+                    text->append(m_xml.text());
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement();
+                if (m_lookup.complete())
+                    return true;
+                break;
+            default:
+                break;
             }
-            break;
         }
-        case QXmlStreamReader::EndElement:
-            if (endsWith(path, {LayoutList, Layout, ConfigItem})) {
-                inWantedLayout = layoutName == lookup.layout;
-                if (inWantedLayout && !lookup.layoutCode)
-                    lookup.layoutCode = layoutCode;
-            } else if (endsWith(path, {LayoutList, Layout, VariantList, Variant, ConfigItem}) &&
-                       inWantedLayout && variantName == lookup.variant && !lookup.variantCode) {
-                lookup.variantCode = variantCode;
-            }
-            path.pop_back();
-            if (lookup.complete())
-                return true;
+        return !m_xml.hasError();
+    }
+
+private:
+    bool startElement()
+    {
+        using enum Role;
+        if (m_path.size() >= MaxRegistryDepth)
+            return false;
+        if (m_path.empty()) {
+            if (m_xml.name() != u"xkbConfigRegistry")
+                return false;
+            m_path.push_back(Root);
+            return true;
+        }
+        Role role = childRole(m_path.back(), m_xml.name());
+        // The variants of other layouts hold nothing wanted.
+        if (role == VariantList && (!m_inWantedLayout || m_lookup.variant.isEmpty()))
+            role = Ignored;
+        m_path.push_back(role);
+        switch (role) {
+        case Layout:
+            m_layoutName.clear();
+            m_layoutCode.clear();
+            m_inWantedLayout = false;
+            break;
+        case Variant:
+            m_variantName.clear();
+            m_variantCode.clear();
+            break;
+        case LayoutName:
+            m_layoutName.clear();
+            break;
+        case VariantName:
+            m_variantName.clear();
+            break;
+        case LayoutCode:
+        case VariantCode:
+            m_code.clear();
             break;
         default:
             break;
         }
+        return true;
     }
-    return !xml.hasError();
+
+    // Where the characters directly inside the current element go; text inside its
+    // child elements does not count.
+    QString *textTarget()
+    {
+        if (m_path.empty())
+            return nullptr;
+        switch (m_path.back()) {
+        case Role::LayoutName:
+            return &m_layoutName;
+        case Role::VariantName:
+            return &m_variantName;
+        case Role::LayoutCode:
+        case Role::VariantCode:
+            return &m_code;
+        default:
+            return nullptr;
+        }
+    }
+
+    void endElement()
+    {
+        switch (m_path.back()) {
+        case Role::LayoutCode:
+            if (m_layoutCode.isEmpty() && m_code.size() == 3)
+                m_layoutCode = m_code;
+            break;
+        case Role::VariantCode:
+            if (m_variantCode.isEmpty() && m_code.size() == 3)
+                m_variantCode = m_code;
+            break;
+        case Role::LayoutItem:
+            m_inWantedLayout = m_layoutName == m_lookup.layout;
+            if (m_inWantedLayout && !m_lookup.layoutCode)
+                m_lookup.layoutCode = m_layoutCode;
+            break;
+        case Role::VariantItem:
+            if (m_variantName == m_lookup.variant && !m_lookup.variantCode)
+                m_lookup.variantCode = m_variantCode;
+            break;
+        default:
+            break;
+        }
+        m_path.pop_back();
+    }
+
+    QXmlStreamReader m_xml;
+    Lookup &m_lookup;
+    std::vector<Role> m_path; // the roles of the open elements, the root first
+    QString m_layoutName;
+    QString m_layoutCode;
+    bool m_inWantedLayout = false;
+    QString m_variantName;
+    QString m_variantCode;
+    QString m_code; // the iso639Id being read
+};
+
+// Adds what one document says to the look-up. A document that is no readable registry
+// counts for nothing, as in the registry library.
+void readRegistryDocument(const QByteArray &document, Lookup &lookup)
+{
+    if (document.size() > MaxRegistryFileBytes)
+        return;
+    // Through a device, so that the document is decoded only as far as it is read.
+    QBuffer input;
+    input.setData(document);
+    if (!input.open(QIODevice::ReadOnly))
+        return;
+    const Lookup before = lookup;
+    if (!RegistryReader(input, lookup).read())
+        lookup = before;
+}
+
+std::optional<QByteArray> registryFileBytes(const QString &file)
+{
+    try {
+        return readRegularFile(file, MaxRegistryFileBytes);
+    } catch (const TextFileError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -182,16 +290,26 @@ QString registryLanguageCode(const QStringList &files, const QString &layout,
     if (lookup.layout.isEmpty())
         return {};
     for (const QString &file : files) {
-        // A file that is not well-formed counts for nothing, as in the registry library.
-        const Lookup before = lookup;
-        if (!readRegistryFile(file, lookup))
-            lookup = before;
+        if (const std::optional<QByteArray> document = registryFileBytes(file))
+            readRegistryDocument(*document, lookup);
         if (lookup.complete())
             break;
     }
-    return lookup.variantCode && !lookup.variantCode->isEmpty()
-               ? *lookup.variantCode
-               : lookup.layoutCode.value_or(QString());
+    return lookup.answer();
+}
+
+QString registryDocumentsLanguageCode(const QList<QByteArray> &documents, const QString &layout,
+                                      const QString &variant)
+{
+    Lookup lookup{layout, variant, std::nullopt, std::nullopt};
+    if (lookup.layout.isEmpty())
+        return {};
+    for (const QByteArray &document : documents) {
+        readRegistryDocument(document, lookup);
+        if (lookup.complete())
+            break;
+    }
+    return lookup.answer();
 }
 
 } // namespace Tarvolin

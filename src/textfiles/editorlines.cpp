@@ -60,7 +60,7 @@ QString EditorLine(QStringView text, qsizetype index)
     return line.toString();
 }
 
-QList<QStringView> editorLines(QStringView text)
+QList<QStringView> editorLineViews(QStringView text)
 {
     QList<QStringView> lines;
     forEachPiece(text, [&lines](QStringView piece) {

@@ -14,10 +14,10 @@ inline constexpr qsizetype MaxEditorLineLength = 4096;
 // How many lines the view has: the pieces between CR LF pairs, a last empty one not counted.
 qsizetype EditorLineCount(QStringView text);
 // Line index counted from 0; an index outside 0 to EditorLineCount - 1 gives the empty text.
-// Each call walks the text from its start: use editorLines to visit every line.
+// Each call walks the text from its start: use editorLineViews to visit every line.
 QString EditorLine(QStringView text, qsizetype index);
 // All lines of the view in one pass, each already cut to MaxEditorLineLength;
 // views into text, valid while text lives.
-QList<QStringView> editorLines(QStringView text);
+QList<QStringView> editorLineViews(QStringView text);
 
 } // namespace Tarvolin

@@ -5,26 +5,62 @@
 #include <QPainter>
 
 namespace Tarvolin {
+namespace {
 
-EngineButton::EngineButton(QWidget *parent, const QColor &stripColor)
+// The key mark stays readable when zoom steps shrink the grid's font below it.
+constexpr int MinKeyMarkPixelSize = 12;
+
+} // namespace
+
+EngineButton::EngineButton(QWidget *parent, const QColor &gridLineColor)
     : Panel(parent)
-    , m_stripColor(stripColor)
+    , m_gridLineColor(gridLineColor)
 {
     // Moves within the button tell when the pointer crosses onto a grid line.
     setMouseTracking(true);
+    setPressable(true);
+    setCaptionNaming([](const QString &caption) {
+        return caption.isEmpty() ? QStringLiteral("Empty engine slot") : caption;
+    });
+}
+
+void EngineButton::setKeyMark(const QString &mark)
+{
+    if (mark == m_keyMark)
+        return;
+    m_keyMark = mark;
+    update();
 }
 
 bool EngineButton::isOnGridLine(const QPoint &pos) const
 {
-    return pos.x() >= width() - StripWidth || pos.y() >= height() - StripWidth;
+    return pos.x() >= width() - GridLineWidth || pos.y() >= height() - GridLineWidth;
 }
 
 void EngineButton::paintEvent(QPaintEvent *event)
 {
     Panel::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRect(0, height() - StripWidth, width(), StripWidth), m_stripColor);
-    painter.fillRect(QRect(width() - StripWidth, 0, StripWidth, height()), m_stripColor);
+    painter.fillRect(QRect(0, height() - GridLineWidth, width(), GridLineWidth), m_gridLineColor);
+    painter.fillRect(QRect(width() - GridLineWidth, 0, GridLineWidth, height()), m_gridLineColor);
+    if (!m_keyMark.isEmpty())
+        paintKeyMark(painter);
+}
+
+void EngineButton::paintKeyMark(QPainter &painter) const
+{
+    // Two thirds of the caption's size, bold, so that it reads as a mark beside the caption.
+    QFont markFont = font();
+    const int captionSize =
+        markFont.pixelSize() > 0 ? markFont.pixelSize() : fontInfo().pixelSize();
+    const int markSize = qMax(MinKeyMarkPixelSize, captionSize * 2 / 3);
+    markFont.setPixelSize(markSize);
+    markFont.setBold(true);
+    painter.setFont(markFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int margin = markSize / 3;
+    painter.drawText(QRect(margin, margin / 2, width() - 2 * margin, height() - margin),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_keyMark);
 }
 
 void EngineButton::mousePressEvent(QMouseEvent *event)

@@ -4,23 +4,31 @@
 
 #include <QColor>
 
+class QPainter;
+
 namespace Tarvolin {
 
 // An engine button: a panel with 2-pixel grid lines along its right and bottom
 // edges, in the colour the search bar had when the grid was built. The lines are
 // not part of the button: a press on one does nothing and goes no further, and the
 // pointer on one is off the button as far as mouseEnter and mouseLeave go.
+// Assistive technology reads its caption, or "Empty engine slot" for a blank one.
 class EngineButton final : public Panel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EngineButton)
 
 public:
-    EngineButton(QWidget *parent, const QColor &stripColor);
-    static constexpr int StripWidth = 2;
+    EngineButton(QWidget *parent, const QColor &gridLineColor);
+    static constexpr int GridLineWidth = 2;
 
     // True when pos, in the button's coordinates, lies on one of its grid lines.
     bool isOnGridLine(const QPoint &pos) const;
+
+    // The key mark: a digit drawn small in the top left corner, in the caption's colour,
+    // that tells which key presses the button; empty for none.
+    QString keyMark() const { return m_keyMark; }
+    void setKeyMark(const QString &mark);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,8 +41,10 @@ private:
     // Emits mouseEnter or mouseLeave when the pointer moves onto or off the button
     // face, the button without its grid lines.
     void setPointerOnFace(bool onFace);
+    void paintKeyMark(QPainter &painter) const;
 
-    QColor m_stripColor;
+    QColor m_gridLineColor;
+    QString m_keyMark;
     bool m_pointerOnFace = false;
 };
 

@@ -1,5 +1,7 @@
 #include "window/panel.h"
 
+#include "window/panelaccessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +12,7 @@ Panel::Panel(QWidget *parent)
 {
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
+    installPanelAccessibility();
 }
 
 void Panel::setCaption(const QString &caption)
@@ -17,7 +20,28 @@ void Panel::setCaption(const QString &caption)
     if (m_caption == caption)
         return;
     m_caption = caption;
+    applyCaptionNaming();
     update();
+}
+
+void Panel::setCaptionNaming(CaptionNaming naming)
+{
+    m_captionNaming = std::move(naming);
+    applyCaptionNaming();
+}
+
+void Panel::applyCaptionNaming()
+{
+    if (!m_captionNaming)
+        return;
+    // Qt tells a running screen reader of the new name.
+    if (QString name = m_captionNaming(m_caption); name != accessibleName())
+        setAccessibleName(name);
+}
+
+void Panel::press(Qt::MouseButton button)
+{
+    emit mouseDown(button, mapToGlobal(rect().center()));
 }
 
 void Panel::setShowsCaption(bool shows)

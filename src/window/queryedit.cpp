@@ -75,7 +75,12 @@ void QueryEdit::insertSingleLine(const QString &text)
 
 void QueryEdit::keyPressEvent(QKeyEvent *event)
 {
-    emit keyDown(event->key());
+    int key = event->key();
+    emit keyDown(key, event->modifiers());
+    if (key == 0) {
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         if (!isReadOnly())
             pasteFromClipboard();
@@ -90,6 +95,12 @@ void QueryEdit::keyReleaseEvent(QKeyEvent *event)
 {
     emit keyUp(event->key(), event->nativeVirtualKey());
     QLineEdit::keyReleaseEvent(event);
+}
+
+void QueryEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit focusLost();
 }
 
 void QueryEdit::mousePressEvent(QMouseEvent *event)

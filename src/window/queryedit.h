@@ -20,14 +20,18 @@ public:
     void pasteFromClipboard();
 
 signals:
-    void keyDown(int key);
+    // A handler that sets key to 0 takes the key: the box does not see it then.
+    void keyDown(int &key, Qt::KeyboardModifiers modifiers);
     // The native key is the X keysym on X11.
     void keyUp(int key, quint32 nativeKey);
     void mouseDown(Qt::MouseButton button);
+    // The keyboard went elsewhere: another control, another window.
+    void focusLost();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

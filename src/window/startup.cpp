@@ -22,22 +22,44 @@ void TForm1::Timer1Timer()
         refreshKeyboardLayoutIndicator();
         if (!Edit1->hasFocus())
             Edit1->setFocus();
+        m_startUpCompleted = true;
     });
     emit startupFinished();
 }
 
-// A file that exists is only replaced when this run read it: after a start-up that
-// stopped early, the user's history and settings must not be overwritten with the
-// window's built-in defaults.
+// A file that exists is replaced when this run read it, or when it was missing at a
+// start-up that succeeded and was made since (by hand, or by another copy of the
+// program): the window holds this run's work for it. After a start-up that stopped
+// early, or never ran, the window holds its built-in defaults, which must not
+// overwrite the user's files.
 void TForm1::FormClose()
 {
+    if (m_shutDownDone)
+        return;
+    m_shutDownDone = true;
+    writeRunFiles();
+}
+
+void TForm1::saveForSessionEnd()
+{
+    if (!m_shutDownDone)
+        writeRunFiles();
+}
+
+void TForm1::writeRunFiles()
+{
     runGuarded([this] {
-        if (m_settingsLoaded || !QFileInfo::exists(settingsPath()))
+        if (m_settingsLoaded || m_startUpCompleted || !QFileInfo::exists(settingsPath()))
             saveSettings();
         cutHistoryForFile();
-        if (m_historyLoaded || !QFileInfo::exists(historyPath()))
+        if (m_historyLoaded || m_startUpCompleted || !QFileInfo::exists(historyPath()))
             saveHistory();
     });
+}
+
+void TForm1::endRun()
+{
+    FormClose();
 }
 
 } // namespace Tarvolin

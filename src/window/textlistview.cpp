@@ -1,5 +1,6 @@
 #include "window/textlistview.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace Tarvolin {
@@ -47,6 +48,21 @@ void TextListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QListView::mouseDoubleClickEvent(event);
     emit mouseDown(event->button());
+}
+
+void TextListView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    setSelectedIndex(current.row());
+    emit enterPressed();
 }
 
 } // namespace Tarvolin

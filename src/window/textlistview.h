@@ -5,7 +5,8 @@
 namespace Tarvolin {
 
 // A read-only text list with at most one selected entry. Its press handler runs
-// after the list has selected the entry under the mouse.
+// after the list has selected the entry under the mouse; Enter selects the current
+// entry (the one the keyboard is on) and then counts as a press on it.
 class TextListView final : public QListView
 {
     Q_OBJECT
@@ -19,10 +20,13 @@ public:
 
 signals:
     void mouseDown(Qt::MouseButton button);
+    // Enter or the keypad's Enter on the current entry.
+    void enterPressed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace Tarvolin

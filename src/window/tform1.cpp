@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace Tarvolin {
 namespace {
@@ -21,6 +22,25 @@ const FontSpec WindowFont{QStringLiteral("Segoe UI"), 17};
 const FontSpec ButtonSymbolFont{QStringLiteral("Courier New"), 24};
 const FontSpec QueryFont{QStringLiteral("Segoe UI"), 25};
 const FontSpec GridFont{QStringLiteral("Segoe UI"), 19};
+
+// The accessible name of a button whose caption is a symbol: it says what the button
+// does, whatever the caption.
+Panel::CaptionNaming fixedName(const QString &name)
+{
+    return [name](const QString &) { return name; };
+}
+
+QString goButtonName(const QString &caption)
+{
+    return caption == QStringLiteral("URL") ? QStringLiteral("Open address")
+                                            : QStringLiteral("Search with the default engine");
+}
+
+QString layoutIndicatorName(const QString &tag)
+{
+    return tag.isEmpty() ? QStringLiteral("Keyboard layout")
+                         : QStringLiteral("Keyboard layout: %1").arg(tag);
+}
 
 } // namespace
 
@@ -52,13 +72,27 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
         createControls();
     }
     chainTabOrder();
+    // Ctrl and the wheel zoom wherever the pointer is over the window, before the lists
+    // and the editor scroll or zoom their own text with it.
+    qApp->installEventFilter(this);
     // The start-up gives the query box the focus, not the first show: the window itself
     // holds it until then, so after a start-up that failed no control has it.
     setFocus();
     placeInitially();
+
+    // The desktop session ends: the session manager asks for the data first, and the
+    // event loop may then be ended without a close.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::saveForSessionEnd);
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &TForm1::endRun);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // QWidget's destructor closes the window: its controls are hidden and the query box
+    // loses the keyboard, none of which may reach this window's handlers by then.
+    qApp->removeEventFilter(this);
+    Edit1->disconnect(this);
+}
 
 void TForm1::setWindowColor(TColor color)
 {
@@ -82,6 +116,8 @@ Panel *TForm1::makeButton(QWidget *parent, const char *name, Dock dock, const QR
                           const QString &caption, void (TForm1::*press)(QObject *, Qt::MouseButton))
 {
     Panel *button = makePanel(parent, name, dock, bounds, caption);
+    button->setPressable(true);
+    button->setCaptionNaming([](const QString &shown) { return shown; });
     if (press) {
         connect(button, &Panel::mouseDown, this, [this, button, press](Qt::MouseButton pressed) {
             (this->*press)(button, pressed);
@@ -130,22 +166,25 @@ void TForm1::createTitleBar()
                          &TForm1::Panel28MouseDown);
     Panel13 = makeButton(Panel14, "Panel13", Dock::Left, {568, 0, 71, 40}, QStringLiteral("?"),
                          &TForm1::Panel13MouseDown);
+    Panel13->setCaptionNaming(fixedName(QStringLiteral("Help")));
     Panel4 = makeButton(Panel14, "Panel4", Dock::Right, {1129, 0, 71, 40}, QStringLiteral("x"),
                         &TForm1::Panel4MouseDown);
     setOwnFont(Panel4, ButtonSymbolFont);
     setOwnFontColor(Panel4, DefaultFontColor);
-    Panel4->setAccessibleName(QStringLiteral("Close"));
+    Panel4->setCaptionNaming(fixedName(QStringLiteral("Close window")));
     Panel9 = makeButton(Panel14, "Panel9", Dock::Right, {1058, 0, 71, 40}, QStringLiteral("-"),
                         &TForm1::Panel9MouseDown);
     setOwnFont(Panel9, ButtonSymbolFont);
     setOwnFontColor(Panel9, DefaultFontColor);
-    Panel9->setAccessibleName(QStringLiteral("Minimize"));
+    Panel9->setCaptionNaming(fixedName(QStringLiteral("Minimise")));
     Panel7 = makeButton(Panel14, "Panel7", Dock::Right, {916, 0, 71, 40}, QStringLiteral("<"),
                         &TForm1::Panel7MouseDown);
-    Panel7->setAccessibleName(QStringLiteral("Zoom out"));
+    Panel7->setCaptionNaming(fixedName(QStringLiteral("Zoom out")));
+    Panel7->setKeyBinding(QStringLiteral("Ctrl+-"));
     Panel6 = makeButton(Panel14, "Panel6", Dock::Right, {987, 0, 71, 40}, QStringLiteral(">"),
                         &TForm1::Panel6MouseDown);
-    Panel6->setAccessibleName(QStringLiteral("Zoom in"));
+    Panel6->setCaptionNaming(fixedName(QStringLiteral("Zoom in")));
+    Panel6->setKeyBinding(QStringLiteral("Ctrl+="));
     Panel1 = makeButton(Panel14, "Panel1", Dock::Left, {704, 0, 60, 40}, QStringLiteral("Search1"),
                         &TForm1::Panel1MouseDown);
     Panel1->hide();
@@ -161,7 +200,7 @@ void TForm1::createTitleBar()
 void TForm1::createClientArea()
 {
     Panel27 = makePanel(Panel3, "Panel27", Dock::Right, {860, 40, 340, 600});
-    Panel27->setAccessibleName(QStringLiteral("History"));
+    Panel27->setAccessibleName(QStringLiteral("History and suggestions"));
     Panel22 = makePanel(Panel3, "Panel22", Dock::Client, {0, 40, 860, 600});
     Panel22->setAccessibleName(QStringLiteral("Engines"));
     Panel16 = makePanel(Panel3, "Panel16", Dock::Top, {0, 0, 1200, 40});
@@ -188,16 +227,19 @@ void TForm1::createSearchBar()
     connect(Edit1, &QueryEdit::keyDown, this, &TForm1::Edit1KeyDown);
     connect(Edit1, &QueryEdit::keyUp, this, &TForm1::Edit1KeyUp);
     connect(Edit1, &QueryEdit::mouseDown, this, &TForm1::Edit1MouseDown);
+    connect(Edit1, &QueryEdit::focusLost, this, [this] { showEngineKeyMarks(false); });
 
     Panel17 = makeButton(Panel16, "Panel17", Dock::Left, {71, 0, 71, 40}, QStringLiteral("x"),
                          &TForm1::Panel17MouseDown);
-    Panel17->setAccessibleName(QStringLiteral("Clear"));
+    Panel17->setCaptionNaming(fixedName(QStringLiteral("Clear query")));
+    Panel17->setKeyBinding(QStringLiteral("Esc"));
     Panel21 = makeButton(Panel16, "Panel21", Dock::Left, {142, 0, 71, 40}, QStringLiteral("+"),
                          &TForm1::Panel21MouseDown);
-    Panel21->setAccessibleName(QStringLiteral("Go"));
+    Panel21->setCaptionNaming(&goButtonName);
+    Panel21->setKeyBinding(QStringLiteral("Return"));
     Panel24 = makeButton(Panel16, "Panel24", Dock::Left, {0, 0, 71, 40}, QString(),
                          &TForm1::Panel24MouseDown);
-    Panel24->setAccessibleName(QStringLiteral("Keyboard layout"));
+    Panel24->setCaptionNaming(&layoutIndicatorName);
     for (Panel *button : {Panel17, Panel21, Panel24})
         connectHover(button);
 }
@@ -216,12 +258,17 @@ void TForm1::createLists()
         setDock(list, Dock::Client);
         connect(list, &TextListView::mouseDown, this,
                 [this, list, press](Qt::MouseButton button) { (this->*press)(list, button); });
+        connect(list, &TextListView::enterPressed, this,
+                [this, list, press] { (this->*press)(list, Qt::LeftButton); });
         return list;
     };
     ListBox2 = makeList("ListBox2", QStringLiteral("Suggestions"), m_suggestions,
                         &TForm1::ListBox2MouseDown);
     ListBox1 =
         makeList("ListBox1", QStringLiteral("History"), m_history, &TForm1::ListBox1MouseDown);
+    // The suggestions lie behind the history and show only when it hides: a covered list
+    // that stayed visible would be repainted, with the history over it, at every change.
+    ListBox2->hide();
 }
 
 void TForm1::createEditor()
@@ -272,6 +319,13 @@ void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     dockChildren(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel)
+        return zoomByWheel(watched, static_cast<QWheelEvent *>(event));
+    return QWidget::eventFilter(watched, event);
 }
 
 // Drag to move. The pointer's global movement since the press, added to where the

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 class QTimer;
+class QWheelEvent;
 
 namespace Tarvolin {
 
@@ -72,6 +73,14 @@ public:
     // query box (an open modal box comes forward instead and keeps it); nothing else
     // about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
+
+    // Ends the run as the close does, for the ways a run ends without one: the desktop
+    // session's end, a signal, a lost display. The shutdown runs once per run, whichever
+    // way comes first.
+    void endRun();
+    // The desktop session is about to end: writes the files as the shutdown does, but a
+    // logout the user cancels goes on, so the run's end still writes them again.
+    void saveForSessionEnd();
 
     // Keys the user typed before the window could take them (while the program started),
     // typed into the window in order, each where the keyboard is now, as if typed there:
@@ -189,7 +198,7 @@ private:
     void Panel11MouseDown(QObject *sender, Qt::MouseButton button); // press on "Page"
     // tform1_searchbar.cpp: the search bar and the two lists.
     void Edit1Change();                                             // the query text changed
-    void Edit1KeyDown(int key);                                     // key down in the query box
+    void Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers);   // key down in the query box
     void Edit1KeyUp(int key, quint32 keysym);                       // key up in the query box
     void Edit1MouseDown(Qt::MouseButton button);                    // press in the query box
     void Panel17MouseDown(QObject *sender, Qt::MouseButton button); // press on the search bar's "x"
@@ -210,6 +219,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Building the window.
@@ -231,7 +241,7 @@ private:
     // Engines.
     void clearEngineButtons();
     EngineButton *createEngineButton(const QRect &bounds, const QString &line,
-                                     const QColor &stripColor);
+                                     const QColor &gridLineColor);
     void loadEngineList();
     void openTarget(const QString &target);
     // Search bar.
@@ -244,6 +254,8 @@ private:
     void selectNextSuggestion();
     void selectPreviousSuggestion();
     void refreshKeyboardLayoutIndicator();
+    // The digits of Alt+1 … Alt+0 on the first ten engine buttons, while Alt is held.
+    void showEngineKeyMarks(bool shown);
     void loadHistory();
     void cutHistoryForFile();
     void saveHistory();
@@ -253,6 +265,8 @@ private:
     // Zoom.
     void scaleWindow(ZoomFactor factor);
     void zoom(ZoomFactor factor);
+    // Ctrl and the wheel: one step in or out for each notch's worth of turning.
+    bool zoomByWheel(QObject *watched, QWheelEvent *event);
 
     DesktopServices &m_services;
     QString m_programDir;
@@ -262,6 +276,9 @@ private:
     TextListModel *m_history = nullptr;
     TextListModel *m_suggestions = nullptr;
     QList<EngineButton *> m_engineButtons;
+    bool m_engineKeyMarksShown = false;
+    // The wheel's turn not yet spent on a zoom step, in eighths of a degree.
+    int m_wheelZoomAngle = 0;
 
     // The drag: armed by a press on a drag surface, with the window's position and the
     // pointer's global position at that press.
@@ -269,10 +286,15 @@ private:
     QPoint m_windowPosAtPress;
     QPoint m_pointerPosAtPress;
 
-    // Whether this run read settings.txt and hist.txt: only then may the shutdown
-    // replace an existing file.
+    // Whether this run read settings.txt and hist.txt, and whether its start-up ran to
+    // the end: the shutdown replaces an existing file only after one or the other.
     bool m_settingsLoaded = false;
     bool m_historyLoaded = false;
+    bool m_startUpCompleted = false;
+    bool m_shutDownDone = false;
+
+    // The shutdown's writes: settings, then the history cut to its file's length.
+    void writeRunFiles();
 };
 
 } // namespace Tarvolin

@@ -14,12 +14,12 @@ void TForm1::Panel20Click(QObject *)
 {
     const ThemeColors theme = computeTheme(m_windowColor, QGuiApplication::palette());
     setOwnColor(Panel16, theme.searchBar);
-    setOwnFontColor(this, theme.formFont);
-    setOwnFontColor(Panel16, theme.searchBarFont);
-    setOwnFontColor(Edit1, theme.editFont);
-    setOwnFontColor(Panel23, theme.gridFont);
-    setOwnFontColor(Panel4, theme.closeFont);
-    setOwnFontColor(Panel9, theme.minimiseFont);
+    setOwnFontColor(this, theme.formFontColor);
+    setOwnFontColor(Panel16, theme.searchBarFontColor);
+    setOwnFontColor(Edit1, theme.queryBoxFontColor);
+    setOwnFontColor(Panel23, theme.gridFontColor);
+    setOwnFontColor(Panel4, theme.closeButtonFontColor);
+    setOwnFontColor(Panel9, theme.minimiseButtonFontColor);
     Panel18Click(this);
 }
 

@@ -8,6 +8,7 @@
 #include "textfiles/textlistfile.h"
 #include "window/guard.h"
 #include "window/tform1.h"
+#include "window/windowkeys.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -57,9 +58,9 @@ void TForm1::clearEngineButtons()
 }
 
 EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &line,
-                                         const QColor &stripColor)
+                                         const QColor &gridLineColor)
 {
-    auto *button = new EngineButton(Panel23, stripColor);
+    auto *button = new EngineButton(Panel23, gridLineColor);
     m_engineButtons.append(button);
     button->setGeometry(bounds);
     // Every engine button shares one press handler, the hidden template button Panel1's:
@@ -68,8 +69,12 @@ EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &lin
             [this, button](Qt::MouseButton pressed) { Panel1MouseDown(button, pressed); });
     connectHover(button);
     ApplyEngineEntry(line, button);
-    button->setAccessibleName(button->caption().isEmpty() ? QStringLiteral("Engine button")
-                                                          : button->caption());
+    if (const auto index = static_cast<int>(m_engineButtons.size() - 1); index < EngineKeyCount) {
+        const QString digit = engineKeyDigit(index);
+        button->setKeyBinding(QStringLiteral("Alt+") + digit);
+        if (m_engineKeyMarksShown)
+            button->setKeyMark(digit);
+    }
     button->show();
     return button;
 }
@@ -84,15 +89,15 @@ void TForm1::Panel18Click(QObject *)
         const HiddenControl hiddenGrid(Panel23);
         clearEngineButtons();
         const QString text = Memo1->text();
-        const QList<QStringView> lines = editorLines(text);
+        const QList<QStringView> lines = editorLineViews(text);
         if (lines.isEmpty())
             return;
         ApplyEngineEntry(lines.first(), Panel1);
-        const QColor stripColor = Panel16->palette().color(QPalette::Window);
+        const QColor gridLineColor = Panel16->palette().color(QPalette::Window);
         const QList<QRect> cells =
             engineGridCells(Panel23->width(), Panel23->height(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
-            createEngineButton(cells.at(i), lines.at(i).toString(), stripColor);
+            createEngineButton(cells.at(i), lines.at(i).toString(), gridLineColor);
     });
 }
 
@@ -106,7 +111,7 @@ void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
             clearQuery();
             Edit1->pasteFromClipboard();
         }
-        openTarget(URLEncode(panel->hint(), Edit1->text()));
+        openTarget(URLEncode(panel->address(), Edit1->text()));
         PromoteHistory(Edit1->text());
     });
 }

@@ -8,6 +8,7 @@
 #include "textfiles/textmatch.h"
 #include "window/guard.h"
 #include "window/tform1.h"
+#include "window/windowkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,15 +48,15 @@ void TForm1::Edit1Change()
 {
     runGuarded([this] {
         const QString query = Edit1->text();
-        const QString searchTarget = URLEncode(Panel1->hint(), query);
-        Panel21->setHint(searchTarget);
+        const QString searchTarget = URLEncode(Panel1->address(), query);
+        Panel21->setAddress(searchTarget);
         Panel21->setCaption(QStringLiteral("+"));
         if (query.size() < ShortQueryLength) {
             showHistoryList();
             return;
         }
         if (const std::optional<QString> typed = typedAddressTarget(query)) {
-            Panel21->setHint(*typed);
+            Panel21->setAddress(*typed);
             Panel21->setCaption(QStringLiteral("URL"));
         }
         refreshSuggestions();
@@ -77,13 +78,16 @@ void TForm1::refreshSuggestions()
     const int selected = ListBox2->selectedIndex();
     if (selected < 0 || query != m_suggestions->at(selected))
         m_suggestions->setMatches(*m_history, query);
-    if (m_suggestions->size() > 0)
+    if (m_suggestions->size() > 0) {
+        ListBox2->show();
         ListBox1->hide();
+    }
 }
 
 void TForm1::showHistoryList()
 {
     ListBox1->show();
+    ListBox2->hide();
 }
 
 void TForm1::PromoteHistory(const QString &text)
@@ -126,7 +130,7 @@ void TForm1::selectPreviousSuggestion()
 void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
 {
     runGuarded([this] {
-        const QString target = Panel21->hint();
+        const QString target = Panel21->address();
         if (target.isEmpty())
             return;
         openTarget(target);
@@ -134,9 +138,9 @@ void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
     });
 }
 
-void TForm1::Edit1KeyDown(int key)
+void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
 {
-    runGuarded([this, key] {
+    runGuarded([this, &key, modifiers] {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             Panel21MouseDown(Panel21, Qt::LeftButton);
         if (key == Qt::Key_Down)
@@ -145,6 +149,23 @@ void TForm1::Edit1KeyDown(int key)
             selectPreviousSuggestion();
         if (key == Qt::Key_Escape)
             Panel17MouseDown(Panel17, Qt::LeftButton);
+        // The keys below stand for presses on buttons; the box never sees them, so that
+        // Alt+1 does not type a "1" after the search.
+        if (isAltAlone(key, modifiers))
+            showEngineKeyMarks(true);
+        if (const int engine = engineKeyIndex(key, modifiers); engine >= 0) {
+            key = 0;
+            if (engine < m_engineButtons.size())
+                Panel1MouseDown(m_engineButtons.at(engine), Qt::LeftButton);
+        }
+        if (isZoomInKey(key, modifiers)) {
+            key = 0;
+            Panel6MouseDown(Panel6, Qt::LeftButton);
+        }
+        if (isZoomOutKey(key, modifiers)) {
+            key = 0;
+            Panel7MouseDown(Panel7, Qt::LeftButton);
+        }
     });
 }
 
@@ -182,9 +203,18 @@ void TForm1::Edit1MouseDown(Qt::MouseButton)
 void TForm1::Edit1KeyUp(int key, quint32 keysym)
 {
     runReported(m_services, this, [this, key, keysym] {
+        if (key == Qt::Key_Alt)
+            showEngineKeyMarks(false);
         if (isLayoutSwitchKey(key, keysym))
             refreshKeyboardLayoutIndicator();
     });
+}
+
+void TForm1::showEngineKeyMarks(bool shown)
+{
+    m_engineKeyMarksShown = shown;
+    for (int i = 0; i < m_engineButtons.size() && i < EngineKeyCount; ++i)
+        m_engineButtons.at(i)->setKeyMark(shown ? engineKeyDigit(i) : QString());
 }
 
 void TForm1::Panel24MouseDown(QObject *, Qt::MouseButton)

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWheelEvent>
 
 namespace Tarvolin {
 namespace {
@@ -104,6 +105,34 @@ void TForm1::zoom(ZoomFactor factor)
             move(centredWindowPosition(size(), primary->geometry()));
         Panel18Click(this);
     });
+}
+
+bool TForm1::zoomByWheel(QObject *watched, QWheelEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (!control || control->window() != this)
+        return false;
+    if (event->modifiers() != Qt::ControlModifier) {
+        m_wheelZoomAngle = 0;
+        return false;
+    }
+    // A touchpad turns in small amounts: they add up to a notch. A turn the other way
+    // starts afresh.
+    constexpr int NotchAngle = 120;
+    const int angle = event->angleDelta().y();
+    if ((angle > 0) != (m_wheelZoomAngle > 0))
+        m_wheelZoomAngle = 0;
+    m_wheelZoomAngle += angle;
+    while (m_wheelZoomAngle >= NotchAngle) {
+        m_wheelZoomAngle -= NotchAngle;
+        Panel6MouseDown(Panel6, Qt::LeftButton);
+    }
+    while (m_wheelZoomAngle <= -NotchAngle) {
+        m_wheelZoomAngle += NotchAngle;
+        Panel7MouseDown(Panel7, Qt::LeftButton);
+    }
+    event->accept();
+    return true;
 }
 
 void TForm1::Panel6MouseDown(QObject *, Qt::MouseButton)

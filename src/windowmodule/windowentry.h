@@ -8,7 +8,8 @@ namespace Tarvolin {
 class KeyboardGrab;
 }
 
-// Runs the window until it is closed and returns the program's exit status.
+// Runs the window until the run ends (the window is closed, the desktop session ends, a
+// signal asks the program to end) and returns the program's exit status.
 // summonSocket: the listening socket on which later starts summon the window (taken
 // over), or -1 when this start is not guarded. keyboardGrab: the launcher's hold on the
 // keyboard, which the window ends once it has the focus, typing the keys it held.

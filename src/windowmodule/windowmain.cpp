@@ -1,6 +1,7 @@
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same program directory.
 #include "platform/instanceserver.h"
+#include "platform/sessionend.h"
 #include "platform/systemdesktopservices.h"
 #include "platform/typeahead.h"
 #include "window/tform1.h"
@@ -79,6 +80,18 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket,
                      &Tarvolin::TForm1::replayTypedKeys);
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
+    // A signal ends the run as a close does, then the program, with status 0 (from
+    // inside the colour dialog or the help box too: exit ends every event loop).
+    Tarvolin::TerminationSignals termination;
+    QObject::connect(&termination, &Tarvolin::TerminationSignals::endRequested, &form,
+                     [&form, &summons] {
+                         summons.stop();
+                         form.endRun();
+                         QCoreApplication::exit(0);
+                     });
+    // Qt and Xlib end the program with exit() from inside the event loop when the X
+    // server goes away; the shutdown runs first.
+    const Tarvolin::ActionAtExit lostDisplay([&form] { form.endRun(); });
     form.show();
     return QApplication::exec();
 }

@@ -38,9 +38,12 @@ private slots:
     void designBoundsPlaceEveryControl();
     void editorCoversTheGridWhenShown();
     void hiddenControlsTakeNoSpace();
-    void everyControlCarriesItsNameAndAReadableName();
+    void everyControlHasAReadableName_data();
+    void everyControlHasAReadableName();
+    void windowIsBorderlessAndCarriesItsNameAndTitle();
     void laterControlsLieInFront();
     void onlyTextControlsTakeTheFocusInTabOrder();
+    void tabReachesTheSuggestionsWhileTheyShow();
     void controlsFollowTheirParentsColourAtOnce();
     void windowAppearsCentredOnThePrimaryScreen();
     void dragSurfacesMoveTheWindowWithThePointer_data();
@@ -60,54 +63,53 @@ private slots:
 
 void TestMainWindow::designBoundsPlaceEveryControl_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Role>("control");
     QTest::addColumn<QRect>("bounds");
-    QTest::newRow("title bar") << "Panel14" << QRect(0, 0, 1200, 40);
-    QTest::newRow("Edit") << "Panel10" << QRect(0, 0, 142, 40);
-    QTest::newRow("Color") << "Panel5" << QRect(142, 0, 142, 40);
-    QTest::newRow("Folder") << "Panel28" << QRect(284, 0, 142, 40);
-    QTest::newRow("Page") << "Panel11" << QRect(426, 0, 142, 40);
-    QTest::newRow("?") << "Panel13" << QRect(568, 0, 71, 40);
-    QTest::newRow("x") << "Panel4" << QRect(1129, 0, 71, 40);
-    QTest::newRow("-") << "Panel9" << QRect(1058, 0, 71, 40);
-    QTest::newRow(">") << "Panel6" << QRect(987, 0, 71, 40);
-    QTest::newRow("<") << "Panel7" << QRect(916, 0, 71, 40);
-    QTest::newRow("client area") << "Panel3" << QRect(0, 40, 1200, 640);
-    QTest::newRow("search bar") << "Panel16" << QRect(0, 40, 1200, 40);
-    QTest::newRow("indicator") << "Panel24" << QRect(0, 40, 71, 40);
-    QTest::newRow("clear") << "Panel17" << QRect(71, 40, 71, 40);
-    QTest::newRow("go") << "Panel21" << QRect(142, 40, 71, 40);
-    QTest::newRow("query box") << "Edit1" << QRect(213, 40, 987, 40);
-    QTest::newRow("left content area") << "Panel22" << QRect(0, 80, 860, 600);
-    QTest::newRow("grid area") << "Panel23" << QRect(0, 80, 860, 600);
-    QTest::newRow("right content area") << "Panel27" << QRect(860, 80, 340, 600);
-    QTest::newRow("history") << "ListBox1" << QRect(860, 80, 340, 600);
-    QTest::newRow("suggestions") << "ListBox2" << QRect(860, 80, 340, 600);
+    QTest::newRow("title bar") << role<&FormFixture::titleBar> << QRect(0, 0, 1200, 40);
+    QTest::newRow("Edit") << role<&FormFixture::editButton> << QRect(0, 0, 142, 40);
+    QTest::newRow("Color") << role<&FormFixture::colorButton> << QRect(142, 0, 142, 40);
+    QTest::newRow("Folder") << role<&FormFixture::folderButton> << QRect(284, 0, 142, 40);
+    QTest::newRow("Page") << role<&FormFixture::pageButton> << QRect(426, 0, 142, 40);
+    QTest::newRow("?") << role<&FormFixture::helpButton> << QRect(568, 0, 71, 40);
+    QTest::newRow("x") << role<&FormFixture::closeButton> << QRect(1129, 0, 71, 40);
+    QTest::newRow("-") << role<&FormFixture::minimiseButton> << QRect(1058, 0, 71, 40);
+    QTest::newRow(">") << role<&FormFixture::zoomInButton> << QRect(987, 0, 71, 40);
+    QTest::newRow("<") << role<&FormFixture::zoomOutButton> << QRect(916, 0, 71, 40);
+    QTest::newRow("client area") << role<&FormFixture::clientArea> << QRect(0, 40, 1200, 640);
+    QTest::newRow("search bar") << role<&FormFixture::searchBar> << QRect(0, 40, 1200, 40);
+    QTest::newRow("indicator") << role<&FormFixture::layoutIndicator> << QRect(0, 40, 71, 40);
+    QTest::newRow("clear") << role<&FormFixture::clearButton> << QRect(71, 40, 71, 40);
+    QTest::newRow("go") << role<&FormFixture::goButton> << QRect(142, 40, 71, 40);
+    QTest::newRow("query box") << role<&FormFixture::queryBox> << QRect(213, 40, 987, 40);
+    QTest::newRow("left content area") << role<&FormFixture::contentArea> << QRect(0, 80, 860, 600);
+    QTest::newRow("grid area") << role<&FormFixture::gridArea> << QRect(0, 80, 860, 600);
+    QTest::newRow("right content area") << role<&FormFixture::listArea> << QRect(860, 80, 340, 600);
+    QTest::newRow("history") << role<&FormFixture::historyList> << QRect(860, 80, 340, 600);
+    QTest::newRow("suggestions") << role<&FormFixture::suggestionList> << QRect(860, 80, 340, 600);
 }
 
 void TestMainWindow::designBoundsPlaceEveryControl()
 {
-    QFETCH(QString, name);
+    QFETCH(Role, control);
     QFETCH(QRect, bounds);
     FormFixture window;
     TForm1 &form = window.createForm();
     QCOMPARE(form.size(), QSize(1200, 680));
-    const auto *control = window.control<QWidget>(name);
-    QCOMPARE(windowBounds(form, control), bounds);
+    QCOMPARE(windowBounds(form, control(window)), bounds);
 }
 
 void TestMainWindow::editorCoversTheGridWhenShown()
 {
     FormFixture window;
     TForm1 &form = window.createForm();
-    window.control("Panel12")->show();
-    window.control("Panel12")->raise();
-    QCOMPARE(windowBounds(form, window.control("Panel12")), QRect(0, 80, 860, 600));
+    window.editor()->show();
+    window.editor()->raise();
+    QCOMPARE(windowBounds(form, window.editor()), QRect(0, 80, 860, 600));
     QCOMPARE(windowBounds(form, window.engineListEdit()), QRect(0, 80, 860, 559));
-    QCOMPARE(windowBounds(form, window.control("Panel19")), QRect(0, 639, 860, 41));
-    QCOMPARE(window.control("Panel15")->geometry(), QRect(0, 0, 130, 41));
-    QCOMPARE(window.control("Panel2")->geometry(), QRect(130, 0, 130, 41));
-    QCOMPARE(window.control("Panel22")->childAt(10, 10), window.engineListEdit()->viewport());
+    QCOMPARE(windowBounds(form, window.editorBar()), QRect(0, 639, 860, 41));
+    QCOMPARE(window.saveButton()->geometry(), QRect(0, 0, 130, 41));
+    QCOMPARE(window.editorCloseButton()->geometry(), QRect(130, 0, 130, 41));
+    QCOMPARE(window.contentArea()->childAt(10, 10), window.engineListEdit()->viewport());
 }
 
 void TestMainWindow::hiddenControlsTakeNoSpace()
@@ -115,37 +117,74 @@ void TestMainWindow::hiddenControlsTakeNoSpace()
     FormFixture window;
     window.createForm();
     // The hidden template and command buttons sit among the left-docked buttons.
-    QVERIFY(window.control("Panel1")->isHidden());
-    QVERIFY(window.control("Panel18")->isHidden());
-    QVERIFY(window.control("Panel20")->isHidden());
-    window.control("Panel13")->hide();
-    QCOMPARE(window.control("Panel10")->geometry().x(), 0);
-    window.control("Panel10")->hide();
-    QCOMPARE(window.control("Panel5")->geometry().x(), 0);
-    QCOMPARE(window.control("Panel28")->geometry().x(), 142);
-    window.control("Panel10")->show();
-    QCOMPARE(window.control("Panel5")->geometry().x(), 142);
+    QVERIFY(window.defaultEngine()->isHidden());
+    QVERIFY(window.rebuildGridCommand()->isHidden());
+    QVERIFY(window.applyThemeCommand()->isHidden());
+    window.helpButton()->hide();
+    QCOMPARE(window.editButton()->geometry().x(), 0);
+    window.editButton()->hide();
+    QCOMPARE(window.colorButton()->geometry().x(), 0);
+    QCOMPARE(window.folderButton()->geometry().x(), 142);
+    window.editButton()->show();
+    QCOMPARE(window.colorButton()->geometry().x(), 142);
     // A shown template button takes its place by its current position.
-    window.control("Panel1")->show();
-    QCOMPARE(window.control("Panel1")->geometry(), QRect(568, 0, 60, 40));
+    window.defaultEngine()->show();
+    QCOMPARE(window.defaultEngine()->geometry(), QRect(568, 0, 60, 40));
 }
 
-void TestMainWindow::everyControlCarriesItsNameAndAReadableName()
+// What a screen reader says for each control: the two given here word for word, every
+// other one at least something.
+void TestMainWindow::everyControlHasAReadableName_data()
+{
+    QTest::addColumn<Role>("control");
+    QTest::addColumn<QString>("readableName");
+    QTest::newRow("title bar") << role<&FormFixture::titleBar> << QString();
+    QTest::newRow("Edit") << role<&FormFixture::editButton> << QString();
+    QTest::newRow("Color") << role<&FormFixture::colorButton> << QString();
+    QTest::newRow("Page") << role<&FormFixture::pageButton> << QString();
+    QTest::newRow("Folder") << role<&FormFixture::folderButton> << QStringLiteral("Folder");
+    QTest::newRow("?") << role<&FormFixture::helpButton> << QString();
+    QTest::newRow("x") << role<&FormFixture::closeButton> << QStringLiteral("Close window");
+    QTest::newRow("-") << role<&FormFixture::minimiseButton> << QString();
+    QTest::newRow("<") << role<&FormFixture::zoomOutButton> << QString();
+    QTest::newRow(">") << role<&FormFixture::zoomInButton> << QString();
+    QTest::newRow("default engine") << role<&FormFixture::defaultEngine> << QString();
+    QTest::newRow("rebuild grid command") << role<&FormFixture::rebuildGridCommand> << QString();
+    QTest::newRow("apply theme command") << role<&FormFixture::applyThemeCommand> << QString();
+    QTest::newRow("client area") << role<&FormFixture::clientArea> << QString();
+    QTest::newRow("right content area") << role<&FormFixture::listArea> << QString();
+    QTest::newRow("left content area") << role<&FormFixture::contentArea> << QString();
+    QTest::newRow("search bar") << role<&FormFixture::searchBar> << QString();
+    QTest::newRow("query box") << role<&FormFixture::queryBox> << QString();
+    QTest::newRow("clear") << role<&FormFixture::clearButton> << QString();
+    QTest::newRow("go") << role<&FormFixture::goButton> << QString();
+    QTest::newRow("indicator") << role<&FormFixture::layoutIndicator> << QString();
+    QTest::newRow("suggestions") << role<&FormFixture::suggestionList> << QString();
+    QTest::newRow("history") << role<&FormFixture::historyList> << QString();
+    QTest::newRow("editor") << role<&FormFixture::editor> << QString();
+    QTest::newRow("grid area") << role<&FormFixture::gridArea> << QString();
+    QTest::newRow("editor bar") << role<&FormFixture::editorBar> << QString();
+    QTest::newRow("engine list") << role<&FormFixture::engineListEdit> << QString();
+    QTest::newRow("Save") << role<&FormFixture::saveButton> << QString();
+    QTest::newRow("editor Close") << role<&FormFixture::editorCloseButton> << QString();
+}
+
+void TestMainWindow::everyControlHasAReadableName()
+{
+    QFETCH(Role, control);
+    QFETCH(QString, readableName);
+    FormFixture window;
+    window.createForm();
+    const QString name = control(window)->accessibleName();
+    QVERIFY(!name.isEmpty());
+    if (!readableName.isEmpty())
+        QCOMPARE(name, readableName);
+}
+
+void TestMainWindow::windowIsBorderlessAndCarriesItsNameAndTitle()
 {
     FormFixture window;
     TForm1 &form = window.createForm();
-    const QStringList names = {"Panel14", "Panel10", "Panel5",  "Panel11",  "Panel28",  "Panel13",
-                               "Panel4",  "Panel9",  "Panel7",  "Panel6",   "Panel1",   "Panel18",
-                               "Panel20", "Panel3",  "Panel27", "Panel22",  "Panel16",  "Edit1",
-                               "Panel17", "Panel21", "Panel24", "ListBox2", "ListBox1", "Panel12",
-                               "Panel23", "Panel19", "Memo1",   "Panel15",  "Panel2"};
-    for (const QString &name : names) {
-        const auto *control = form.findChild<QWidget *>(name);
-        QVERIFY2(control, qPrintable(name));
-        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(name));
-    }
-    QCOMPARE(window.control("Panel28")->accessibleName(), QStringLiteral("Folder"));
-    QCOMPARE(window.control("Panel4")->accessibleName(), QStringLiteral("Close"));
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tarvolin"));
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
@@ -156,12 +195,12 @@ void TestMainWindow::laterControlsLieInFront()
     FormFixture window;
     window.createForm();
     QVERIFY(window.show(Shown::Exposed));
-    QCOMPARE(window.control("Panel27")->childAt(5, 5),
-             window.control<TextListView>("ListBox1")->viewport());
-    window.control<TextListView>("ListBox1")->hide();
-    QCOMPARE(window.control("Panel27")->childAt(5, 5),
-             window.control<TextListView>("ListBox2")->viewport());
-    QCOMPARE(window.control("Panel22")->childAt(5, 5), window.control("Panel23"));
+    QCOMPARE(window.listArea()->childAt(5, 5), window.historyList()->viewport());
+    window.suggestionList()->show();
+    QCOMPARE(window.listArea()->childAt(5, 5), window.historyList()->viewport());
+    window.historyList()->hide();
+    QCOMPARE(window.listArea()->childAt(5, 5), window.suggestionList()->viewport());
+    QCOMPARE(window.contentArea()->childAt(5, 5), window.gridArea());
 }
 
 void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
@@ -173,12 +212,26 @@ void TestMainWindow::onlyTextControlsTakeTheFocusInTabOrder()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     window.queryBox()->setFocus();
-    // Tab from the query box goes round to the history list, skipping the closed editor.
+    // Tab from the query box goes round to the history list, skipping the closed editor
+    // and the suggestions hidden behind the history.
     QTest::keyClick(window.queryBox(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), window.control<TextListView>("ListBox1"));
-    QTest::keyClick(window.control<TextListView>("ListBox1"), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), window.control<TextListView>("ListBox2"));
-    QTest::keyClick(window.control<TextListView>("ListBox2"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.historyList());
+    QTest::keyClick(window.historyList(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
+}
+
+void TestMainWindow::tabReachesTheSuggestionsWhileTheyShow()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("app"));
+    QVERIFY(!window.historyShown());
+
+    QTest::keyClick(window.queryBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.suggestionList());
+    QTest::keyClick(window.suggestionList(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.queryBox());
 }
 
@@ -187,31 +240,29 @@ void TestMainWindow::controlsFollowTheirParentsColourAtOnce()
     FormFixture window;
     TForm1 &form = window.createForm();
     const QColor defaultColor(82, 24, 24);
-    QCOMPARE(window.control("Panel10")->palette().color(QPalette::Window), defaultColor);
-    QCOMPARE(window.control<TextListView>("ListBox1")->palette().color(QPalette::Base),
-             defaultColor);
-    QCOMPARE(window.control("Panel10")->palette().color(QPalette::WindowText),
-             QColor(201, 201, 201));
+    QCOMPARE(window.editButton()->palette().color(QPalette::Window), defaultColor);
+    QCOMPARE(window.historyList()->palette().color(QPalette::Base), defaultColor);
+    QCOMPARE(window.editButton()->palette().color(QPalette::WindowText), QColor(201, 201, 201));
     form.setWindowColor(0x00FFFFFF);
-    QCOMPARE(window.control("Panel10")->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(window.editButton()->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(window.engineListEdit()->palette().color(QPalette::Base), QColor(Qt::white));
     // The search bar has its own colour; its buttons and the query box follow it.
-    QCOMPARE(window.control("Panel21")->palette().color(QPalette::Window), defaultColor);
+    QCOMPARE(window.goButton()->palette().color(QPalette::Window), defaultColor);
     QCOMPARE(window.queryBox()->palette().color(QPalette::Base), defaultColor);
-    setOwnColor(window.control("Panel16"), 0x00000000);
-    QCOMPARE(window.control("Panel21")->palette().color(QPalette::Window), QColor(Qt::black));
+    setOwnColor(window.searchBar(), 0x00000000);
+    QCOMPARE(window.goButton()->palette().color(QPalette::Window), QColor(Qt::black));
     // Own and following fonts.
-    QCOMPARE(window.control("Panel10")->font().pixelSize(), 17);
-    QCOMPARE(window.control("Panel4")->font().pixelSize(), 24);
-    QCOMPARE(window.control("Panel21")->font().pixelSize(), 24);
+    QCOMPARE(window.editButton()->font().pixelSize(), 17);
+    QCOMPARE(window.closeButton()->font().pixelSize(), 24);
+    QCOMPARE(window.goButton()->font().pixelSize(), 24);
     QCOMPARE(window.queryBox()->font().pixelSize(), 25);
-    QCOMPARE(window.control("Panel23")->font().pixelSize(), 19);
-    QCOMPARE(window.control<TextListView>("ListBox1")->font().pixelSize(), 17);
+    QCOMPARE(window.gridArea()->font().pixelSize(), 19);
+    QCOMPARE(window.historyList()->font().pixelSize(), 17);
     // Following the parent again is unsetting the own colour, not copying it.
-    setOwnColor(window.control("Panel10"), 0x002C4DBE);
-    setOwnColor(window.control("Panel10"), std::nullopt);
+    setOwnColor(window.editButton(), 0x002C4DBE);
+    setOwnColor(window.editButton(), std::nullopt);
     form.setWindowColor(0x00000080);
-    QCOMPARE(window.control("Panel10")->palette().color(QPalette::Window), QColor(128, 0, 0));
+    QCOMPARE(window.editButton()->palette().color(QPalette::Window), QColor(128, 0, 0));
 }
 
 // The offscreen platform's one screen is 800 x 800 pixels, all of it work area: the
@@ -228,20 +279,20 @@ void TestMainWindow::windowAppearsCentredOnThePrimaryScreen()
 
 void TestMainWindow::dragSurfacesMoveTheWindowWithThePointer_data()
 {
-    QTest::addColumn<QString>("surface");
+    QTest::addColumn<Role>("surface");
     QTest::addColumn<Qt::MouseButton>("button");
-    QTest::newRow("bare title bar, left") << "Panel14" << Qt::LeftButton;
-    QTest::newRow("bare grid area, right") << "Panel23" << Qt::RightButton;
-    QTest::newRow("window itself, middle") << "Form1" << Qt::MiddleButton;
+    QTest::newRow("bare title bar, left") << role<&FormFixture::titleBar> << Qt::LeftButton;
+    QTest::newRow("bare grid area, right") << role<&FormFixture::gridArea> << Qt::RightButton;
+    QTest::newRow("window itself, middle") << role<&FormFixture::mainWindow> << Qt::MiddleButton;
 }
 
 void TestMainWindow::dragSurfacesMoveTheWindowWithThePointer()
 {
-    QFETCH(QString, surface);
+    QFETCH(Role, surface);
     QFETCH(Qt::MouseButton, button);
     FormFixture window;
     TForm1 &form = window.createForm();
-    QWidget *target = window.control<QWidget>(surface);
+    QWidget *target = surface(window);
     form.move(100, 100);
     QTest::mousePress(target, button, {}, QPoint(700, 20));
     QVERIFY(form.isDragArmed());
@@ -258,22 +309,29 @@ void TestMainWindow::dragSurfacesMoveTheWindowWithThePointer()
 
 void TestMainWindow::pressesOnControlsNeverArmADrag_data()
 {
-    QTest::addColumn<QString>("control");
-    for (const char *name : {"Panel10", "Panel13", "Panel6", "Panel16", "Panel24", "Panel21",
-                             "Edit1", "ListBox1", "Panel19", "Panel15"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::addColumn<Role>("control");
+    QTest::newRow("Edit") << role<&FormFixture::editButton>;
+    QTest::newRow("?") << role<&FormFixture::helpButton>;
+    QTest::newRow(">") << role<&FormFixture::zoomInButton>;
+    QTest::newRow("search bar") << role<&FormFixture::searchBar>;
+    QTest::newRow("indicator") << role<&FormFixture::layoutIndicator>;
+    QTest::newRow("go") << role<&FormFixture::goButton>;
+    QTest::newRow("query box") << role<&FormFixture::queryBox>;
+    QTest::newRow("history") << role<&FormFixture::historyList>;
+    QTest::newRow("editor bar") << role<&FormFixture::editorBar>;
+    QTest::newRow("Save") << role<&FormFixture::saveButton>;
 }
 
 void TestMainWindow::pressesOnControlsNeverArmADrag()
 {
-    QFETCH(QString, control);
+    QFETCH(Role, control);
     FormFixture window;
     TForm1 &form = window.createForm();
     form.show();
-    window.control("Panel12")->show();
-    window.control("Panel12")->raise();
+    window.editor()->show();
+    window.editor()->raise();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *widget = window.control<QWidget>(control);
+    QWidget *widget = control(window);
     if (auto *view = qobject_cast<QAbstractScrollArea *>(widget))
         widget = view->viewport();
     QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
@@ -285,7 +343,7 @@ void TestMainWindow::helpBoxShowsElevenLinesJoinedByCarriageReturns()
 {
     FormFixture window;
     TForm1 &form = window.createForm();
-    QTest::mousePress(window.control("Panel13"), Qt::LeftButton);
+    QTest::mousePress(window.helpButton(), Qt::LeftButton);
     QCOMPARE(window.services.messages.size(), 1);
     const QString rule(20, QChar(0x2014));
     const QString expected = rule + QStringLiteral("\rTarvolin 5.2\r\r1200 x 680\r") + rule +
@@ -307,7 +365,7 @@ void TestMainWindow::rightButtonOnCloseClosesTheWindow()
     FormFixture window;
     TForm1 &form = window.createForm();
     QVERIFY(window.show(Shown::Exposed));
-    QTest::mousePress(window.control("Panel4"), Qt::RightButton);
+    QTest::mousePress(window.closeButton(), Qt::RightButton);
     QVERIFY(!form.isVisible());
     // The shutdown ran: it writes the settings and the history.
     QVERIFY(QFileInfo::exists(window.settingsPath()));
@@ -318,7 +376,7 @@ void TestMainWindow::folderOpensTheProgramDirectory()
 {
     FormFixture window;
     window.createForm();
-    QTest::mousePress(window.control("Panel28"), Qt::MiddleButton);
+    QTest::mousePress(window.folderButton(), Qt::MiddleButton);
     QCOMPARE(window.services.opened, QStringList{window.dir.path()});
 }
 
@@ -371,7 +429,7 @@ void TestMainWindow::startupTimerRunsOnceFromCreation()
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 20);
     QTRY_VERIFY(!timer->isActive());
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
+    QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("EN"));
 }
 
 void TestMainWindow::laterStartBringsTheWindowForwardUnchanged_data()
@@ -394,7 +452,7 @@ void TestMainWindow::laterStartBringsTheWindowForwardUnchanged()
     TForm1 &form = *window.form;
     window.type(QStringLiteral("weather"));
     window.queryBox()->setCursorPosition(3);
-    QTest::mousePress(window.control(QStringLiteral("Panel6")), Qt::LeftButton);
+    QTest::mousePress(window.zoomInButton(), Qt::LeftButton);
     QWidget other;
     if (away == "minimised") {
         form.showMinimized();
@@ -404,14 +462,14 @@ void TestMainWindow::laterStartBringsTheWindowForwardUnchanged()
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
     } else {
-        QTest::mousePress(window.control(QStringLiteral("Panel10")), Qt::LeftButton);
+        QTest::mousePress(window.editButton(), Qt::LeftButton);
         window.engineListEdit()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.engineListEdit()));
     }
     const QRect geometry = form.geometry();
     const TColor color = form.windowColor();
     const QStringList history = window.history();
-    const bool editorShown = window.control(QStringLiteral("Panel12"))->isVisible();
+    const bool editorShown = window.editor()->isVisible();
 
     form.comeForward("launcher-1_TIME77");
 
@@ -427,7 +485,7 @@ void TestMainWindow::laterStartBringsTheWindowForwardUnchanged()
     QCOMPARE(form.geometry(), geometry);
     QCOMPARE(form.windowColor(), color);
     QCOMPARE(window.history(), history);
-    QCOMPARE(window.control(QStringLiteral("Panel12"))->isVisible(), editorShown);
+    QCOMPARE(window.editor()->isVisible(), editorShown);
 }
 
 void TestMainWindow::laterStartBringsAnOpenModalBoxForward()

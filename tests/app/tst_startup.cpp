@@ -1,9 +1,11 @@
 // The start-up and the shutdown: every run starts from the three files and ends in them.
 #include "common/formfixture.h"
 #include "common/specialfiles.h"
+#include "textfiles/textlistfile.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QTest>
 
 using namespace Tarvolin;
@@ -58,7 +60,8 @@ QStringList numberedQueries(int count)
     case Unreadable::LinkToDevZero:
         return makeSpecialFile(SpecialFile::LinkToDevZero, path);
     case Unreadable::LargerThanTheLimit:
-        return writeSparseFile(path, encodeTextFile(u"Color1=clWhite\r\n"), MaxTextFileBytes + 1);
+        return writeSparseFile(path, utf16FileBytes({QStringLiteral("Color1=clWhite")}),
+                               MaxTextFileBytes + 1);
     }
     return false;
 }
@@ -80,14 +83,53 @@ QString describe(const FormFixture &window, const QString &name)
 {
     if (!window.show(Shown::Active))
         return false;
-    auto *history = window.control<TextListView>(QStringLiteral("ListBox1"));
+    auto *history = window.historyList();
     history->setFocus();
     return history->hasFocus();
 }
 
+// The bytes of a text list file as the program writes one: FF FE, then each line and
+// CR LF in UTF-16LE.
+QByteArray textListBytes(const QStringList &lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString &line : lines) {
+        for (const QChar unit : line + QStringLiteral("\r\n")) {
+            bytes.append(static_cast<char>(unit.unicode() & 0xFF));
+            bytes.append(static_cast<char>(unit.unicode() >> 8));
+        }
+    }
+    return bytes;
+}
+
+// settings.txt as the close writes it, with the six default captions.
+QStringList defaultSettingsWith(const QString &colourText)
+{
+    return {QStringLiteral("Color1=") + colourText, QStringLiteral("ButtonColor=Color"),
+            QStringLiteral("ButtonEdit=Edit"),      QStringLiteral("ButtonPage=Page"),
+            QStringLiteral("ButtonSave=Save"),      QStringLiteral("ButtonClose=Close"),
+            QStringLiteral("ButtonFolder=Folder")};
+}
+
+// What the desktop session's manager sends before the session ends. Qt makes the
+// QSessionManager it carries only for a real session manager; the window's handler
+// takes none of the signal's arguments, so the signal goes out without one.
+void sendCommitDataRequest()
+{
+    const QMetaMethod signal = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
+    void *arguments[] = {nullptr, nullptr};
+    QMetaObject::activate(qGuiApp, &QGuiApplication::staticMetaObject,
+                          signal.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(),
+                          arguments);
+}
+
+// How a file stands at the start-up.
+enum class AtStart { Missing, Readable, BadColour, Directory };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Unreadable)
+Q_DECLARE_METATYPE(AtStart)
 
 class TestStartup final : public QObject
 {
@@ -111,13 +153,16 @@ private slots:
     void everyWayOfClosingWritesBothFiles_data();
     void everyWayOfClosingWritesBothFiles();
     void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
+    void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data();
+    void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
+    void sessionEndWritesTheFilesAndACancelledLogoutLosesNothing();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
 {
     FormFixture window;
     QVERIFY(showActiveFocusElsewhere(window));
-    Panel *indicator = window.control("Panel24");
+    Panel *indicator = window.layoutIndicator();
     QCOMPARE(indicator->caption(), QString());
 
     window.startUp();
@@ -130,7 +175,7 @@ void TestStartup::startUpWithNoFilesKeepsTheDefaults()
     QCOMPARE(indicator->caption(), QStringLiteral("EN"));
     QVERIFY(window.queryBox()->hasFocus());
     // The theme ran on the default window colour: dark, search bar black.
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(0x00000000));
+    QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(0x00000000));
     QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(0x00D6D6FF));
     QVERIFY(window.services.errors.isEmpty());
     QVERIFY(!QFileInfo::exists(window.settingsPath()));
@@ -196,22 +241,22 @@ void TestStartup::startUpRunsItsStepsInOrderAndStopsAtTheFirstFailure()
     // 2: the engine list goes into the editor text.
     QCOMPARE(window.form->engineListText(), stepsDone >= 2 ? engineText : QString());
     // 3: the theme from the colour just read, then the grid in the new search bar colour.
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))),
+    QCOMPARE(ownColorText(ownColor(window.searchBar())),
              ownColorText(stepsDone >= 3 ? 0x00696969 : DefaultWindowColor));
     QCOMPARE(ownColorText(ownFontColor(window.queryBox())),
              ownColorText(stepsDone >= 3 ? 0x00FFFFFF : DefaultFontColor));
     QCOMPARE(window.form->engineButtons().size(), stepsDone >= 3 ? 2 : 0);
-    QCOMPARE(window.control("Panel1")->hint(),
+    QCOMPARE(window.defaultEngine()->address(),
              stepsDone >= 3 ? QStringLiteral("https://web.example/search?q=") : QString());
     if (stepsDone >= 3)
         QCOMPARE(gridLineColor(window.engineButton(0)), QColor(0x69, 0x69, 0x69));
     // 4: the history.
     QCOMPARE(window.history(), stepsDone >= 4 ? historyLines : QStringList());
     // 5: the indicator, then the focus.
-    QCOMPARE(window.control("Panel24")->caption(),
+    QCOMPARE(window.layoutIndicator()->caption(),
              stepsDone >= 5 ? QStringLiteral("EN") : QString());
     QCOMPARE(window.queryBox()->hasFocus(), stepsDone >= 5);
-    QCOMPARE(window.control<TextListView>(QStringLiteral("ListBox1"))->hasFocus(), stepsDone < 5);
+    QCOMPARE(window.historyList()->hasFocus(), stepsDone < 5);
 
     QVERIFY(!window.startupTimer()->isActive());
     QVERIFY(window.services.errors.isEmpty());
@@ -282,7 +327,7 @@ void TestStartup::startUpRunsOnlyOnce()
     QVERIFY(window.show(Shown::Exposed));
     // Only the start-up stops the timer.
     QTRY_VERIFY(!window.startupTimer()->isActive());
-    const QString indicator = window.control("Panel24")->caption();
+    const QString indicator = window.layoutIndicator()->caption();
 
     // What a second run would pick up.
     window.writeSettings({QStringLiteral("Color1=clBlack"), QStringLiteral("ButtonColor=x"),
@@ -293,19 +338,19 @@ void TestStartup::startUpRunsOnlyOnce()
     window.services.activeLayout = 1;
 
     // Minimised, restored and zoomed in and out: none of it starts the timer again.
-    QTest::mouseClick(window.control("Panel9"), Qt::LeftButton);
+    QTest::mouseClick(window.minimiseButton(), Qt::LeftButton);
     QTRY_VERIFY(form.isMinimized());
     form.showNormal();
     QTRY_VERIFY(!form.isMinimized());
-    QTest::mouseClick(window.control("Panel6"), Qt::LeftButton);
-    QTest::mouseClick(window.control("Panel7"), Qt::LeftButton);
+    QTest::mouseClick(window.zoomInButton(), Qt::LeftButton);
+    QTest::mouseClick(window.zoomOutButton(), Qt::LeftButton);
     QTRY_COMPARE(form.size(), TForm1::DesignClientSize);
 
     QVERIFY(!window.startupTimer()->isActive());
     QCOMPARE(form.windowColor(), colourAfterStartUp);
     QCOMPARE(window.captions(), captionsAfterStartUp);
     QCOMPARE(window.history(), historyAfterStartUp);
-    QCOMPARE(window.control("Panel24")->caption(), indicator);
+    QCOMPARE(window.layoutIndicator()->caption(), indicator);
 }
 
 // A start-up that stopped early never read the history (nor, with a bad colour,
@@ -355,7 +400,7 @@ void TestStartup::failedStartUpLeavesExistingFilesAsTheyWere()
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(describe(window, settingsName), settingsBefore);
     if (settingsUnreadable == Unreadable::No)
@@ -397,7 +442,7 @@ void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(describe(window, historyName), historyBefore);
     QCOMPARE(
@@ -411,9 +456,9 @@ void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
 void TestStartup::closeCreatesBothFilesWhenNoneExisted()
 {
     FormFixture window;
-    QVERIFY(window.start(Shown::Hidden));
+    window.startHidden();
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(window.readList(QStringLiteral("settings.txt")),
              (QStringList{QStringLiteral("Color1=$00181852"), QStringLiteral("ButtonColor=Color"),
@@ -450,7 +495,10 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     window.writeHistory(numberedQueries(loaded));
-    QVERIFY(window.start(searched ? Shown::Active : Shown::Hidden));
+    if (searched)
+        QVERIFY(window.start(Shown::Active));
+    else
+        window.startHidden();
     QCOMPARE(window.history().size(), loaded);
     QStringList expected = numberedQueries(loaded);
     if (searched) {
@@ -460,10 +508,9 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
     }
     expected = expected.mid(0, written);
 
-    QVERIFY(window.form->close());
+    window.form->close();
 
-    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), encodeTextFile(JoinLines(expected)));
-    QCOMPARE(window.readList(QStringLiteral("hist.txt")), expected);
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), utf16FileBytes(expected));
     QCOMPARE(window.history(), expected);
 }
 
@@ -489,13 +536,13 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
     QVERIFY(window.start(Shown::Exposed));
     // Changes made during the run.
     window.services.nextColor = QColor(0x01, 0x02, 0x03);
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
     if (byCloseButton)
-        QTest::mouseClick(window.control("Panel4"), button);
+        QTest::mouseClick(window.closeButton(), button);
     else
-        QVERIFY(window.form->close());
+        window.form->close();
 
     QTRY_VERIFY(!window.form->isVisible());
     QCOMPARE(
@@ -516,17 +563,145 @@ void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
     window.writeSettings(customSettings(QStringLiteral("$00181852")));
     window.writeHistory(numberedQueries(1000));
     const QByteArray historyBytes = window.fileBytes(QStringLiteral("hist.txt"));
-    QVERIFY(window.start(Shown::Hidden));
+    window.startHidden();
     QCOMPARE(window.history().size(), 1000);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
     QVERIFY(window.replaceByDirectory(QStringLiteral("settings.txt")));
-    QVERIFY(window.form->close());
+    window.form->close();
 
     QCOMPARE(window.history().size(), 1001);
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
     QVERIFY(QFileInfo(window.settingsPath()).isDir());
     QVERIFY(window.services.errors.isEmpty());
+}
+
+// A file missing at the start-up may be made while the program runs, by hand or by
+// another copy of the program. Only the start-up decides whether the close may replace
+// it: after one that succeeded, the run's work goes into every file; after one that
+// stopped early, or never ran, the window holds defaults and the files stay.
+void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data()
+{
+    QTest::addColumn<AtStart>("settingsAtStart");
+    QTest::addColumn<AtStart>("historyAtStart");
+    QTest::addColumn<bool>("startUpRuns");
+    QTest::addColumn<bool>("settingsReplaced");
+    QTest::addColumn<bool>("historyReplaced");
+
+    QTest::newRow("both missing") << AtStart::Missing << AtStart::Missing << true << true << true;
+    QTest::newRow("settings read, history missing")
+        << AtStart::Readable << AtStart::Missing << true << true << true;
+    QTest::newRow("settings missing, history read")
+        << AtStart::Missing << AtStart::Readable << true << true << true;
+    QTest::newRow("settings missing, history a directory")
+        << AtStart::Missing << AtStart::Directory << true << false << false;
+    QTest::newRow("colour is not a colour, history missing")
+        << AtStart::BadColour << AtStart::Missing << true << false << false;
+    QTest::newRow("both missing, start-up never ran")
+        << AtStart::Missing << AtStart::Missing << false << false << false;
+}
+
+void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded()
+{
+    QFETCH(AtStart, settingsAtStart);
+    QFETCH(AtStart, historyAtStart);
+    QFETCH(bool, startUpRuns);
+    QFETCH(bool, settingsReplaced);
+    QFETCH(bool, historyReplaced);
+
+    // Files not in the form the program writes, so that a rewrite shows.
+    const QString settingsName = QStringLiteral("settings.txt");
+    const QString historyName = QStringLiteral("hist.txt");
+    const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
+    FormFixture window;
+    switch (settingsAtStart) {
+    case AtStart::Readable:
+        QVERIFY(window.writeFileBytes(settingsName, "\xEF\xBB\xBF"
+                                                    "Color1=$00302010\r\n"));
+        break;
+    case AtStart::BadColour:
+        QVERIFY(window.writeFileBytes(settingsName, "Color1=#302010\r\n"));
+        break;
+    default:
+        break;
+    }
+    switch (historyAtStart) {
+    case AtStart::Readable:
+        QVERIFY(window.writeFileBytes(historyName, "older query\r\n"));
+        break;
+    case AtStart::Directory:
+        QVERIFY(window.replaceByDirectory(historyName));
+        break;
+    default:
+        break;
+    }
+    QVERIFY(showActiveFocusElsewhere(window));
+    if (startUpRuns)
+        window.startUp();
+    window.type(QStringLiteral("https://example.org"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org")});
+
+    if (settingsAtStart == AtStart::Missing)
+        QVERIFY(window.writeFileBytes(settingsName, madeByHand));
+    if (historyAtStart == AtStart::Missing)
+        QVERIFY(window.writeFileBytes(historyName, madeByHand));
+    const QByteArray settingsBefore = window.fileBytes(settingsName);
+    const QByteArray historyBefore = window.fileBytes(historyName);
+    QVERIFY(window.form->close());
+
+    const QString colourText = settingsAtStart == AtStart::Readable ? QStringLiteral("$00302010")
+                                                                    : QStringLiteral("$00181852");
+    QCOMPARE(window.fileBytes(settingsName),
+             settingsReplaced ? textListBytes(defaultSettingsWith(colourText)) : settingsBefore);
+    QStringList historyWritten = {QStringLiteral("https://example.org")};
+    if (historyAtStart == AtStart::Readable)
+        historyWritten.append(QStringLiteral("older query"));
+    if (historyAtStart == AtStart::Directory)
+        QVERIFY(QFileInfo(window.historyPath()).isDir());
+    else
+        QCOMPARE(window.fileBytes(historyName),
+                 historyReplaced ? textListBytes(historyWritten) : historyBefore);
+}
+
+// Logging out: the session manager asks for the data, then ends the session, which
+// may close the window or end the event loop. The files are written at the request,
+// and only then.
+void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("na\u00EFve caf\u00E9"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=na%C3%AFve%20caf%C3%A9")});
+
+    sendCommitDataRequest();
+
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
+             textListBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
+    QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")),
+             textListBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
+
+    // The user cancels the logout and searches on: the close still writes this run's work.
+    window.pressKey(Qt::Key_Escape);
+    window.type(QStringLiteral("after the cancel"));
+    window.pressKey(Qt::Key_Return);
+    QVERIFY(window.form->close());
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
+             textListBytes(
+                 {QStringLiteral("after the cancel"), QStringLiteral("na\u00EFve caf\u00E9")}));
+
+    // Once the run has ended, nothing writes again.
+    const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
+    QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
+    QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
+    sendCommitDataRequest();
+    window.form->endRun();
+
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
+    QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
 }
 
 QTEST_MAIN(TestStartup)

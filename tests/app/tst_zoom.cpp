@@ -23,16 +23,15 @@ const QString SixEngines = QStringLiteral("One|https://one.example/?q=\r\n"
 void zoom(const FormFixture &window, const QString &presses)
 {
     for (const QChar button : presses)
-        QTest::mouseClick(
-            window.control(button == u'>' ? QStringLiteral("Panel6") : QStringLiteral("Panel7")),
-            Qt::LeftButton);
+        QTest::mouseClick(button == u'>' ? window.zoomInButton() : window.zoomOutButton(),
+                          Qt::LeftButton);
 }
 
-QList<int> widths(const FormFixture &window, std::initializer_list<const char *> names)
+QList<int> widths(std::initializer_list<const QWidget *> controls)
 {
     QList<int> result;
-    for (const char *name : names)
-        result.append(window.control<QWidget>(QString::fromLatin1(name))->geometry().width());
+    for (const QWidget *control : controls)
+        result.append(control->geometry().width());
     return result;
 }
 
@@ -186,37 +185,41 @@ void TestZoom::zoomStepsGiveTheseSizes()
 
     QCOMPARE(form.size(), clientSize);
     QCOMPARE(form.pos(), position);
-    QCOMPARE(window.control("Panel14")->height(), barHeight);
-    QCOMPARE(window.control("Panel16")->height(), barHeight);
-    QCOMPARE(window.control("Panel27")->width(), listWidth);
-    QCOMPARE(widths(window, {"Panel10", "Panel5", "Panel28", "Panel11", "Panel13"}), titleFromLeft);
-    QCOMPARE(widths(window, {"Panel4", "Panel9", "Panel6", "Panel7"}), titleFromRight);
-    QCOMPARE(widths(window, {"Panel24", "Panel17", "Panel21"}), searchBar);
+    QCOMPARE(window.titleBar()->height(), barHeight);
+    QCOMPARE(window.searchBar()->height(), barHeight);
+    QCOMPARE(window.listArea()->width(), listWidth);
+    QCOMPARE(widths({window.editButton(), window.colorButton(), window.folderButton(),
+                     window.pageButton(), window.helpButton()}),
+             titleFromLeft);
+    QCOMPARE(widths({window.closeButton(), window.minimiseButton(), window.zoomInButton(),
+                     window.zoomOutButton()}),
+             titleFromRight);
+    QCOMPARE(widths({window.layoutIndicator(), window.clearButton(), window.goButton()}),
+             searchBar);
 
     // The docked controls still fill their bars edge to edge.
-    QCOMPARE(window.control("Panel13")->geometry().left(),
+    QCOMPARE(window.helpButton()->geometry().left(),
              std::accumulate(titleFromLeft.begin(), titleFromLeft.end() - 1, 0));
-    QCOMPARE(window.control("Panel4")->geometry().right() + 1, clientSize.width());
-    QCOMPARE(window.control("Panel7")->geometry().left(),
+    QCOMPARE(window.closeButton()->geometry().right() + 1, clientSize.width());
+    QCOMPARE(window.zoomOutButton()->geometry().left(),
              clientSize.width() - std::accumulate(titleFromRight.begin(), titleFromRight.end(), 0));
     QCOMPARE(window.queryBox()->geometry().left(),
              std::accumulate(searchBar.begin(), searchBar.end(), 0));
     QCOMPARE(window.queryBox()->geometry().right() + 1, clientSize.width());
-    QCOMPARE(window.control("Panel3")->geometry(),
+    QCOMPARE(window.clientArea()->geometry(),
              QRect(0, barHeight, clientSize.width(), clientSize.height() - barHeight));
-    QCOMPARE(window.control("Panel23")->geometry(),
+    QCOMPARE(window.gridArea()->geometry(),
              QRect(0, 0, clientSize.width() - listWidth, clientSize.height() - 2 * barHeight));
 
-    QCOMPARE(QList<int>({ownPixelSize(&form), ownPixelSize(window.control("Panel4")),
-                         ownPixelSize(window.control("Panel23")), ownPixelSize(window.queryBox())}),
+    QCOMPARE(QList<int>({ownPixelSize(&form), ownPixelSize(window.closeButton()),
+                         ownPixelSize(window.gridArea()), ownPixelSize(window.queryBox())}),
              fontPixels);
-    QCOMPARE(ownPixelSize(window.control("Panel9")), fontPixels.at(1));
-    QCOMPARE(ownPixelSize(window.control("Panel16")), fontPixels.at(1));
+    QCOMPARE(ownPixelSize(window.minimiseButton()), fontPixels.at(1));
+    QCOMPARE(ownPixelSize(window.searchBar()), fontPixels.at(1));
     // Controls without a font of their own follow the change.
-    QCOMPARE(window.control("Panel10")->font().pixelSize(), fontPixels.at(0));
-    QCOMPARE(window.control<TextListView>(QStringLiteral("ListBox1"))->font().pixelSize(),
-             fontPixels.at(0));
-    QCOMPARE(window.control("Panel21")->font().pixelSize(), fontPixels.at(1));
+    QCOMPARE(window.editButton()->font().pixelSize(), fontPixels.at(0));
+    QCOMPARE(window.historyList()->font().pixelSize(), fontPixels.at(0));
+    QCOMPARE(window.goButton()->font().pixelSize(), fontPixels.at(1));
 }
 
 void TestZoom::helpTextShowsTheZoomedSize()
@@ -233,15 +236,15 @@ void TestZoom::anyButtonAndEachPressOfADoubleClickZoom()
     QVERIFY(window.start(Shown::Exposed));
     TForm1 &form = *window.form;
 
-    QTest::mouseClick(window.control("Panel7"), Qt::RightButton);
+    QTest::mouseClick(window.zoomOutButton(), Qt::RightButton);
     QCOMPARE(form.size(), QSize(960, 544));
-    QTest::mouseClick(window.control("Panel6"), Qt::MiddleButton);
+    QTest::mouseClick(window.zoomInButton(), Qt::MiddleButton);
     QCOMPARE(form.size(), QSize(1200, 680));
 
     // A double-click reaches the panel as press, release, double-click, release.
-    QTest::mouseClick(window.control("Panel6"), Qt::LeftButton);
-    QTest::mouseDClick(window.control("Panel6"), Qt::LeftButton);
-    QTest::mouseRelease(window.control("Panel6"), Qt::LeftButton);
+    QTest::mouseClick(window.zoomInButton(), Qt::LeftButton);
+    QTest::mouseDClick(window.zoomInButton(), Qt::LeftButton);
+    QTest::mouseRelease(window.zoomInButton(), Qt::LeftButton);
     QCOMPARE(form.size(), QSize(1875, 1063));
     QVERIFY(!form.isDragArmed());
 }
@@ -258,10 +261,10 @@ void TestZoom::zoomRebuildsTheEngineButtonsForTheNewGridArea()
     zoom(window, QStringLiteral(">"));
 
     QVERIFY(before.isNull());
-    QCOMPARE(window.control("Panel23")->size(), QSize(1075, 750));
+    QCOMPARE(window.gridArea()->size(), QSize(1075, 750));
     QCOMPARE(form.engineButtons().size(), 6);
     for (const EngineButton *button : form.engineButtons()) {
-        QCOMPARE(button->parentWidget(), window.control("Panel23"));
+        QCOMPARE(button->parentWidget(), window.gridArea());
         QCOMPARE(button->width(), 268);
         QCOMPARE(button->height(), 375);
         QCOMPARE(button->font().pixelSize(), 24);
@@ -276,26 +279,25 @@ void TestZoom::zoomScalesTheOpenEditorAndRebuildsTheGridBehindIt()
     window.writeEngineText(SixEngines);
     QVERIFY(window.start(Shown::Exposed));
     TForm1 &form = *window.form;
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
-    QVERIFY(window.control("Panel12")->isVisible());
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
+    QVERIFY(window.editor()->isVisible());
     const QPointer<EngineButton> before = form.engineButtons().first();
 
     zoom(window, QStringLiteral(">"));
 
-    QVERIFY(window.control("Panel12")->isVisible());
-    QCOMPARE(window.control("Panel12")->geometry(), QRect(0, 0, 1075, 750));
+    QVERIFY(window.editor()->isVisible());
+    QCOMPARE(window.editor()->geometry(), QRect(0, 0, 1075, 750));
     QCOMPARE(window.engineListEdit()->geometry(), QRect(0, 0, 1075, 699));
-    QCOMPARE(window.control("Panel19")->geometry(), QRect(0, 699, 1075, 51));
-    QCOMPARE(window.control("Panel15")->geometry(), QRect(0, 0, 163, 51));
-    QCOMPARE(window.control("Panel2")->geometry(), QRect(163, 0, 162, 51));
+    QCOMPARE(window.editorBar()->geometry(), QRect(0, 699, 1075, 51));
+    QCOMPARE(window.saveButton()->geometry(), QRect(0, 0, 163, 51));
+    QCOMPARE(window.editorCloseButton()->geometry(), QRect(163, 0, 162, 51));
     QCOMPARE(window.engineListEdit()->font().pixelSize(), 21);
     QCOMPARE(window.engineListEdit()->text(), SixEngines);
     // The editor stays in front of the rebuilt grid.
     QVERIFY(before.isNull());
     QCOMPARE(form.engineButtons().size(), 6);
-    const QObjectList stacking = window.control("Panel22")->children();
-    QVERIFY(stacking.indexOf(window.control("Panel12")) >
-            stacking.indexOf(window.control("Panel23")));
+    const QObjectList stacking = window.contentArea()->children();
+    QVERIFY(stacking.indexOf(window.editor()) > stacking.indexOf(window.gridArea()));
 }
 
 void TestZoom::zoomScalesTheHiddenEditorToo()
@@ -304,12 +306,12 @@ void TestZoom::zoomScalesTheHiddenEditorToo()
     window.writeEngineText(SixEngines);
     QVERIFY(window.start(Shown::Exposed));
     zoom(window, QStringLiteral("<"));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
 
-    QCOMPARE(window.control("Panel19")->geometry(), QRect(0, 480 - 33, 688, 33));
-    QCOMPARE(widths(window, {"Panel15", "Panel2"}), QList<int>({104, 104}));
+    QCOMPARE(window.editorBar()->geometry(), QRect(0, 480 - 33, 688, 33));
+    QCOMPARE(widths({window.saveButton(), window.editorCloseButton()}), QList<int>({104, 104}));
     // The hidden template and command buttons scale with the rest.
-    QCOMPARE(window.control("Panel1")->geometry(), QRect(563, 0, 48, 32));
+    QCOMPARE(window.defaultEngine()->geometry(), QRect(563, 0, 48, 32));
 }
 
 void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
@@ -353,7 +355,7 @@ void TestZoom::zoomInStopsAtTheSizeLimit()
     // Kept hidden: a shown window this large would need a huge backing store.
     FormFixture window;
     window.writeEngineText(SixEngines);
-    QVERIFY(window.start(Shown::Hidden));
+    window.startHidden();
     TForm1 &form = *window.form;
     form.resize(start);
     form.move(5, 7);

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QTest>
@@ -67,12 +66,12 @@ void leave(QWidget *control)
 }
 
 // The window started, hidden, over two engines and the settings given, if any.
-[[nodiscard]] bool startWith(FormFixture &window, const QStringList &settings = {})
+void startWith(FormFixture &window, const QStringList &settings = {})
 {
     if (!settings.isEmpty())
         window.writeSettings(settings);
     window.writeEngineList(WebAndWikiEngines);
-    return window.start(Shown::Hidden);
+    window.startHidden();
 }
 
 } // namespace
@@ -98,10 +97,6 @@ private slots:
     void hoverLeavesOtherControlsAlone();
     void settingsSurviveARestart_data();
     void settingsSurviveARestart();
-    void layoutButtonLocksTheNextLayout();
-    void doubleClickOnTheLayoutButtonAdvancesTwoLayouts();
-    void modifierReleaseRefreshesTheIndicator_data();
-    void modifierReleaseRefreshesTheIndicator();
 };
 
 void TestAppearanceWindow::initTestCase()
@@ -129,47 +124,48 @@ void TestAppearanceWindow::themeColoursEveryPartOfTheWindow()
     };
 
     FormFixture window;
-    QVERIFY(startWith(window, {QStringLiteral("Color1=") + row.colourText}));
+    startWith(window, {QStringLiteral("Color1=") + row.colourText});
     TForm1 &form = *window.form;
     QCOMPARE(form.windowColor(), row.window);
 
     // The seven targets.
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(theme.searchBar));
-    QCOMPARE(ownColorText(ownFontColor(&form)), ownColorText(theme.formFont));
-    QCOMPARE(ownColorText(ownFontColor(window.control("Panel16"))),
-             ownColorText(theme.searchBarFont));
-    QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(theme.editFont));
-    QCOMPARE(ownColorText(ownFontColor(window.control("Panel23"))), ownColorText(theme.gridFont));
-    QCOMPARE(ownColorText(ownFontColor(window.control("Panel4"))), ownColorText(theme.closeFont));
-    QCOMPARE(ownColorText(ownFontColor(window.control("Panel9"))),
-             ownColorText(theme.minimiseFont));
+    QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(theme.searchBar));
+    QCOMPARE(ownColorText(ownFontColor(&form)), ownColorText(theme.formFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.searchBar())),
+             ownColorText(theme.searchBarFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.queryBox())), ownColorText(theme.queryBoxFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.gridArea())), ownColorText(theme.gridFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.closeButton())),
+             ownColorText(theme.closeButtonFontColor));
+    QCOMPARE(ownColorText(ownFontColor(window.minimiseButton())),
+             ownColorText(theme.minimiseButtonFontColor));
 
     // What the controls that follow their parents show.
     QCOMPARE(shown(&form, QPalette::Window), row.windowShown);
-    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), row.windowShown);
-    QCOMPARE(shown(window.control("Panel10"), QPalette::WindowText), paints(theme.formFont));
-    QCOMPARE(shown(window.control("Panel4"), QPalette::WindowText), paints(theme.closeFont));
-    QCOMPARE(shown(window.control("Panel16"), QPalette::Window), paints(theme.searchBar));
+    QCOMPARE(shown(window.editButton(), QPalette::Window), row.windowShown);
+    QCOMPARE(shown(window.editButton(), QPalette::WindowText), paints(theme.formFontColor));
+    QCOMPARE(shown(window.closeButton(), QPalette::WindowText), paints(theme.closeButtonFontColor));
+    QCOMPARE(shown(window.searchBar(), QPalette::Window), paints(theme.searchBar));
     QCOMPARE(shown(window.queryBox(), QPalette::Base), paints(theme.searchBar));
-    QCOMPARE(shown(window.queryBox(), QPalette::Text), paints(theme.editFont));
-    for (const char *name : {"Panel21", "Panel17", "Panel24"}) {
-        const Panel *button = window.control(QString::fromLatin1(name));
+    QCOMPARE(shown(window.queryBox(), QPalette::Text), paints(theme.queryBoxFontColor));
+    for (const Panel *button :
+         {window.goButton(), window.clearButton(), window.layoutIndicator()}) {
         QCOMPARE(shown(button, QPalette::Window), paints(theme.searchBar));
-        QCOMPARE(shown(button, QPalette::WindowText), paints(theme.searchBarFont));
+        QCOMPARE(shown(button, QPalette::WindowText), paints(theme.searchBarFontColor));
     }
-    QCOMPARE(backgroundPixel(window.control("Panel21")), paints(theme.searchBar));
-    const auto *history = window.control<TextListView>(QStringLiteral("ListBox1"));
+    QCOMPARE(backgroundPixel(window.goButton()), paints(theme.searchBar));
+    const auto *history = window.historyList();
     QCOMPARE(shown(history, QPalette::Base), row.windowShown);
-    QCOMPARE(shown(history, QPalette::Text), paints(theme.formFont));
+    QCOMPARE(shown(history, QPalette::Text), paints(theme.formFontColor));
     QCOMPARE(shown(window.engineListEdit(), QPalette::Base), row.windowShown);
-    QCOMPARE(shown(window.engineListEdit(), QPalette::Text), paints(theme.formFont));
+    QCOMPARE(shown(window.engineListEdit(), QPalette::Text), paints(theme.formFontColor));
 
     // The engine buttons in the window colour with the grid font colour, their grid
     // lines in the search bar colour.
     QCOMPARE(form.engineButtons().size(), WebAndWikiEngines.size());
     EngineButton *engine = window.engineButton(0);
     QCOMPARE(shown(engine, QPalette::Window), row.windowShown);
-    QCOMPARE(shown(engine, QPalette::WindowText), paints(theme.gridFont));
+    QCOMPARE(shown(engine, QPalette::WindowText), paints(theme.gridFontColor));
     QCOMPARE(backgroundPixel(engine), row.windowShown);
     QCOMPARE(gridLineColor(engine), paints(theme.searchBar));
 }
@@ -177,7 +173,7 @@ void TestAppearanceWindow::themeColoursEveryPartOfTheWindow()
 void TestAppearanceWindow::applyingTheThemeRebuildsTheGridInTheNewSearchBarColour()
 {
     FormFixture window;
-    QVERIFY(startWith(window));
+    startWith(window);
     TForm1 &form = *window.form;
     const ButtonList before = guarded(form.engineButtons());
     QCOMPARE(gridLineColor(form.engineButtons().first()), QColor(0, 0, 0));
@@ -207,46 +203,46 @@ void TestAppearanceWindow::colourDialogOpensOnAnyButtonStartingFromBlack()
     QFETCH(Qt::MouseButton, button);
 
     FormFixture window;
-    QVERIFY(startWith(window, {QStringLiteral("Color1=clWhite")}));
+    startWith(window, {QStringLiteral("Color1=clWhite")});
     TForm1 &form = *window.form;
     window.services.nextColor = QColor(0x8B, 0x8B, 0x8B);
 
-    QTest::mouseClick(window.control("Panel5"), button);
+    QTest::mouseClick(window.colorButton(), button);
 
     QCOMPARE(window.services.colorDialogInitials, QList<QColor>{QColor(0, 0, 0)});
     QCOMPARE(form.windowColor(), TColor{0x008B8B8B});
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(TColor{0x00131313}));
+    QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(TColor{0x00131313}));
     QVERIFY(window.services.errors.isEmpty());
 }
 
 void TestAppearanceWindow::cancellingTheColourDialogChangesNothing()
 {
     FormFixture window;
-    QVERIFY(startWith(window, {QStringLiteral("Color1=clWhite")}));
+    startWith(window, {QStringLiteral("Color1=clWhite")});
     TForm1 &form = *window.form;
     FakeDesktopServices &services = window.services;
     const auto checkUnchanged = [&form, &window](TColor windowColour, TColor searchBar,
                                                  const ButtonList &buttons) {
         QCOMPARE(form.windowColor(), windowColour);
-        QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(searchBar));
+        QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(searchBar));
         QCOMPARE(guarded(form.engineButtons()), buttons);
         QVERIFY(allAlive(buttons));
     };
 
     // Cancelled at its first use.
     ButtonList buttons = guarded(form.engineButtons());
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     checkUnchanged(0x00FFFFFF, 0x00696969, buttons);
 
     services.nextColor = QColor(0x8C, 0x8C, 0x8C);
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     QCOMPARE(form.windowColor(), TColor{0x008C8C8C});
 
     // Cancelled after a confirmation: the remembered colour stays the confirmed one.
     buttons = guarded(form.engineButtons());
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     checkUnchanged(0x008C8C8C, 0x00000000, buttons);
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
 
     const QList<QColor> initials = {QColor(0, 0, 0), QColor(0, 0, 0), QColor(0x8C, 0x8C, 0x8C),
                                     QColor(0x8C, 0x8C, 0x8C)};
@@ -272,45 +268,55 @@ void TestAppearanceWindow::confirmingAColourAlwaysAppliesTheTheme()
     QFETCH(QColor, gridLines);
 
     FormFixture window;
-    QVERIFY(startWith(window));
+    startWith(window);
     TForm1 &form = *window.form;
     const ButtonList before = guarded(form.engineButtons());
 
     window.services.nextColor = picked;
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
 
     QCOMPARE(form.windowColor(), fromQColor(picked));
-    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), picked);
-    QCOMPARE(ownColorText(ownColor(window.control("Panel16"))), ownColorText(searchBar));
+    QCOMPARE(shown(window.editButton(), QPalette::Window), picked);
+    QCOMPARE(ownColorText(ownColor(window.searchBar())), ownColorText(searchBar));
     QVERIFY(allDestroyed(before));
     QCOMPARE(form.engineButtons().size(), WebAndWikiEngines.size());
     QCOMPARE(gridLineColor(form.engineButtons().first()), gridLines);
 
     // The next dialog starts from the confirmed colour.
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     QCOMPARE(window.services.colorDialogInitials, (QList<QColor>{QColor(0, 0, 0), picked}));
 }
 
 void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves_data()
 {
-    QTest::addColumn<QString>("panelName");
+    QTest::addColumn<Role>("button");
 
-    for (const char *name :
-         {"Panel10", "Panel5", "Panel11", "Panel28", "Panel13", "Panel4", "Panel9", "Panel7",
-          "Panel6", "Panel1", "Panel17", "Panel21", "Panel24", "Panel15", "Panel2"})
-        QTest::newRow(name) << QString::fromLatin1(name);
-    QTest::newRow("engine button") << QString();
+    QTest::newRow("Edit") << role<&FormFixture::editButton>;
+    QTest::newRow("Color") << role<&FormFixture::colorButton>;
+    QTest::newRow("Page") << role<&FormFixture::pageButton>;
+    QTest::newRow("Folder") << role<&FormFixture::folderButton>;
+    QTest::newRow("?") << role<&FormFixture::helpButton>;
+    QTest::newRow("x") << role<&FormFixture::closeButton>;
+    QTest::newRow("-") << role<&FormFixture::minimiseButton>;
+    QTest::newRow("<") << role<&FormFixture::zoomOutButton>;
+    QTest::newRow(">") << role<&FormFixture::zoomInButton>;
+    QTest::newRow("default engine") << role<&FormFixture::defaultEngine>;
+    QTest::newRow("clear") << role<&FormFixture::clearButton>;
+    QTest::newRow("go") << role<&FormFixture::goButton>;
+    QTest::newRow("indicator") << role<&FormFixture::layoutIndicator>;
+    QTest::newRow("Save") << role<&FormFixture::saveButton>;
+    QTest::newRow("editor Close") << role<&FormFixture::editorCloseButton>;
+    QTest::newRow("engine button")
+        << Role([](const FormFixture &window) -> QWidget * { return window.engineButton(0); });
 }
 
 void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves()
 {
-    QFETCH(QString, panelName);
+    QFETCH(Role, button);
 
     FormFixture window;
-    QVERIFY(startWith(window));
-    TForm1 &form = *window.form;
-    QWidget *panel = panelName.isEmpty() ? form.engineButtons().first() : window.control(panelName);
-    QVERIFY(panel);
+    startWith(window);
+    QWidget *panel = button(window);
     const QColor text = shown(panel, QPalette::WindowText);
 
     enter(panel);
@@ -330,21 +336,21 @@ void TestAppearanceWindow::hoverShowsTheHoverColourUntilThePointerLeaves()
 void TestAppearanceWindow::panelsHoveredBeforeAColourPickFollowTheNewColours()
 {
     FormFixture window;
-    QVERIFY(startWith(window));
+    startWith(window);
     TForm1 &form = *window.form;
-    enter(window.control("Panel21"));
-    leave(window.control("Panel21"));
-    enter(window.control("Panel10"));
+    enter(window.goButton());
+    leave(window.goButton());
+    enter(window.editButton());
     const QPointer<EngineButton> engine = form.engineButtons().first();
     enter(engine);
 
     window.services.nextColor = QColor(0xFF, 0xFF, 0xFF);
-    QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+    QTest::mouseClick(window.colorButton(), Qt::LeftButton);
 
-    QCOMPARE(shown(window.control("Panel21"), QPalette::Window), QColor(0x69, 0x69, 0x69));
-    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), hoverShown);
-    leave(window.control("Panel10"));
-    QCOMPARE(shown(window.control("Panel10"), QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+    QCOMPARE(shown(window.goButton(), QPalette::Window), QColor(0x69, 0x69, 0x69));
+    QCOMPARE(shown(window.editButton(), QPalette::Window), hoverShown);
+    leave(window.editButton());
+    QCOMPARE(shown(window.editButton(), QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
     // Rebuilt: the hovered engine button is gone, the new ones start in the grid's colour.
     QVERIFY(engine.isNull());
     QCOMPARE(ownColorText(ownColor(form.engineButtons().first())), ownColorText(std::nullopt));
@@ -353,30 +359,30 @@ void TestAppearanceWindow::panelsHoveredBeforeAColourPickFollowTheNewColours()
 
 void TestAppearanceWindow::hoverLeavesOtherControlsAlone_data()
 {
-    QTest::addColumn<QString>("controlName");
+    QTest::addColumn<Role>("control");
 
-    QTest::newRow("query box") << "Edit1";
-    QTest::newRow("history list") << "ListBox1";
-    QTest::newRow("editor") << "Memo1";
-    QTest::newRow("window") << "Form1";
+    QTest::newRow("query box") << role<&FormFixture::queryBox>;
+    QTest::newRow("history list") << role<&FormFixture::historyList>;
+    QTest::newRow("engine list") << role<&FormFixture::engineListEdit>;
+    QTest::newRow("window") << role<&FormFixture::mainWindow>;
 }
 
 void TestAppearanceWindow::hoverLeavesOtherControlsAlone()
 {
-    QFETCH(QString, controlName);
+    QFETCH(Role, control);
 
     FormFixture window;
-    QVERIFY(startWith(window));
-    QWidget *control = window.control<QWidget>(controlName);
-    const std::optional<TColor> ownBefore = ownColor(control);
-    const QColor background = shown(control, QPalette::Window);
+    startWith(window);
+    QWidget *hovered = control(window);
+    const std::optional<TColor> ownBefore = ownColor(hovered);
+    const QColor background = shown(hovered, QPalette::Window);
 
-    enter(control);
-    QCOMPARE(ownColorText(ownColor(control)), ownColorText(ownBefore));
-    QCOMPARE(shown(control, QPalette::Window), background);
-    leave(control);
-    QCOMPARE(ownColorText(ownColor(control)), ownColorText(ownBefore));
-    QCOMPARE(shown(control, QPalette::Window), background);
+    enter(hovered);
+    QCOMPARE(ownColorText(ownColor(hovered)), ownColorText(ownBefore));
+    QCOMPARE(shown(hovered, QPalette::Window), background);
+    leave(hovered);
+    QCOMPARE(ownColorText(ownColor(hovered)), ownColorText(ownBefore));
+    QCOMPARE(shown(hovered, QPalette::Window), background);
 }
 
 void TestAppearanceWindow::settingsSurviveARestart_data()
@@ -448,92 +454,19 @@ void TestAppearanceWindow::settingsSurviveARestart()
     QFETCH(QStringList, captionsAfterRestart);
 
     FormFixture window;
-    QVERIFY(startWith(window, fileLines));
+    startWith(window, fileLines);
     if (picked.isValid()) {
         window.services.nextColor = picked;
-        QTest::mouseClick(window.control("Panel5"), Qt::LeftButton);
+        QTest::mouseClick(window.colorButton(), Qt::LeftButton);
     }
     if (!colourCaptionInRun.isEmpty())
-        window.control("Panel5")->setCaption(colourCaptionInRun);
+        window.colorButton()->setCaption(colourCaptionInRun);
 
     window.restart();
 
     QCOMPARE(window.readList(QStringLiteral("settings.txt")), written);
     QCOMPARE(window.form->windowColor(), colourAfterRestart);
     QCOMPARE(window.captions(), captionsAfterRestart);
-}
-
-void TestAppearanceWindow::layoutButtonLocksTheNextLayout()
-{
-    FormFixture window;
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()},
-                               {QStringLiteral("ru"), QString()}};
-    QVERIFY(startWith(window));
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
-
-    // Any button; the last press wraps to the first layout.
-    QTest::mousePress(window.control("Panel24"), Qt::LeftButton);
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("DE"));
-    QTest::mousePress(window.control("Panel24"), Qt::RightButton);
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("RU"));
-    QTest::mousePress(window.control("Panel24"), Qt::MiddleButton);
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
-    QCOMPARE(window.services.layoutLocks, 3);
-}
-
-void TestAppearanceWindow::doubleClickOnTheLayoutButtonAdvancesTwoLayouts()
-{
-    FormFixture window;
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()},
-                               {QStringLiteral("ru"), QString()}};
-    QVERIFY(startWith(window));
-    QVERIFY(window.show(Shown::Exposed));
-    TForm1 &form = *window.form;
-
-    // Through the window, so that Qt turns the second press into a double-click event.
-    const QPoint centre =
-        window.control("Panel24")->mapTo(&form, window.control("Panel24")->rect().center());
-    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
-
-    QCOMPARE(window.services.layoutLocks, 2);
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("RU"));
-}
-
-void TestAppearanceWindow::modifierReleaseRefreshesTheIndicator_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<quint32>("keysym");
-    QTest::addColumn<QString>("shownAfter");
-
-    QTest::newRow("Shift") << int(Qt::Key_Shift) << quint32(0xFFE1) << "DE";
-    QTest::newRow("Ctrl") << int(Qt::Key_Control) << quint32(0xFFE3) << "DE";
-    QTest::newRow("Alt") << int(Qt::Key_Alt) << quint32(0xFFE9) << "DE";
-    QTest::newRow("AltGr") << int(Qt::Key_AltGr) << quint32(0xFE03) << "DE";
-    QTest::newRow("group switch key") << int(Qt::Key_unknown) << quint32(0xFE08) << "DE";
-    QTest::newRow("letter") << int(Qt::Key_A) << quint32(0x61) << "EN";
-    QTest::newRow("Enter") << int(Qt::Key_Return) << quint32(0xFF0D) << "EN";
-}
-
-void TestAppearanceWindow::modifierReleaseRefreshesTheIndicator()
-{
-    QFETCH(int, key);
-    QFETCH(quint32, keysym);
-    QFETCH(QString, shownAfter);
-
-    FormFixture window;
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()}};
-    QVERIFY(startWith(window));
-    QCOMPARE(window.control("Panel24")->caption(), QStringLiteral("EN"));
-    // Switched by a desktop shortcut, behind the window's back.
-    window.services.activeLayout = 1;
-
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, 0, keysym, 0);
-    QCoreApplication::sendEvent(window.queryBox(), &release);
-
-    QCOMPARE(window.control("Panel24")->caption(), shownAfter);
 }
 
 QTEST_MAIN(TestAppearanceWindow)

@@ -137,12 +137,13 @@ void TestTheme::themeSetsTheSevenTargets()
 
     const ThemeColors theme = computeTheme(row.window, desktopPalette());
     QCOMPARE(ColorToText(theme.searchBar), ColorToText(row.theme.searchBar));
-    QCOMPARE(ColorToText(theme.formFont), ColorToText(row.theme.formFont));
-    QCOMPARE(ColorToText(theme.searchBarFont), ColorToText(row.theme.searchBarFont));
-    QCOMPARE(ColorToText(theme.editFont), ColorToText(row.theme.editFont));
-    QCOMPARE(ColorToText(theme.gridFont), ColorToText(row.theme.gridFont));
-    QCOMPARE(ColorToText(theme.closeFont), ColorToText(row.theme.closeFont));
-    QCOMPARE(ColorToText(theme.minimiseFont), ColorToText(row.theme.minimiseFont));
+    QCOMPARE(ColorToText(theme.formFontColor), ColorToText(row.theme.formFontColor));
+    QCOMPARE(ColorToText(theme.searchBarFontColor), ColorToText(row.theme.searchBarFontColor));
+    QCOMPARE(ColorToText(theme.queryBoxFontColor), ColorToText(row.theme.queryBoxFontColor));
+    QCOMPARE(ColorToText(theme.gridFontColor), ColorToText(row.theme.gridFontColor));
+    QCOMPARE(ColorToText(theme.closeButtonFontColor), ColorToText(row.theme.closeButtonFontColor));
+    QCOMPARE(ColorToText(theme.minimiseButtonFontColor),
+             ColorToText(row.theme.minimiseButtonFontColor));
 }
 
 QTEST_MAIN(TestTheme)

@@ -2,8 +2,8 @@
 
 #include "common/fakedesktopservices.h"
 #include "common/filebytes.h"
+#include "common/utf16file.h"
 #include "searchbar/textlistmodel.h"
-#include "textfiles/textlistfile.h"
 #include "window/ownstyle.h"
 #include "window/tform1.h"
 
@@ -23,13 +23,38 @@ inline const QString ExampleEngine = QStringLiteral("Example|https://example.com
 inline const QStringList WebAndWikiEngines = {QStringLiteral("Web|https://web.example/search?q="),
                                               QStringLiteral("Wiki|https://wiki.example/?s=")};
 
-// How far the window is shown before a test goes on: not at all, on the screen, or on
-// the screen and active, with the keyboard.
-enum class Shown { Hidden, Exposed, Active };
+// How far the window is shown before a test goes on: on the screen, or on the screen
+// and active, with the keyboard.
+enum class Shown { Exposed, Active };
+
+class FormFixture;
+
+// A control's role as a row of a test table holds it: the fixture's accessor for it,
+// role<&FormFixture::goButton>, whatever type of control the accessor gives.
+class Role final
+{
+public:
+    using Accessor = QWidget *(*)(const FormFixture &);
+
+    constexpr Role() = default;
+    constexpr explicit Role(Accessor accessor)
+        : m_accessor(accessor)
+    {}
+
+    // The control in the window the fixture holds.
+    QWidget *operator()(const FormFixture &window) const { return m_accessor(window); }
+
+private:
+    Accessor m_accessor = nullptr;
+};
+
+template <auto accessor>
+inline constexpr Role role{
+    [](const FormFixture &window) -> QWidget * { return (window.*accessor)(); }};
 
 // The window over a fresh program directory of its own, with the desktop stand-in.
 // A test puts the files and the desktop's answers in place, makes the window and
-// drives it as the user does: it finds a control by its name, presses it and types
+// drives it as the user does: it finds a control by its role, presses it and types
 // into it. The start-up timer is held back, so that each test decides when the
 // start-up runs.
 class FormFixture final
@@ -57,31 +82,41 @@ public:
     QString searchPath() const { return filePath(QStringLiteral("search.txt")); }
     QString historyPath() const { return filePath(QStringLiteral("hist.txt")); }
 
-    // In the program's own format: lines as a text list, or the engine list as the
-    // editor holds it.
+    // In the program's format, made by the tests' own encoder: lines each followed by
+    // CR LF, or the engine list as the editor holds it.
     void writeList(const QString &name, const QStringList &lines) const
     {
-        SaveTextList(filePath(name), lines);
+        writeFile(name, utf16FileBytes(lines));
     }
-    void writeSettings(const QStringList &lines) const { SaveTextList(settingsPath(), lines); }
-    void writeEngineList(const QStringList &lines) const { SaveTextList(searchPath(), lines); }
-    void writeEngineText(const QString &text) const { WriteTextFile(searchPath(), text); }
-    void writeHistory(const QStringList &lines) const { SaveTextList(historyPath(), lines); }
+    void writeSettings(const QStringList &lines) const
+    {
+        writeList(QStringLiteral("settings.txt"), lines);
+    }
+    void writeEngineList(const QStringList &lines) const
+    {
+        writeList(QStringLiteral("search.txt"), lines);
+    }
+    void writeEngineText(const QString &text) const
+    {
+        writeFile(QStringLiteral("search.txt"), utf16TextBytes(text));
+    }
+    void writeHistory(const QStringList &lines) const
+    {
+        writeList(QStringLiteral("hist.txt"), lines);
+    }
     [[nodiscard]] bool writeFileBytes(const QString &name, const QByteArray &bytes) const
     {
         return writeBytes(filePath(name), bytes);
     }
-
-    // A file read back as the program reads it; one that cannot be read gives one line
-    // that says why.
-    QStringList readList(const QString &name) const
+    // The bytes made the whole file; a failure to write them fails the test.
+    void writeFile(const QString &name, const QByteArray &bytes) const
     {
-        try {
-            return LoadTextList(filePath(name));
-        } catch (const TextFileError &failure) {
-            return {failure.message()};
-        }
+        QVERIFY2(writeBytes(filePath(name), bytes), qPrintable(filePath(name)));
     }
+
+    // A file of lines read back by the tests' own decoder; one that cannot be read, or
+    // is not in the program's format, gives one line that says why.
+    QStringList readList(const QString &name) const { return utf16FileLines(fileBytes(name)); }
     QByteArray fileBytes(const QString &name) const { return readBytes(filePath(name)); }
 
     // A directory where the program expects the file: it exists, but cannot be read or
@@ -110,8 +145,6 @@ public:
     {
         if (!form)
             createForm();
-        if (shown == Shown::Hidden)
-            return true;
         form->show();
         if (shown == Shown::Exposed)
             return QTest::qWaitForWindowExposed(form.get());
@@ -122,12 +155,21 @@ public:
     // The start-up, run by the timer's event as in a real run.
     void startUp() { QMetaObject::invokeMethod(startupTimer(), "timeout"); }
 
+    // The start-up of a window shown first; false if it never came on the screen.
     [[nodiscard]] bool start(Shown shown)
     {
         if (!show(shown))
             return false;
         startUp();
         return true;
+    }
+
+    // The start-up of a window that stays hidden, made first if there is none.
+    void startHidden()
+    {
+        if (!form)
+            createForm();
+        startUp();
     }
 
     // Closes the window and starts a new one, hidden, over the same files.
@@ -140,7 +182,7 @@ public:
     }
 
     // A control of the window, found by its name as the user's tools find it. The
-    // window itself answers to its own name, "Form1".
+    // window itself answers to its own name, "Form1". Tests use the roles below.
     template <typename Control = Panel>
     Control *control(const QString &name) const
     {
@@ -156,6 +198,9 @@ public:
 
     // Each control by its role; the window's own names stay in this one place.
 
+    // The window itself.
+    TForm1 *mainWindow() const { return form.get(); }
+
     // The title bar and its buttons.
     Panel *titleBar() const { return control(QStringLiteral("Panel14")); }
     Panel *editButton() const { return control(QStringLiteral("Panel10")); }
@@ -169,6 +214,10 @@ public:
     Panel *zoomInButton() const { return control(QStringLiteral("Panel6")); }
     // The hidden button that holds the default engine (the first engine line).
     Panel *defaultEngine() const { return control(QStringLiteral("Panel1")); }
+    // The hidden buttons whose clicks only the program makes: rebuild the engine grid,
+    // apply the colour theme.
+    Panel *rebuildGridCommand() const { return control(QStringLiteral("Panel18")); }
+    Panel *applyThemeCommand() const { return control(QStringLiteral("Panel20")); }
     // The areas of the window.
     Panel *clientArea() const { return control(QStringLiteral("Panel3")); }
     Panel *listArea() const { return control(QStringLiteral("Panel27")); }
@@ -247,17 +296,15 @@ public:
     QString query() const { return queryBox()->text(); }
     QStringList history() const { return form->historyModel().texts(); }
     QStringList suggestions() const { return form->suggestionModel().texts(); }
-    bool historyShown() const
-    {
-        return !control<TextListView>(QStringLiteral("ListBox1"))->isHidden();
-    }
+    bool historyShown() const { return !historyList()->isHidden(); }
     // The captions settings.txt can change, in its order: "Color", "Edit", "Page",
     // "Save", "Close", "Folder".
     QStringList captions() const
     {
         QStringList result;
-        for (const char *name : {"Panel5", "Panel10", "Panel11", "Panel15", "Panel2", "Panel28"})
-            result.append(control(QString::fromLatin1(name))->caption());
+        for (const Panel *button : {colorButton(), editButton(), pageButton(), saveButton(),
+                                    editorCloseButton(), folderButton()})
+            result.append(button->caption());
         return result;
     }
     QStringList engineCaptions() const
@@ -289,3 +336,5 @@ inline QColor gridLineColor(EngineButton *button)
 }
 
 } // namespace Tarvolin
+
+Q_DECLARE_METATYPE(Tarvolin::Role)

@@ -28,12 +28,12 @@ inline void addThemeTable()
     QTest::addColumn<TColor>("window");
     QTest::addColumn<QColor>("windowShown");
     QTest::addColumn<TColor>("searchBar");
-    QTest::addColumn<TColor>("formFont");
-    QTest::addColumn<TColor>("searchBarFont");
-    QTest::addColumn<TColor>("editFont");
-    QTest::addColumn<TColor>("gridFont");
-    QTest::addColumn<TColor>("closeFont");
-    QTest::addColumn<TColor>("minimiseFont");
+    QTest::addColumn<TColor>("formFontColor");
+    QTest::addColumn<TColor>("searchBarFontColor");
+    QTest::addColumn<TColor>("queryBoxFontColor");
+    QTest::addColumn<TColor>("gridFontColor");
+    QTest::addColumn<TColor>("closeButtonFontColor");
+    QTest::addColumn<TColor>("minimiseButtonFontColor");
 
     // In the dark theme every font takes one colour; in the light theme the search
     // bar's font and the query box's take the window colour as it is, byte 3 and all.
@@ -78,16 +78,17 @@ inline ThemeRow fetchThemeRow()
     QFETCH(TColor, window);
     QFETCH(QColor, windowShown);
     QFETCH(TColor, searchBar);
-    QFETCH(TColor, formFont);
-    QFETCH(TColor, searchBarFont);
-    QFETCH(TColor, editFont);
-    QFETCH(TColor, gridFont);
-    QFETCH(TColor, closeFont);
-    QFETCH(TColor, minimiseFont);
+    QFETCH(TColor, formFontColor);
+    QFETCH(TColor, searchBarFontColor);
+    QFETCH(TColor, queryBoxFontColor);
+    QFETCH(TColor, gridFontColor);
+    QFETCH(TColor, closeButtonFontColor);
+    QFETCH(TColor, minimiseButtonFontColor);
     return {colourText,
             window,
             windowShown,
-            {searchBar, formFont, searchBarFont, editFont, gridFont, closeFont, minimiseFont}};
+            {searchBar, formFontColor, searchBarFontColor, queryBoxFontColor, gridFontColor,
+             closeButtonFontColor, minimiseButtonFontColor}};
 }
 
 } // namespace Tarvolin

@@ -1,5 +1,4 @@
 #include "common/formfixture.h"
-#include "textfiles/textlistfile.h"
 
 #include <QFile>
 #include <QPointer>
@@ -38,9 +37,9 @@ private slots:
     void failedSaveLeavesTheEditorOpen_data();
     void failedSaveLeavesTheEditorOpen();
     void unreadableFileShowsTheEditorWithItsOldTextAndReportsIt();
-    void memoReadsItsTextExactly_data();
-    void memoReadsItsTextExactly();
-    void tabMovesTheFocusOutOfTheMemo();
+    void engineListReadsItsTextExactly_data();
+    void engineListReadsItsTextExactly();
+    void tabMovesTheFocusOutOfTheEngineList();
 };
 
 void TestEditor::editDoesNothingWithoutTheFile()
@@ -49,9 +48,9 @@ void TestEditor::editDoesNothingWithoutTheFile()
     QVERIFY(window.start(Shown::Exposed));
     window.engineListEdit()->setText(QStringLiteral("kept"));
 
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
 
-    QVERIFY(window.control("Panel12")->isHidden());
+    QVERIFY(window.editor()->isHidden());
     QCOMPARE(window.engineListEdit()->text(), QStringLiteral("kept"));
     QVERIFY(window.services.errors.isEmpty());
     QVERIFY(!QFile::exists(window.searchPath()));
@@ -66,15 +65,15 @@ void TestEditor::editShowsTheFileInFrontOfTheGrid()
     // Lone breaks in the file read as CR LF.
     window.writeEngineText(QStringLiteral("A|http://a/\nB|http://b/\r"));
 
-    QTest::mouseClick(window.control("Panel10"), Qt::RightButton);
+    QTest::mouseClick(window.editButton(), Qt::RightButton);
 
-    QVERIFY(window.control("Panel12")->isVisible());
-    QCOMPARE(window.control("Panel22")->childAt(window.control("Panel22")->rect().center()),
+    QVERIFY(window.editor()->isVisible());
+    QCOMPARE(window.contentArea()->childAt(window.contentArea()->rect().center()),
              window.engineListEdit()->viewport());
     QCOMPARE(window.engineListEdit()->text(), QStringLiteral("A|http://a/\r\nB|http://b/\r\n"));
     QCOMPARE(window.engineListEdit()->geometry(), QRect(0, 0, 860, 559));
-    QCOMPARE(window.control("Panel19")->geometry(), QRect(0, 559, 860, 41));
-    QCOMPARE(window.control("Panel2")->geometry(), QRect(130, 0, 130, 41));
+    QCOMPARE(window.editorBar()->geometry(), QRect(0, 559, 860, 41));
+    QCOMPARE(window.editorCloseButton()->geometry(), QRect(130, 0, 130, 41));
 }
 
 void TestEditor::saveWritesTheChangedTextAndShowsItInTheGrid()
@@ -82,18 +81,18 @@ void TestEditor::saveWritesTheChangedTextAndShowsItInTheGrid()
     FormFixture window;
     window.writeEngineText(TwoEngines);
     QVERIFY(window.start(Shown::Exposed));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
 
     typeAtStart(window, QStringLiteral("Ä"));
-    QTest::mouseClick(window.control("Panel15"), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
     const QString expected = QStringLiteral("ÄOne|https://one.example/?q=\r\n"
                                             "Two|https://two.example/?q=\r\n");
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), encodeTextFile(expected));
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(expected));
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("ÄOne"), QStringLiteral("Two")}));
     // The first line is the default engine.
-    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("ÄOne"));
-    QVERIFY(window.control("Panel12")->isHidden());
+    QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("ÄOne"));
+    QVERIFY(window.editor()->isHidden());
 }
 
 void TestEditor::saveAddsNoBreakAfterTheLastLine()
@@ -101,16 +100,19 @@ void TestEditor::saveAddsNoBreakAfterTheLastLine()
     FormFixture window;
     window.writeEngineText(TwoEngines);
     QVERIFY(window.start(Shown::Exposed));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
 
     QTest::keyClick(window.engineListEdit(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(window.engineListEdit(), Qt::Key_Backspace);
-    QTest::mouseClick(window.control("Panel15"), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
     const QString expected = QStringLiteral("One|https://one.example/?q=\r\n"
                                             "Two|https://two.example/?q=");
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), encodeTextFile(expected));
-    QCOMPARE(SplitLines(ReadTextFile(window.searchPath())), SplitLines(TwoEngines));
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(expected));
+    QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
+    // A round trip: the next run reads the file without the last break as the same two
+    // engines.
+    window.restart();
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
 }
 
@@ -120,15 +122,15 @@ void TestEditor::saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid()
     window.writeEngineText(TwoEngines);
     QVERIFY(window.start(Shown::Exposed));
     QCOMPARE(window.form->engineButtons().size(), 2);
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
 
     QTest::keyClick(window.engineListEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window.engineListEdit(), Qt::Key_Delete);
-    QTest::mouseClick(window.control("Panel15"), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
     QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), QByteArray("\xFF\xFE", 2));
     QVERIFY(window.form->engineButtons().isEmpty());
-    QVERIFY(window.control("Panel12")->isHidden());
+    QVERIFY(window.editor()->isHidden());
 }
 
 void TestEditor::closeKeepsTheUnsavedTextUntilTheNextEdit()
@@ -136,21 +138,21 @@ void TestEditor::closeKeepsTheUnsavedTextUntilTheNextEdit()
     FormFixture window;
     window.writeEngineText(TwoEngines);
     QVERIFY(window.start(Shown::Exposed));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
     typeAtStart(window, QStringLiteral("New"));
 
-    QTest::mouseClick(window.control("Panel2"), Qt::LeftButton);
-    QVERIFY(window.control("Panel12")->isHidden());
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), encodeTextFile(TwoEngines));
+    QTest::mouseClick(window.editorCloseButton(), Qt::LeftButton);
+    QVERIFY(window.editor()->isHidden());
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(TwoEngines));
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
 
     // The next rebuild takes the unsaved text.
-    QTest::mouseClick(window.control("Panel6"), Qt::LeftButton);
+    QTest::mouseClick(window.zoomInButton(), Qt::LeftButton);
     QCOMPARE(window.engineCaptions(),
              QStringList({QStringLiteral("NewOne"), QStringLiteral("Two")}));
 
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
-    QVERIFY(window.control("Panel12")->isVisible());
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
+    QVERIFY(window.editor()->isVisible());
     QCOMPARE(window.engineListEdit()->text(), TwoEngines);
 }
 
@@ -175,7 +177,7 @@ void TestEditor::separatorCharactersSurviveEditAndSave()
     FormFixture window;
     window.writeEngineText(engines);
     QVERIFY(window.start(Shown::Exposed));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
     // Three lines and the empty one after the last break.
     QCOMPARE(window.engineListEdit()->document()->blockCount(), 4);
 
@@ -193,13 +195,13 @@ void TestEditor::separatorCharactersSurviveEditAndSave()
     }
     QCOMPARE(window.engineListEdit()->document()->blockCount(), 4);
     QCOMPARE(window.engineListEdit()->text(), engines);
-    QTest::mouseClick(window.control("Panel15"), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), encodeTextFile(engines));
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(engines));
     QCOMPARE(window.engineCaptions(),
              (QStringList{QStringLiteral("Line\u2028Sep"), QStringLiteral("Para\u2029Sep"),
                           QStringLiteral("\uFDD0Frame\uFDD1")}));
-    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Line\u2028Sep"));
+    QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Line\u2028Sep"));
 }
 
 void TestEditor::failedSaveLeavesTheEditorOpen_data()
@@ -217,7 +219,7 @@ void TestEditor::failedSaveLeavesTheEditorOpen()
     FormFixture window;
     window.writeEngineText(TwoEngines);
     QVERIFY(window.start(Shown::Exposed));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
     typeAtStart(window, QStringLiteral("New"));
     const QPointer<EngineButton> before = window.form->engineButtons().first();
     if (directoryGone)
@@ -225,9 +227,9 @@ void TestEditor::failedSaveLeavesTheEditorOpen()
     else
         QVERIFY(window.replaceByDirectory(QStringLiteral("search.txt")));
 
-    QTest::mouseClick(window.control("Panel15"), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
-    QVERIFY(window.control("Panel12")->isVisible());
+    QVERIFY(window.editor()->isVisible());
     QVERIFY(!before.isNull());
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
     QCOMPARE(window.engineListEdit()->text(), QStringLiteral("New") + TwoEngines);
@@ -242,17 +244,17 @@ void TestEditor::unreadableFileShowsTheEditorWithItsOldTextAndReportsIt()
     typeAtStart(window, QStringLiteral("Unsaved"));
     QVERIFY(window.replaceByDirectory(QStringLiteral("search.txt")));
 
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
 
-    QVERIFY(window.control("Panel12")->isVisible());
+    QVERIFY(window.editor()->isVisible());
     QCOMPARE(window.engineListEdit()->text(), QStringLiteral("Unsaved") + TwoEngines);
-    QCOMPARE(window.services.errors.size(), 1);
-    const QString prefix = QStringLiteral("Cannot open file \"%1\". ").arg(window.searchPath());
-    QVERIFY2(window.services.errors.first().startsWith(prefix),
-             qPrintable(window.services.errors.first()));
+    QCOMPARE(
+        window.services.errors,
+        QStringList{
+            QStringLiteral("Cannot open file \"%1\". Is a directory").arg(window.searchPath())});
 }
 
-void TestEditor::memoReadsItsTextExactly_data()
+void TestEditor::engineListReadsItsTextExactly_data()
 {
     QTest::addColumn<QString>("initial");
     QTest::addColumn<QString>("typed");
@@ -287,7 +289,7 @@ void TestEditor::memoReadsItsTextExactly_data()
                                        << QStringLiteral("\U0001F600") << 1;
 }
 
-void TestEditor::memoReadsItsTextExactly()
+void TestEditor::engineListReadsItsTextExactly()
 {
     QFETCH(QString, initial);
     QFETCH(QString, typed);
@@ -298,24 +300,24 @@ void TestEditor::memoReadsItsTextExactly()
 
     FormFixture window;
     window.createForm();
-    EngineListEdit &memo = *window.engineListEdit();
-    memo.setText(initial);
-    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    EngineListEdit &engineList = *window.engineListEdit();
+    engineList.setText(initial);
+    QTest::keyClick(&engineList, Qt::Key_End, Qt::ControlModifier);
     if (key != 0)
-        QTest::keyClick(&memo, static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(&engineList, static_cast<Qt::Key>(key), modifiers);
     if (!typed.isEmpty())
-        FormFixture::typeInto(&memo, typed);
+        FormFixture::typeInto(&engineList, typed);
 
-    QCOMPARE(memo.text(), expected);
-    QCOMPARE(memo.document()->blockCount(), lines);
+    QCOMPARE(engineList.text(), expected);
+    QCOMPARE(engineList.document()->blockCount(), lines);
 }
 
-void TestEditor::tabMovesTheFocusOutOfTheMemo()
+void TestEditor::tabMovesTheFocusOutOfTheEngineList()
 {
     FormFixture window;
     window.writeEngineText(TwoEngines);
     QVERIFY(window.start(Shown::Active));
-    QTest::mouseClick(window.control("Panel10"), Qt::LeftButton);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
     window.engineListEdit()->setFocus(Qt::OtherFocusReason);
     QVERIFY(window.engineListEdit()->hasFocus());
 

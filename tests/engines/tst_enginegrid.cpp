@@ -100,10 +100,10 @@ void TestEngineGrid::engineEntryGivesCaptionAndPrefix()
 
     Panel button(nullptr);
     button.setCaption(QStringLiteral("before"));
-    button.setHint(QStringLiteral("https://before/?q="));
+    button.setAddress(QStringLiteral("https://before/?q="));
     ApplyEngineEntry(line, &button);
     QCOMPARE(button.caption(), valid ? caption : QStringLiteral("before"));
-    QCOMPARE(button.hint(), valid ? prefix : QStringLiteral("https://before/?q="));
+    QCOMPARE(button.address(), valid ? prefix : QStringLiteral("https://before/?q="));
     if (entry) {
         QCOMPARE(entry->caption, caption);
         QCOMPARE(entry->prefix, prefix);
@@ -171,7 +171,7 @@ void TestEngineGrid::gridCellsFollowTheAreaSize()
     FormFixture window;
     QVERIFY(window.show(Shown::Exposed));
     window.form->resize(width + 340, height + 80);
-    Panel *gridArea = window.control("Panel23");
+    Panel *gridArea = window.gridArea();
     QCOMPARE(gridArea->size(), QSize(width, height));
     window.setEngineList(QStringList(count, ExampleEngine));
     const QList<EngineButton *> &buttons = window.form->engineButtons();
@@ -190,16 +190,16 @@ void TestEngineGrid::emptyListLeavesNoButtonsAndTheDefaultEngine()
     window.createForm();
     window.setEngineList({});
     QVERIFY(window.form->engineButtons().isEmpty());
-    QVERIFY(window.control("Panel23")->findChildren<EngineButton *>().isEmpty());
-    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Search1"));
-    QCOMPARE(window.control("Panel1")->hint(), QString());
+    QVERIFY(window.gridArea()->findChildren<EngineButton *>().isEmpty());
+    QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Search1"));
+    QCOMPARE(window.defaultEngine()->address(), QString());
 
     // Emptying a list that was in use removes its buttons but keeps its default engine.
     window.setEngineList({ExampleEngine, QStringLiteral("B|https://b.example/?q=")});
     window.setEngineList({});
-    QVERIFY(window.control("Panel23")->findChildren<EngineButton *>().isEmpty());
-    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Example"));
-    QCOMPARE(window.control("Panel1")->hint(), QStringLiteral("https://example.com/search?q="));
+    QVERIFY(window.gridArea()->findChildren<EngineButton *>().isEmpty());
+    QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Example"));
+    QCOMPARE(window.defaultEngine()->address(), QStringLiteral("https://example.com/search?q="));
 }
 
 void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
@@ -221,7 +221,7 @@ void TestEngineGrid::invalidLinesGetBlankCellsInPlace()
     QStringList hints;
     for (const EngineButton *button : buttons) {
         captions.append(button->caption());
-        hints.append(button->hint());
+        hints.append(button->address());
     }
     QCOMPARE(captions, (QStringList{"A", "", "", "", "D", ""}));
     QCOMPARE(hints,
@@ -236,8 +236,8 @@ void TestEngineGrid::emptyFirstLineLeavesTheDefaultEngine()
     window.createForm();
     window.setEngineList({ExampleEngine});
     window.setEngineList({QString(), QStringLiteral("B|https://b.example/?q=")});
-    QCOMPARE(window.control("Panel1")->caption(), QStringLiteral("Example"));
-    QCOMPARE(window.control("Panel1")->hint(), QStringLiteral("https://example.com/search?q="));
+    QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("Example"));
+    QCOMPARE(window.defaultEngine()->address(), QStringLiteral("https://example.com/search?q="));
     QCOMPARE(window.form->engineButtons().size(), 2);
 }
 
@@ -253,8 +253,7 @@ void TestEngineGrid::rebuildReplacesEveryButton()
     window.setEngineList({QStringLiteral("B|https://b.example/?q=")});
     for (const QPointer<EngineButton> &button : std::as_const(old))
         QVERIFY(button.isNull());
-    const QList<EngineButton *> children =
-        window.control("Panel23")->findChildren<EngineButton *>();
+    const QList<EngineButton *> children = window.gridArea()->findChildren<EngineButton *>();
     QCOMPARE(children.size(), 1);
     QCOMPARE(children.first()->caption(), QStringLiteral("B"));
     QCOMPARE(children.first()->geometry(), QRect(0, 0, 214, 600));
@@ -264,10 +263,10 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
 {
     FormFixture window;
     QVERIFY(window.show(Shown::Exposed));
-    setOwnColor(window.control("Panel16"), 0x00332211);
+    setOwnColor(window.searchBar(), 0x00332211);
     window.setEngineList({ExampleEngine});
-    const QColor searchBar = window.control("Panel16")->palette().color(QPalette::Window);
-    const QColor area = window.control("Panel23")->palette().color(QPalette::Window);
+    const QColor searchBar = window.searchBar()->palette().color(QPalette::Window);
+    const QColor area = window.gridArea()->palette().color(QPalette::Window);
     QCOMPARE(searchBar, QColor(0x11, 0x22, 0x33));
     QVERIFY(searchBar != area);
 
@@ -281,8 +280,8 @@ void TestEngineGrid::gridLinesTakeTheSearchBarColourOfTheRebuild()
     QCOMPARE(image.pixelColor(w / 4, h - 2), searchBar);
     QCOMPARE(image.pixelColor(w / 4, h - 3), area);
 
-    // A later change of the search bar's colour reaches the strips only with the next rebuild.
-    setOwnColor(window.control("Panel16"), 0x0000FF00);
+    // A later change of the search bar's colour reaches the grid lines only with the next rebuild.
+    setOwnColor(window.searchBar(), 0x0000FF00);
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), searchBar);
     window.rebuildGrid();
     QCOMPARE(window.engineButton(0)->grab().toImage().pixelColor(w - 1, h / 2), QColor(0, 255, 0));
@@ -407,7 +406,7 @@ void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
              QStringList{QStringLiteral("https://example.com/search?q=abc")});
     QCOMPARE(window.history(), (QStringList{"abc", "older", "abc older"}));
     // The pasted text went through the change handling: the go button follows it.
-    QCOMPARE(window.control("Panel21")->hint(), QStringLiteral("https://example.com/search?q=abc"));
+    QCOMPARE(window.goButton()->address(), QStringLiteral("https://example.com/search?q=abc"));
 }
 
 void TestEngineGrid::rightClickPasteKeepsTheFirstLine()
@@ -485,7 +484,7 @@ void TestEngineGrid::clickFromAControlThatIsNoPanelDoesNothing()
     QCOMPARE(window.queryBox()->text(), QStringLiteral("cats"));
 
     // The hidden template button searches with the default engine.
-    QTest::mouseClick(window.control("Panel1"), Qt::LeftButton);
+    QTest::mouseClick(window.defaultEngine(), Qt::LeftButton);
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=cats")});
 }

@@ -74,7 +74,7 @@ bool breaksAreCrLf(const QString &text)
 
 void checkEditorView(const QString &text)
 {
-    const QStringList lines = toStrings(editorLines(text));
+    const QStringList lines = toStrings(editorLineViews(text));
     FUZZ_EXPECT_EQ(lines, referenceEditorLines(text));
     const qsizetype count = EditorLineCount(text);
     FUZZ_EXPECT_EQ(count, lines.size());
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_EXPECT(breaksAreCrLf(normal));
     FUZZ_EXPECT_EQ(NormalizeLineBreaks(normal), normal);
     FUZZ_EXPECT_EQ(SplitLines(normal), lines);
-    FUZZ_EXPECT_EQ(toStrings(editorLines(normal)), cutToEditorLength(lines));
+    FUZZ_EXPECT_EQ(toStrings(editorLineViews(normal)), cutToEditorLength(lines));
 
     // Any editor text, lone CR and LF included, and its save and reload.
     checkEditorView(text);

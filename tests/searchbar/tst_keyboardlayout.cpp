@@ -1,3 +1,4 @@
+#include "common/specialfiles.h"
 #include "searchbar/keyboardlayout.h"
 #include "searchbar/layoutregistry.h"
 
@@ -10,9 +11,17 @@
 #include <xkbcommon/xkbregistry.h>
 #endif
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Tarvolin;
 
@@ -93,6 +102,110 @@ QByteArray rulesNames(std::initializer_list<const char *> fields)
     return names;
 }
 
+// Closes a descriptor when it goes out of scope.
+class Descriptor final
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// registryLanguageCode run in a child process, so that a read that never ends fails the
+// test after the given time instead of hanging it. Nothing when the child gave no
+// answer in time, or ended without one.
+std::optional<QString> registryLanguageCodeWithin(std::chrono::milliseconds limit,
+                                                  const QStringList &files, const QString &layout)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    Descriptor readEnd(ends[0]);
+    Descriptor writeEnd(ends[1]);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        // The answer, then a newline that tells it from no answer at all.
+        const QByteArray answer = registryLanguageCode(files, layout, QString()).toUtf8() + '\n';
+        const bool written = ::write(writeEnd.get(), answer.constData(), answer.size()) ==
+                             static_cast<ssize_t>(answer.size());
+        ::_exit(written ? 0 : 1);
+    }
+    writeEnd.reset();
+
+    QByteArray answer;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd ready = {readEnd.get(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            break;
+        char buffer[64];
+        const ssize_t count = ::read(readEnd.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        answer.append(buffer, count);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (!answer.endsWith('\n'))
+        return std::nullopt;
+    answer.chop(1);
+    return QString::fromUtf8(answer);
+}
+
+// A registry that lists layout "aa" in Georgian, where the fixture base.xml has English.
+QByteArray registryOfOwn(const QByteArray &prolog = QByteArray(),
+                         const QByteArray &beforeLayouts = QByteArray(),
+                         const QByteArray &name = "aa")
+{
+    return prolog + "<xkbConfigRegistry>" + beforeLayouts +
+           "<layoutList><layout><configItem><name>" + name +
+           "</name><languageList><iso639Id>kat</iso639Id></languageList></configItem>"
+           "</layout></layoutList></xkbConfigRegistry>\n";
+}
+
+// `levels` elements, each inside the one before.
+QByteArray nested(int levels)
+{
+    return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
+}
+
+// An entity that grows tenfold at each of nine steps: ten billion characters.
+QByteArray entityBomb()
+{
+    QByteArray declarations = "<!ENTITY e0 \"0123456789\">";
+    for (int i = 1; i <= 9; ++i) {
+        declarations += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        declarations += ("&e" + QByteArray::number(i - 1) + ";").repeated(10);
+        declarations += "\">";
+    }
+    return "<!DOCTYPE xkbConfigRegistry [" + declarations + "]>";
+}
+
 } // namespace
 
 class TestKeyboardLayout final : public QObject
@@ -108,6 +221,10 @@ private slots:
     void layoutFromRulesNamesPicksTheGroupsEntry();
     void registryLanguageCodeReadsTheFilesAsTheRegistryLibrary_data();
     void registryLanguageCodeReadsTheFilesAsTheRegistryLibrary();
+    void registryFilesThatAreNoFilesAreSkippedWithoutWaiting_data();
+    void registryFilesThatAreNoFilesAreSkippedWithoutWaiting();
+    void registryDocumentsBeyondTheBoundsAreSkipped_data();
+    void registryDocumentsBeyondTheBoundsAreSkipped();
     void registryFilesFollowTheIncludePathsSystemFirst();
     void installedRegistryGivesTheRegistryLibrarysLanguages();
 };
@@ -385,6 +502,105 @@ void TestKeyboardLayout::registryLanguageCodeReadsTheFilesAsTheRegistryLibrary()
     for (QString &file : files)
         file = QStringLiteral(TARVOLIN_FIXTURES "/registry/") + file;
     QCOMPARE(registryLanguageCode(files, layout, variant), code);
+}
+
+// Anything may stand where the user's registry is expected. What is no regular file is
+// skipped without being read, the FIFO without waiting for a writer that never comes,
+// and the look-up goes on to the next file.
+void TestKeyboardLayout::registryFilesThatAreNoFilesAreSkippedWithoutWaiting_data()
+{
+    QTest::addColumn<SpecialFile>("kind");
+
+    QTest::newRow("FIFO") << SpecialFile::Fifo;
+    QTest::newRow("link to a FIFO") << SpecialFile::LinkToFifo;
+    QTest::newRow("directory") << SpecialFile::Directory;
+    QTest::newRow("socket") << SpecialFile::Socket;
+    QTest::newRow("link to /dev/zero") << SpecialFile::LinkToDevZero;
+    QTest::newRow("link to /dev/null") << SpecialFile::LinkToDevNull;
+}
+
+void TestKeyboardLayout::registryFilesThatAreNoFilesAreSkippedWithoutWaiting()
+{
+    QFETCH(SpecialFile, kind);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString special = dir.filePath(QStringLiteral("evdev.xml"));
+    QVERIFY(makeSpecialFile(kind, special));
+    const QStringList files = {special, QStringLiteral(TARVOLIN_FIXTURES "/registry/base.xml")};
+
+    const std::optional<QString> code =
+        registryLanguageCodeWithin(std::chrono::seconds(5), files, QStringLiteral("aa"));
+    QVERIFY2(code, "no answer within 5 seconds");
+    QCOMPARE(*code, QStringLiteral("eng"));
+}
+
+// A document of the user's own that lists layout "aa" in Georgian, read before the
+// fixture base.xml, which lists it in English: "kat" when the document counts, "eng"
+// when it is skipped. A DTD or an external entity always names the FIFO beside it, which
+// a reader that fetched it would wait on for ever.
+void TestKeyboardLayout::registryDocumentsBeyondTheBoundsAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("code");
+
+    const QByteArray own = registryOfOwn();
+    QTest::newRow("within the bounds") << own << "kat";
+
+    QByteArray atCap = own;
+    atCap.append(MaxRegistryFileBytes - atCap.size(), ' ');
+    QTest::newRow("as large as allowed") << atCap << "kat";
+    QTest::newRow("one byte larger") << atCap + ' ' << "eng";
+
+    // The root counts as one level, the layouts sit at the level below.
+    QTest::newRow("nested as deep as allowed")
+        << registryOfOwn({}, nested(MaxRegistryDepth - 1)) << "kat";
+    QTest::newRow("nested one deeper") << registryOfOwn({}, nested(MaxRegistryDepth)) << "eng";
+    QTest::newRow("nested half a million deep, within the size")
+        << registryOfOwn({}, nested(500'000)) << "eng";
+
+    QTest::newRow("entity bomb") << registryOfOwn(entityBomb(), "<x>&e9;</x>") << "eng";
+    QTest::newRow("entity declared and never used") << registryOfOwn(entityBomb()) << "eng";
+    QTest::newRow("entity of its own")
+        << registryOfOwn("<!DOCTYPE xkbConfigRegistry [<!ENTITY n \"aa\">]>", {}, "&n;") << "eng";
+    QTest::newRow("external entity")
+        << registryOfOwn("<!DOCTYPE xkbConfigRegistry [<!ENTITY n SYSTEM \"dtd.fifo\">]>", {},
+                         "aa&n;")
+        << "eng";
+    QTest::newRow("entity of an external DTD")
+        << registryOfOwn("<!DOCTYPE xkbConfigRegistry SYSTEM \"dtd.fifo\">", {}, "aa&n;") << "eng";
+    // Every real registry names its DTD ("xkb.dtd"); naming it is no fault.
+    QTest::newRow("external DTD, never read")
+        << registryOfOwn("<!DOCTYPE xkbConfigRegistry SYSTEM \"dtd.fifo\">") << "kat";
+    QTest::newRow("character references are no entities")
+        << registryOfOwn({}, {}, "&#97;&#x61;") << "kat";
+}
+
+void TestKeyboardLayout::registryDocumentsBeyondTheBoundsAreSkipped()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, code);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFifo(dir.filePath(QStringLiteral("dtd.fifo"))));
+    const QString own = dir.filePath(QStringLiteral("evdev.xml"));
+    QFile file(own);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(document), document.size());
+    file.close();
+    const QStringList files = {own, QStringLiteral(TARVOLIN_FIXTURES "/registry/base.xml")};
+
+    const std::optional<QString> answer =
+        registryLanguageCodeWithin(std::chrono::seconds(5), files, QStringLiteral("aa"));
+    QVERIFY2(answer, "no answer within 5 seconds");
+    QCOMPARE(*answer, code);
+
+    // The same bytes already read give the same answer.
+    QFile base(QStringLiteral(TARVOLIN_FIXTURES "/registry/base.xml"));
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    QCOMPARE(registryDocumentsLanguageCode({document, base.readAll()}, QStringLiteral("aa"), {}),
+             code);
 }
 
 // The registry library reads the include paths from the last to the first: the

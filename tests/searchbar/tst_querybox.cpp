@@ -120,13 +120,13 @@ void TestQueryBox::goButtonFollowsTheQuery()
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("grapes")});
     QVERIFY(window.start(Shown::Active));
-    QCOMPARE(window.control("Panel21")->hint(), QString());
-    QCOMPARE(window.control("Panel21")->caption(), QStringLiteral("+"));
+    QCOMPARE(window.goButton()->address(), QString());
+    QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
 
     window.type(query);
     QCOMPARE(window.query(), query);
-    QCOMPARE(window.control("Panel21")->caption(), caption);
-    QCOMPARE(window.control("Panel21")->hint(), target);
+    QCOMPARE(window.goButton()->caption(), caption);
+    QCOMPARE(window.goButton()->address(), target);
     QCOMPARE(window.historyShown(), historyShown);
 }
 
@@ -137,8 +137,8 @@ void TestQueryBox::withoutEngineListOnlyTypedAddressesGetATarget()
     QVERIFY(window.start(Shown::Active));
 
     window.type(QStringLiteral("example.org"));
-    QCOMPARE(window.control("Panel21")->caption(), QStringLiteral("+"));
-    QCOMPARE(window.control("Panel21")->hint(), QString());
+    QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
+    QCOMPARE(window.goButton()->address(), QString());
     QVERIFY(window.historyShown());
     QVERIFY(window.suggestions().isEmpty());
     window.pressKey(Qt::Key_Return);
@@ -147,8 +147,8 @@ void TestQueryBox::withoutEngineListOnlyTypedAddressesGetATarget()
 
     window.pressKey(Qt::Key_Escape);
     window.type(QStringLiteral("https://example.org/a b"));
-    QCOMPARE(window.control("Panel21")->caption(), QStringLiteral("URL"));
-    QCOMPARE(window.control("Panel21")->hint(), QStringLiteral("https://example.org/a b"));
+    QCOMPARE(window.goButton()->caption(), QStringLiteral("URL"));
+    QCOMPARE(window.goButton()->address(), QStringLiteral("https://example.org/a b"));
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org/a b")});
     QCOMPARE(window.history(), (QStringList{"https://example.org/a b", "example.org"}));
@@ -162,10 +162,10 @@ void TestQueryBox::gridRebuildKeepsTheGoButtonTarget()
     window.type(QStringLiteral("cat"));
 
     window.setEngineList({QStringLiteral("Other|https://other.example/?s=")});
-    QCOMPARE(window.control("Panel21")->hint(), ExamplePrefix + "cat");
+    QCOMPARE(window.goButton()->address(), ExamplePrefix + "cat");
 
     window.type(QStringLiteral("s"));
-    QCOMPARE(window.control("Panel21")->hint(), QStringLiteral("https://other.example/?s=cats"));
+    QCOMPARE(window.goButton()->address(), QStringLiteral("https://other.example/?s=cats"));
 }
 
 void TestQueryBox::enterOpensTheTargetAndPromotesTheQuery_data()
@@ -249,11 +249,11 @@ void TestQueryBox::addressStartingWithWwwIsOpenedWithAScheme()
     window.writeEngineList({ExampleEngine});
     QVERIFY(window.start(Shown::Active));
     window.type(query);
-    const QString typedTarget = window.control("Panel21")->hint();
-    QTest::mousePress(window.control("Panel21"), Qt::LeftButton);
+    const QString typedTarget = window.goButton()->address();
+    QTest::mousePress(window.goButton(), Qt::LeftButton);
     QCOMPARE(window.services.opened, QStringList{opened});
     // The go button keeps the target as it was typed.
-    QCOMPARE(window.control("Panel21")->hint(), typedTarget);
+    QCOMPARE(window.goButton()->address(), typedTarget);
     QCOMPARE(window.history(), QStringList{query});
 }
 
@@ -269,8 +269,8 @@ void TestQueryBox::escapeClearsTheQueryAndShowsTheHistory()
     window.pressKey(Qt::Key_Escape);
     QCOMPARE(window.query(), QString());
     QVERIFY(window.historyShown());
-    QCOMPARE(window.control("Panel21")->hint(), ExamplePrefix);
-    QCOMPARE(window.control("Panel21")->caption(), QStringLiteral("+"));
+    QCOMPARE(window.goButton()->address(), ExamplePrefix);
+    QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
     QVERIFY(window.services.opened.isEmpty());
 }
 
@@ -281,16 +281,16 @@ void TestQueryBox::clearButtonRunsTheChangeHandlingOnAnEmptyBox()
     window.writeHistory({QStringLiteral("apple pie")});
     QVERIFY(window.start(Shown::Active));
     // No change of the query yet: the go button has no target.
-    QCOMPARE(window.control("Panel21")->hint(), QString());
-    window.control<TextListView>("ListBox1")->hide();
+    QCOMPARE(window.goButton()->address(), QString());
+    window.historyList()->hide();
 
-    QTest::mouseClick(window.control("Panel17"), Qt::LeftButton);
-    QCOMPARE(window.control("Panel21")->hint(), ExamplePrefix);
+    QTest::mouseClick(window.clearButton(), Qt::LeftButton);
+    QCOMPARE(window.goButton()->address(), ExamplePrefix);
     QVERIFY(window.historyShown());
 
     window.type(QStringLiteral("apple"));
     QVERIFY(!window.historyShown());
-    QTest::mouseClick(window.control("Panel17"), Qt::RightButton);
+    QTest::mouseClick(window.clearButton(), Qt::RightButton);
     QCOMPARE(window.query(), QString());
     QVERIFY(window.historyShown());
     QVERIFY(window.services.errors.isEmpty());
@@ -325,6 +325,8 @@ void TestQueryBox::suggestionsNarrowTheHistory()
         {QStringLiteral("apple pie"), QStringLiteral("pineapple"), QStringLiteral("grape")});
     QVERIFY(window.start(Shown::Active));
     QVERIFY(window.historyShown());
+    // The suggestions behind the history are hidden too, so that nothing repaints them.
+    QVERIFY(!window.suggestionList()->isVisible());
 
     window.type(QStringLiteral("ap"));
     QVERIFY(window.suggestions().isEmpty());
@@ -333,7 +335,7 @@ void TestQueryBox::suggestionsNarrowTheHistory()
     window.type(QStringLiteral("p"));
     QCOMPARE(window.suggestions(), (QStringList{"apple pie", "pineapple"}));
     QVERIFY(!window.historyShown());
-    QVERIFY(window.control<TextListView>("ListBox2")->isVisible());
+    QVERIFY(window.suggestionList()->isVisible());
 
     window.type(QStringLiteral("x"));
     QVERIFY(window.suggestions().isEmpty());
@@ -344,6 +346,7 @@ void TestQueryBox::suggestionsNarrowTheHistory()
     QCOMPARE(window.suggestions(), (QStringList{"apple pie", "pineapple"}));
     window.pressKey(Qt::Key_Backspace);
     QVERIFY(window.historyShown());
+    QVERIFY(!window.suggestionList()->isVisible());
     QCOMPARE(window.suggestions(), (QStringList{"apple pie", "pineapple"}));
 
     // Letter case is ignored, history order kept.
@@ -383,14 +386,13 @@ void TestQueryBox::arrowsWalkTheSuggestionsWithWrapAround()
     window.type(QStringLiteral("app"));
     const QStringList suggestions{"apple pie", "pineapple", "snapper"};
     QCOMPARE(window.suggestions(), suggestions);
-    QCOMPARE(window.control<TextListView>("ListBox2")->selectedIndex(), -1);
+    QCOMPARE(window.suggestionList()->selectedIndex(), -1);
 
     for (qsizetype i = 0; i < keys.size(); ++i) {
         window.pressKey(keys.at(i));
         QCOMPARE(window.query(), queries.at(i));
         QCOMPARE(window.queryBox()->cursorPosition(), queries.at(i).size());
-        QCOMPARE(window.control<TextListView>("ListBox2")->selectedIndex(),
-                 suggestions.indexOf(queries.at(i)));
+        QCOMPARE(window.suggestionList()->selectedIndex(), suggestions.indexOf(queries.at(i)));
         QCOMPARE(window.suggestions(), suggestions);
         QVERIFY(!window.historyShown());
     }
@@ -409,7 +411,7 @@ void TestQueryBox::arrowsWorkWhileTheHistoryIsShown()
 
     window.pressKey(Qt::Key_Up);
     QCOMPARE(window.query(), QStringLiteral("pineapple"));
-    QCOMPARE(window.control<TextListView>("ListBox2")->selectedIndex(), 1);
+    QCOMPARE(window.suggestionList()->selectedIndex(), 1);
     QVERIFY(!window.historyShown());
 }
 
@@ -424,7 +426,7 @@ void TestQueryBox::arrowsDoNothingWithoutSuggestions()
     window.pressKey(Qt::Key_Up);
     QCOMPARE(window.query(), QStringLiteral("ap"));
     QVERIFY(window.historyShown());
-    QCOMPARE(window.control<TextListView>("ListBox1")->selectedIndex(), -1);
+    QCOMPARE(window.historyList()->selectedIndex(), -1);
 }
 
 void TestQueryBox::typingAfterAWalkRebuildsTheSuggestions()
@@ -440,14 +442,14 @@ void TestQueryBox::typingAfterAWalkRebuildsTheSuggestions()
 
     window.type(QStringLiteral(" "));
     QCOMPARE(window.suggestions(), QStringList{QStringLiteral("apple pie crust")});
-    QCOMPARE(window.control<TextListView>("ListBox2")->selectedIndex(), -1);
+    QCOMPARE(window.suggestionList()->selectedIndex(), -1);
 
     // The comparison with the selection is exact: another letter case rebuilds.
     window.pressKey(Qt::Key_Down);
-    QCOMPARE(window.control<TextListView>("ListBox2")->selectedIndex(), 0);
+    QCOMPARE(window.suggestionList()->selectedIndex(), 0);
     window.queryBox()->setText(QStringLiteral("APPLE PIE CRUST"));
     QCOMPARE(window.suggestions(), QStringList{QStringLiteral("apple pie crust")});
-    QCOMPARE(window.control<TextListView>("ListBox2")->selectedIndex(), -1);
+    QCOMPARE(window.suggestionList()->selectedIndex(), -1);
 }
 
 void TestQueryBox::clickOnAListEntryPutsItIntoTheQuery_data()
@@ -466,8 +468,7 @@ void TestQueryBox::clickOnAListEntryPutsItIntoTheQuery()
     window.writeHistory(
         {QStringLiteral("apple pie"), QStringLiteral("pineapple"), QStringLiteral("grape")});
     QVERIFY(window.start(Shown::Active));
-    TextListView *list = suggestionList ? window.control<TextListView>("ListBox2")
-                                        : window.control<TextListView>("ListBox1");
+    TextListView *list = suggestionList ? window.suggestionList() : window.historyList();
     if (suggestionList)
         window.type(QStringLiteral("app"));
     list->setFocus();
@@ -497,8 +498,7 @@ void TestQueryBox::listEntriesShowNoTooltip()
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("<h1>BIG</h1>"), QStringLiteral("small")});
     QVERIFY(window.start(Shown::Active));
-    TextListView *list = suggestionList ? window.control<TextListView>("ListBox2")
-                                        : window.control<TextListView>("ListBox1");
+    TextListView *list = suggestionList ? window.suggestionList() : window.historyList();
     if (suggestionList)
         window.type(QStringLiteral("big"));
     QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("<h1>BIG</h1>"));
@@ -540,7 +540,7 @@ void TestQueryBox::listsShowOnlyTheStartOfALongEntry()
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("grape"), entry});
     QVERIFY(window.start(Shown::Active));
-    TextListView *list = window.control<TextListView>("ListBox1");
+    TextListView *list = window.historyList();
     QCOMPARE(list->model()->index(1, 0).data(Qt::DisplayRole).toString(), shown);
     QCOMPARE(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), shown);
 
@@ -548,8 +548,7 @@ void TestQueryBox::listsShowOnlyTheStartOfALongEntry()
     QCOMPARE(window.query(), entry);
     QCOMPARE(window.history(), (QStringList{QStringLiteral("grape"), entry}));
     QCOMPARE(window.suggestions(), QStringList{entry});
-    QCOMPARE(window.control<TextListView>("ListBox2")->model()->index(0, 0).data().toString(),
-             shown);
+    QCOMPARE(window.suggestionList()->model()->index(0, 0).data().toString(), shown);
 }
 
 void TestQueryBox::promotionKeepsTheFirstStoredLetterCase()
@@ -580,11 +579,11 @@ void TestQueryBox::emptyQueryIsNotRemembered()
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("older")});
     QVERIFY(window.start(Shown::Active));
-    QTest::mouseClick(window.control("Panel17"), Qt::LeftButton);
-    QTest::mouseClick(window.control("Panel21"), Qt::LeftButton);
+    QTest::mouseClick(window.clearButton(), Qt::LeftButton);
+    QTest::mouseClick(window.goButton(), Qt::LeftButton);
     QCOMPARE(window.services.opened, QStringList{ExamplePrefix});
     QTest::mousePress(window.engineButton(0), Qt::LeftButton);
-    QCOMPARE(window.services.opened.size(), 2);
+    QCOMPARE(window.services.opened, (QStringList{ExamplePrefix, ExamplePrefix}));
     QCOMPARE(window.history(), QStringList{QStringLiteral("older")});
 }
 
@@ -619,7 +618,7 @@ void TestQueryBox::pasteKeepsTheFirstLine()
 
     window.pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(window.query(), query);
-    QCOMPARE(window.control("Panel21")->hint(), ExamplePrefix + QUrl::toPercentEncoding(query));
+    QCOMPARE(window.goButton()->address(), ExamplePrefix + QUrl::toPercentEncoding(query));
 }
 
 void TestQueryBox::noLineBreakOrNulEntersTheBox_data()
@@ -656,7 +655,7 @@ void TestQueryBox::noLineBreakOrNulEntersTheBox()
         window.pressKey(Qt::Key_V, Qt::ControlModifier);
     } else {
         window.form->historyModel().setTexts({text});
-        TextListView *list = window.control<TextListView>("ListBox1");
+        TextListView *list = window.historyList();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
     }
     QCOMPARE(window.query(), query);
@@ -709,14 +708,16 @@ void TestQueryBox::longQueryLooksAsItPaintsItselfWhileItBlinks()
     QVERIFY(box->hasFocus());
 
     QSet<QByteArray> phases;
+    QByteArray shown = picture(box);
     for (int check = 0; check < 5; ++check) {
-        // Two blinks or three, so that both pictures are taken.
-        QTest::qWait(500);
+        // The next blink, which pictures the box in its new phase and serves that.
+        QTRY_VERIFY_WITH_TIMEOUT(picture(box) != shown, 2000);
         const QByteArray served = picture(box);
         box->setProperty("probe", check);
         const QByteArray painted = picture(box);
         QCOMPARE(served, painted);
         phases.insert(painted);
+        shown = painted;
     }
     QCOMPARE(phases.size(), 2);
 

@@ -1,0 +1,71 @@
+#include "window/panelaccessible.h"
+
+#include "window/panel.h"
+
+#include <QMetaObject>
+
+namespace Tarvolin {
+namespace {
+
+QAccessibleInterface *panelAccessibleFactory(const QString &className, QObject *object)
+{
+    // Qt asks with each class name of the object in turn, the most derived first, so
+    // every kind of panel arrives here with Panel's own name.
+    if (className != QLatin1String(Panel::staticMetaObject.className()))
+        return nullptr;
+    auto *panel = qobject_cast<Panel *>(object);
+    return panel ? new PanelAccessible(panel) : nullptr;
+}
+
+} // namespace
+
+PanelAccessible::PanelAccessible(Panel *panel)
+    : QAccessibleWidget(panel)
+{}
+
+Panel *PanelAccessible::panel() const
+{
+    return static_cast<Panel *>(widget());
+}
+
+QAccessible::Role PanelAccessible::role() const
+{
+    return panel()->isPressable() ? QAccessible::Button : QAccessible::Pane;
+}
+
+QStringList PanelAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    if (panel()->isPressable())
+        names.prepend(pressAction());
+    return names;
+}
+
+void PanelAccessible::doAction(const QString &actionName)
+{
+    if (actionName != pressAction() || !panel()->isPressable()) {
+        QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    // Dropped if the panel is gone by then, as an engine button is after a rebuild.
+    Panel *target = panel();
+    QMetaObject::invokeMethod(
+        target, [target] { target->press(Qt::LeftButton); }, Qt::QueuedConnection);
+}
+
+QStringList PanelAccessible::keyBindingsForAction(const QString &actionName) const
+{
+    if (actionName == pressAction() && !panel()->keyBinding().isEmpty())
+        return {panel()->keyBinding()};
+    return QAccessibleWidget::keyBindingsForAction(actionName);
+}
+
+void installPanelAccessibility()
+{
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(&panelAccessibleFactory);
+        return true;
+    }();
+}
+
+} // namespace Tarvolin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+namespace Tarvolin {
+
+// The keys the query box gives a meaning of its own beyond typing.
+
+// Alt+1 … Alt+9 and Alt+0 press the first ten engine buttons.
+inline constexpr int EngineKeyCount = 10;
+
+// The engine button, 0 to 9, that the key pressed with these modifiers stands for, or -1.
+// The digits of the top row and of the keypad count alike; Alt must be the only modifier.
+int engineKeyIndex(int key, Qt::KeyboardModifiers modifiers);
+
+// The digit that, with Alt, presses engine button index (0 to 9): "1" … "9", "0".
+QString engineKeyDigit(int index);
+
+// Alt pressed on its own, which shows the digits of the engine buttons.
+bool isAltAlone(int key, Qt::KeyboardModifiers modifiers);
+
+// Ctrl+= and Ctrl++ zoom in, Ctrl+- zooms out, with the keys of the top row or the keypad.
+bool isZoomInKey(int key, Qt::KeyboardModifiers modifiers);
+bool isZoomOutKey(int key, Qt::KeyboardModifiers modifiers);
+
+} // namespace Tarvolin

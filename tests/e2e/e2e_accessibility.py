@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""What a screen reader sees of Tarvolin's window, read through AT-SPI.
+
+Runs on the test's private D-Bus session (DBUS_SESSION_BUS_ADDRESS) and acts as a
+screen reader would:
+
+  enable                   turns the desktop's accessibility on, as a screen reader
+                           does at its start (org.a11y.Status IsEnabled)
+  tree SECONDS             waits for the window named Tarvolin, then prints each
+                           control that shows, one a line: role, name, actions, keys,
+                           separated by tabs
+  press NAME               the press action of the push button named NAME
+  wait-name NAME SECONDS   waits until a push button named NAME shows
+  text NAME                the text of the text control named NAME
+
+Exits 1 with a message when what it looks for is not there.
+"""
+
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
+
+WINDOW_NAME = "Tarvolin"
+
+# The names of the calls that replace the deprecated ones differ between versions.
+warnings.simplefilter("ignore", DeprecationWarning)
+
+
+def fail(message):
+    print(f"e2e_accessibility.py: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def enable():
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled",
+                                         GLib.Variant("b", True))),
+                  None, Gio.DBusCallFlags.NONE, 10000, None)
+
+
+def children(accessible):
+    for index in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(index)
+        if child is not None:
+            yield child
+
+
+def find_window():
+    desktop = Atspi.get_desktop(0)
+    for application in children(desktop):
+        application.clear_cache()
+        for window in children(application):
+            if window.get_name() == WINDOW_NAME:
+                return window
+    return None
+
+
+def wait_for_window(seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        window = find_window()
+        if window is not None:
+            return window
+        if time.monotonic() > deadline:
+            fail(f"no window named {WINDOW_NAME} on the accessibility bus within {seconds}s")
+        time.sleep(0.1)
+
+
+def showing(accessible):
+    return accessible.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def shown_controls(window):
+    """Every control below the window that shows, depth first."""
+    pending = list(children(window))
+    while pending:
+        accessible = pending.pop(0)
+        if not showing(accessible):
+            continue
+        yield accessible
+        # The rows of a list are its own business.
+        if accessible.get_role() != Atspi.Role.LIST:
+            pending[0:0] = list(children(accessible))
+
+
+def actions(accessible):
+    """The (name, keys) of each action."""
+    if "Action" not in accessible.get_interfaces():
+        return []
+    return [(Atspi.Action.get_action_name(accessible, i), Atspi.Action.get_key_binding(accessible, i))
+            for i in range(Atspi.Action.get_n_actions(accessible))]
+
+
+def describe(accessible):
+    named = actions(accessible)
+    return "\t".join([accessible.get_role_name(), accessible.get_name(),
+                      ",".join(name for name, _ in named),
+                      ",".join(keys for _, keys in named if keys)])
+
+
+def find_shown(window, role, name):
+    for accessible in shown_controls(window):
+        if accessible.get_role() == role and accessible.get_name() == name:
+            return accessible
+    return None
+
+
+def press(name):
+    window = wait_for_window(10)
+    button = find_shown(window, Atspi.Role.PUSH_BUTTON, name)
+    if button is None:
+        fail(f"no push button named {name!r} shows")
+    for index, (action, _) in enumerate(actions(button)):
+        if action == "Press":
+            if not Atspi.Action.do_action(button, index):
+                fail(f"the press action of {name!r} failed")
+            return
+    fail(f"the push button {name!r} has no press action")
+
+
+def wait_name(name, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        window = wait_for_window(seconds)
+        if find_shown(window, Atspi.Role.PUSH_BUTTON, name) is not None:
+            return
+        if time.monotonic() > deadline:
+            shown = "\n".join(describe(a) for a in shown_controls(window))
+            fail(f"no push button named {name!r} within {seconds}s; shown:\n{shown}")
+        time.sleep(0.1)
+
+
+def text(name):
+    window = wait_for_window(10)
+    for accessible in shown_controls(window):
+        if accessible.get_name() == name:
+            if "Text" not in accessible.get_interfaces():
+                fail(f"{name!r} holds no text")
+            print(Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible)))
+            return
+    fail(f"no control named {name!r} shows")
+
+
+def main(arguments):
+    if arguments[:1] == ["enable"]:
+        enable()
+    elif arguments[:1] == ["tree"] and len(arguments) == 2:
+        for accessible in shown_controls(wait_for_window(float(arguments[1]))):
+            print(describe(accessible))
+    elif arguments[:1] == ["press"] and len(arguments) == 2:
+        press(arguments[1])
+    elif arguments[:1] == ["wait-name"] and len(arguments) == 3:
+        wait_name(arguments[1], float(arguments[2]))
+    elif arguments[:1] == ["text"] and len(arguments) == 2:
+        text(arguments[1])
+    else:
+        fail(f"unknown command {arguments}; see the comment at the top")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
