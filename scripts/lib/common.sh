@@ -17,7 +17,7 @@ TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-uti
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 # scripts/bench: the launcher it compares with, what its start-up watcher needs, the
 # window manager of the summons benchmark, and xdpyinfo, which start_xvfb waits with.
-BENCH_PACKAGES=(xvfb x11-utils rofi libxdamage-dev openbox)
+BENCH_PACKAGES=(xvfb x11-utils rofi libxdamage-dev openbox xdotool)
 
 # say TEXT...: a message for the person at the terminal, on standard error; SAY_TAG,
 # when set, goes in brackets before it (the end-to-end tests set their name).

@@ -3,7 +3,11 @@
 // program directory, so that a summons costs milliseconds (instance/singleinstance.cpp;
 // the running window answers in platform/instanceserver.cpp). Only the start that shows
 // the window loads the window module (windowmodule/windowmain.cpp) and with it the toolkit.
+// From its first millisecond it holds the keyboard (keygrab/keyboardgrab.cpp), so that the
+// keys a user types right after the shortcut wait for the window instead of going astray.
 #include "instance/singleinstance.h"
+#include "instance/typedkeys.h"
+#include "keygrab/keyboardgrab.h"
 #include "windowmodule/windowentry.h"
 
 #include <cerrno>
@@ -18,6 +22,9 @@ namespace {
 
 // A later start waits this long for the running window's answer.
 constexpr int SummonTimeoutMs = 10000;
+// A later start that holds the keyboard keeps it until the summoned window is active, but
+// never longer than this after the window answered.
+constexpr int ActiveWindowWaitMs = 1500;
 
 // The canonical folder of the executable: the program directory.
 bool programDirectory(char (&dir)[PATH_MAX])
@@ -33,7 +40,25 @@ bool programDirectory(char (&dir)[PATH_MAX])
     return true;
 }
 
-int runWindow(const char *programDir, int argc, char *argv[], int summonSocket)
+// Only an X server owns the keyboard: under Wayland the compositor does, and the window
+// runs through XWayland (DISPLAY and WAYLAND_DISPLAY describe the session, they configure
+// nothing).
+bool canGrabKeyboard()
+{
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return display && display[0] && !(wayland && wayland[0]);
+}
+
+// The keys a later start held go to the window it summoned, once that window is active.
+void handOverKeys(int socket, void *keyboardGrab)
+{
+    Tarvolin::handOverTypedKeys(socket, *static_cast<Tarvolin::KeyboardGrab *>(keyboardGrab),
+                                ActiveWindowWaitMs);
+}
+
+int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
+              Tarvolin::KeyboardGrab &keyboardGrab)
 {
     char path[PATH_MAX];
     if (std::snprintf(path, sizeof path, "%s/%s", programDir, WindowModuleName) >=
@@ -52,13 +77,18 @@ int runWindow(const char *programDir, int argc, char *argv[], int summonSocket)
         std::fprintf(stderr, "tarvolin: %s holds no window: %s\n", path, dlerror());
         return 1;
     }
-    return run(argc, argv, summonSocket);
+    return run(argc, argv, summonSocket, &keyboardGrab);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // First of all: every millisecond before it, a key typed goes elsewhere. Ended at the
+    // latest when main returns; the window ends it once it has the focus.
+    Tarvolin::KeyboardGrab keyboardGrab;
+    if (canGrabKeyboard())
+        keyboardGrab.start(nullptr);
     char programDir[PATH_MAX];
     if (!programDirectory(programDir)) {
         std::fprintf(stderr, "tarvolin: cannot find the program's folder: %s\n",
@@ -74,10 +104,10 @@ int main(int argc, char *argv[])
     if (!Tarvolin::findInstancePaths(programDir, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
         std::fprintf(stderr, "tarvolin: the program folder's path is too long for its lock; "
                              "this window runs unguarded\n");
-        return runWindow(programDir, argc, argv, -1);
+        return runWindow(programDir, argc, argv, -1, keyboardGrab);
     }
-    switch (
-        Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs, claim)) {
+    switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
+                                    claim, {handOverKeys, &keyboardGrab})) {
     case Tarvolin::StartRole::Summoned:
         return 0;
     case Tarvolin::StartRole::NoAnswer:
@@ -97,5 +127,5 @@ int main(int argc, char *argv[])
     if (claim.holdsLock() && !claim.socketPath()[0])
         std::fprintf(stderr, "tarvolin: no private folder for the summons socket; "
                              "starting Tarvolin again will not bring this window forward\n");
-    return runWindow(programDir, argc, argv, claim.takeListeningSocket());
+    return runWindow(programDir, argc, argv, claim.takeListeningSocket(), keyboardGrab);
 }

@@ -228,7 +228,8 @@ bool isSameUser(int fd)
 // One request to the process that listens at path. A refused or reset connection means it
 // is not listening (yet, or any more): the caller tries again. So does a socket of another
 // user's, found where a lock file of a process that died pointed.
-SummonTry sendSummon(const char *path, const char *request, std::size_t length, long long deadline)
+SummonTry sendSummon(const char *path, const char *request, std::size_t length, long long deadline,
+                     SummonFollowUp followUp)
 {
     sockaddr_un address{};
     if (!socketAddress(path, address))
@@ -260,6 +261,8 @@ SummonTry sendSummon(const char *path, const char *request, std::size_t length, 
     if (received == sizeof SummonAnswer - 1)
         result = std::memcmp(answer, SummonAnswer, received) == 0 ? SummonTry::Answered
                                                                   : SummonTry::NotListening;
+    if (result == SummonTry::Answered && followUp.run)
+        followUp.run(fd, followUp.context);
     closeFd(fd);
     return result;
 }
@@ -344,7 +347,7 @@ void InstanceClaim::release()
 }
 
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim)
+                        InstanceClaim &claim, SummonFollowUp followUp)
 {
     claim.release();
     char request[SummonRequestLimit];
@@ -378,7 +381,8 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
             char socket[InstancePathSize];
             const bool told = readSocketPath(lockFd, socket);
             closeFd(lockFd);
-            switch (told ? sendSummon(socket, request, static_cast<std::size_t>(length), deadline)
+            switch (told ? sendSummon(socket, request, static_cast<std::size_t>(length), deadline,
+                                      followUp)
                          : SummonTry::NotListening) {
             case SummonTry::Answered:
                 return StartRole::Summoned;

@@ -46,6 +46,14 @@ struct InstancePaths
 bool findInstancePaths(const char *programDir, const char *runtimeDir, const char *fallbackBase,
                        InstancePaths &paths);
 
+// What a later start does on the connection once the window took its summons, before it
+// closes it: it hands on the keys it held for the window (instance/typedkeys.h).
+struct SummonFollowUp
+{
+    void (*run)(int socket, void *context) = nullptr;
+    void *context = nullptr;
+};
+
 // The socket of a window that holds the lock: the first place of paths whose folder is a
 // real folder of this user's with mode 0700, made so when missing (one of the user's own
 // with wider access is narrowed; a link, a file or another user's folder is refused).
@@ -81,7 +89,8 @@ public:
     void release();
 
 private:
-    friend StartRole claimOrSummon(const InstancePaths &, const char *, int, InstanceClaim &);
+    friend StartRole claimOrSummon(const InstancePaths &, const char *, int, InstanceClaim &,
+                                   SummonFollowUp);
 
     int m_lockFd = -1;
     int m_listenFd = -1;
@@ -99,8 +108,9 @@ private:
 // user's own with wider access is narrowed to 0600; anything else gives Refused. When no
 // lock file can be made because the folder cannot be written, ShowWindow without the
 // lock: nothing could be saved in such a folder, so an unguarded window loses nothing.
+// followUp runs once the window has answered, on the same connection.
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim);
+                        InstanceClaim &claim, SummonFollowUp followUp = {});
 
 // The text of a lock file: the holder's socket path and a line end, or nothing while it
 // has not listened yet or listens nowhere. Reads it into socket; false for anything but

@@ -1,13 +1,20 @@
 #include "platform/instanceserver.h"
 
 #include "instance/singleinstance.h"
+#include "instance/typedkeys.h"
+#include "platform/x11grabbedkeys.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Tarvolin {
 
@@ -17,6 +24,28 @@ namespace {
 constexpr int RequestTimeoutMs = 1000;
 // More at once is no start of this user's: the rest are closed and try again.
 constexpr int ConnectionLimit = 8;
+// A window manager makes a window active within milliseconds; a start that holds the
+// keyboard is told to let go after this even when it did not.
+constexpr int ActivationWaitMs = 1000;
+
+TypedKey typedKeyFromEvent(const QKeyEvent &event)
+{
+    TypedKey typed;
+    typed.pressed = event.type() == QEvent::KeyPress;
+    typed.key = event.key();
+    typed.modifiers = event.modifiers();
+    typed.text = event.text();
+    typed.keycode = event.nativeScanCode();
+    typed.keysym = event.nativeVirtualKey();
+    typed.state = event.nativeModifiers();
+    return typed;
+}
+
+bool isActiveApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+           QGuiApplication::focusWindow() != nullptr;
+}
 
 bool isSameUser(int fd)
 {
@@ -42,15 +71,21 @@ public:
     ~Connection() override { close(fd); }
     Q_DISABLE_COPY_MOVE(Connection)
 
+    // A connection brings its request; once the window took it, a start that holds the
+    // keyboard waits to be told that the window is active, and then sends its keys.
+    enum class Phase { Request, AwaitingActiveWindow, AwaitingKeys };
+
     const int fd;
     QSocketNotifier notifier;
     QTimer timeout;
     QByteArray received;
+    Phase phase = Phase::Request;
     bool dropped = false;
 };
 
-InstanceServer::InstanceServer(int listeningSocket, QObject *parent)
+InstanceServer::InstanceServer(int listeningSocket, QObject *parent, KeyTranslation translateKeys)
     : QObject(parent)
+    , m_translateKeys(translateKeys ? std::move(translateKeys) : KeyTranslation(typedKeysFromGrab))
     , m_listeningSocket(listeningSocket)
 {
     if (m_listeningSocket < 0)
@@ -58,6 +93,10 @@ InstanceServer::InstanceServer(int listeningSocket, QObject *parent)
     m_listenNotifier = new QSocketNotifier(m_listeningSocket, QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this,
             &InstanceServer::acceptConnections);
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::focusWindowChanged, this,
+                &InstanceServer::noticeActiveWindow);
+    }
 }
 
 InstanceServer::~InstanceServer()
@@ -97,8 +136,12 @@ void InstanceServer::acceptConnections()
         m_connections.append(connection);
         connect(&connection->notifier, &QSocketNotifier::activated, this,
                 [this, connection] { readRequest(connection); });
-        connect(&connection->timeout, &QTimer::timeout, this,
-                [this, connection] { drop(connection); });
+        connect(&connection->timeout, &QTimer::timeout, this, [this, connection] {
+            if (connection->phase == Connection::Phase::AwaitingActiveWindow)
+                tellWindowActive(connection);
+            else
+                drop(connection);
+        });
     }
 }
 
@@ -111,11 +154,17 @@ void InstanceServer::readRequest(Connection *connection)
             continue;
         if (count < 0 && errno == EAGAIN)
             return;
-        if (count <= 0) {
+        // A start without keys closes once answered.
+        if (count <= 0 || connection->phase == Connection::Phase::AwaitingActiveWindow) {
             drop(connection);
             return;
         }
         connection->received.append(buffer, count);
+        if (connection->phase == Connection::Phase::AwaitingKeys) {
+            if (readTypedKeys(connection))
+                return;
+            continue;
+        }
         char startupId[StartupIdSize];
         switch (parseSummonRequest(connection->received.constData(),
                                    static_cast<std::size_t>(connection->received.size()),
@@ -126,13 +175,96 @@ void InstanceServer::readRequest(Connection *connection)
             drop(connection);
             return;
         case SummonRequest::Complete:
+            // From now on the keys typed into the window wait for those the start holds.
+            holdKeys();
+            connection->phase = Connection::Phase::AwaitingActiveWindow;
+            connection->received.clear();
             emit summoned(QByteArray(startupId));
             send(connection->fd, SummonAnswer, sizeof SummonAnswer - 1,
                  MSG_NOSIGNAL | MSG_DONTWAIT);
-            drop(connection);
+            connection->timeout.start(ActivationWaitMs);
+            if (isActiveApplication())
+                tellWindowActive(connection);
             return;
         }
     }
+}
+
+bool InstanceServer::readTypedKeys(Connection *connection)
+{
+    std::vector<GrabbedKey> keys(TypedKeysLimit);
+    std::size_t count = 0;
+    switch (parseTypedKeysLine(connection->received.constData(),
+                               static_cast<std::size_t>(connection->received.size()), keys.data(),
+                               count)) {
+    case TypedKeysLine::Incomplete:
+        return false;
+    case TypedKeysLine::Invalid:
+        drop(connection);
+        return true;
+    case TypedKeysLine::Complete:
+        break;
+    }
+    connection->phase = Connection::Phase::Request;
+    releaseKeys(m_translateKeys(keys.data(), count));
+    drop(connection);
+    return true;
+}
+
+void InstanceServer::noticeActiveWindow()
+{
+    if (!isActiveApplication())
+        return;
+    const QList<Connection *> open = m_connections;
+    for (Connection *connection : open) {
+        if (connection->phase == Connection::Phase::AwaitingActiveWindow)
+            tellWindowActive(connection);
+    }
+}
+
+void InstanceServer::tellWindowActive(Connection *connection)
+{
+    connection->phase = Connection::Phase::AwaitingKeys;
+    send(connection->fd, WindowActiveNotice, sizeof WindowActiveNotice - 1,
+         MSG_NOSIGNAL | MSG_DONTWAIT);
+    connection->timeout.start(RequestTimeoutMs);
+}
+
+void InstanceServer::holdKeys()
+{
+    if (m_keysAwaited++ == 0)
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+void InstanceServer::releaseKeys(const QList<TypedKey> &typedFirst)
+{
+    QList<TypedKey> keys = typedFirst;
+    if (--m_keysAwaited == 0) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        keys += m_heldKeys;
+        m_heldKeys.clear();
+    }
+    if (!keys.isEmpty())
+        emit keysTyped(keys);
+}
+
+bool InstanceServer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_keysAwaited > 0 && event->spontaneous()) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as the box's own, so that no shortcut runs ahead of the held keys.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            m_heldKeys.append(typedKeyFromEvent(*static_cast<QKeyEvent *>(event)));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void InstanceServer::drop(Connection *connection)
@@ -140,6 +272,8 @@ void InstanceServer::drop(Connection *connection)
     if (connection->dropped)
         return;
     connection->dropped = true;
+    if (connection->phase != Connection::Phase::Request)
+        releaseKeys({});
     connection->notifier.setEnabled(false);
     connection->timeout.stop();
     shutdown(connection->fd, SHUT_RDWR);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "keygrab/keyboardgrab.h"
+#include "searchbar/typedkey.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+
+#include <cstddef>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -13,14 +19,25 @@ namespace Tarvolin {
 // summoned is emitted before the answer goes back, so a later start ends only once the
 // window was told. A connection that says nothing for a second, sends something else, or
 // comes from another user is closed unanswered.
+//
+// A later start holds the keyboard until the window it summoned is active, so that what
+// the user types meanwhile reaches the window (instance/typedkeys.h): once the window is
+// active, or after a second at most, it is told so, and its keys come back as one line.
+// Until they have come, or the start has closed the connection, the keys that reach the
+// window directly are held back; keysTyped hands on the start's keys and then those.
 class InstanceServer final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstanceServer)
 
 public:
+    // Reads the key events of a start's grab as the window's toolkit would report them.
+    using KeyTranslation = std::function<QList<TypedKey>(const GrabbedKey *, std::size_t)>;
+
     // Takes over listeningSocket, a non-blocking listening Unix socket; -1 answers nothing.
-    explicit InstanceServer(int listeningSocket, QObject *parent = nullptr);
+    // translateKeys: through the keymap of the application's X connection unless given.
+    explicit InstanceServer(int listeningSocket, QObject *parent = nullptr,
+                            KeyTranslation translateKeys = {});
     ~InstanceServer() override;
 
     // Closes the socket and every open connection unanswered. A start that was waiting then
@@ -31,17 +48,31 @@ public:
 signals:
     // startupId: the later start's launch identifier (DESKTOP_STARTUP_ID), or empty.
     void summoned(const QByteArray &startupId);
+    // The keys typed since a later start, in order, to be typed into the window.
+    void keysTyped(const QList<TypedKey> &keys);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Connection;
 
     void acceptConnections();
     void readRequest(Connection *connection);
+    bool readTypedKeys(Connection *connection);
+    void noticeActiveWindow();
+    void tellWindowActive(Connection *connection);
     void drop(Connection *connection);
+    void holdKeys();
+    void releaseKeys(const QList<TypedKey> &typedFirst);
 
+    KeyTranslation m_translateKeys;
     int m_listeningSocket = -1;
     QSocketNotifier *m_listenNotifier = nullptr;
     QList<Connection *> m_connections;
+    // Connections whose keys are still to come, and the keys held back meanwhile.
+    int m_keysAwaited = 0;
+    QList<TypedKey> m_heldKeys;
 };
 
 } // namespace Tarvolin

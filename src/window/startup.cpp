@@ -24,6 +24,7 @@ void TForm1::Timer1Timer()
             Edit1->setFocus();
         m_startUpCompleted = true;
     });
+    emit startupFinished();
 }
 
 // A file that exists is replaced when this run read it, or when it was missing at a

@@ -3,6 +3,7 @@
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 #include "platform/desktopservices.h"
+#include "searchbar/typedkey.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginelistedit.h"
@@ -80,6 +81,15 @@ public:
     // The desktop session is about to end: writes the files as the shutdown does, but a
     // logout the user cancels goes on, so the run's end still writes them again.
     void saveForSessionEnd();
+
+    // Keys the user typed before the window could take them (while the program started),
+    // typed into the window in order, each where the keyboard is now, as if typed there:
+    // the query box after the start-up, so that Enter searches and Esc clears.
+    void replayTypedKeys(const QList<TypedKey> &keys);
+
+signals:
+    // The start-up has run, whether or not it went through to the end.
+    void startupFinished();
 
 private:
     // The controls and the handlers are the window's own: the user reaches them with

@@ -10,6 +10,9 @@
 #include "window/tform1.h"
 #include "window/windowkeys.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace Tarvolin {
 namespace {
 
@@ -164,6 +167,19 @@ void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
             Panel7MouseDown(Panel7, Qt::LeftButton);
         }
     });
+}
+
+void TForm1::replayTypedKeys(const QList<TypedKey> &keys)
+{
+    for (const TypedKey &typed : keys) {
+        // Looked up for each key: a key may move the keyboard (Tab) or open a box.
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = Edit1;
+        QKeyEvent event(typed.pressed ? QEvent::KeyPress : QEvent::KeyRelease, typed.key,
+                        typed.modifiers, typed.keycode, typed.keysym, typed.state, typed.text);
+        QCoreApplication::sendEvent(target, &event);
+    }
 }
 
 void TForm1::Panel17MouseDown(QObject *, Qt::MouseButton)

@@ -3,6 +3,7 @@
 #include "platform/instanceserver.h"
 #include "platform/sessionend.h"
 #include "platform/systemdesktopservices.h"
+#include "platform/typeahead.h"
 #include "window/tform1.h"
 #include "windowmodule/windowentry.h"
 
@@ -56,7 +57,8 @@ QIcon windowIcon()
 
 } // namespace
 
-extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket)
+extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket,
+                                 Tarvolin::KeyboardGrab *keyboardGrab)
 {
     preferX11();
     QApplication application(argc, argv);
@@ -70,6 +72,14 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket)
     // From the close on, a later start waits for this process to end and starts anew.
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &summons,
                      &Tarvolin::InstanceServer::stop);
+    // The keys typed while the program started follow the start-up's own steps.
+    Tarvolin::TypeaheadKeys typeahead(&form, keyboardGrab);
+    QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &typeahead,
+                     &Tarvolin::TypeaheadKeys::windowReady);
+    QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
+                     &Tarvolin::TForm1::replayTypedKeys);
+    QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
+                     &Tarvolin::TForm1::replayTypedKeys);
     // A signal ends the run as a close does, then the program, with status 0 (from
     // inside the colour dialog or the help box too: exit ends every event loop).
     Tarvolin::TerminationSignals termination;

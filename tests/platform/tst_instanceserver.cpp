@@ -1,6 +1,7 @@
 // The running window's side of the one-window rule: summons arrive through the event loop,
 // are answered only once the window was told, and nothing a connection does can stop it.
 #include "instance/singleinstance.h"
+#include "instance/typedkeys.h"
 #include "platform/instanceserver.h"
 
 #include <QFile>
@@ -52,6 +53,31 @@ int connectTo(const char *path)
     return fd;
 }
 
+// The keys of a grab without a keymap: the keycode as key, the state as it came.
+QList<TypedKey> keysAsTheyCame(const GrabbedKey *keys, std::size_t count)
+{
+    QList<TypedKey> typed;
+    for (std::size_t i = 0; i < count; ++i) {
+        TypedKey key;
+        key.pressed = keys[i].pressed;
+        key.key = keys[i].keycode;
+        key.state = keys[i].state;
+        typed.append(key);
+    }
+    return typed;
+}
+
+QString describe(const QList<TypedKey> &keys)
+{
+    QStringList text;
+    for (const TypedKey &key : keys)
+        text.append(QStringLiteral("%1 %2/%3")
+                        .arg(key.pressed ? "down" : "up")
+                        .arg(key.key)
+                        .arg(key.state));
+    return text.join(u", ");
+}
+
 // Whether the server closed the connection: reads until the end, answer or not.
 QByteArray readToEnd(int fd)
 {
@@ -82,7 +108,8 @@ private slots:
         QVERIFY(findInstancePaths(base.constData(), nullptr, base.constData(), m_paths));
         m_claim = std::make_unique<InstanceClaim>();
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, *m_claim), StartRole::ShowWindow);
-        m_server = std::make_unique<InstanceServer>(m_claim->takeListeningSocket());
+        m_server = std::make_unique<InstanceServer>(m_claim->takeListeningSocket(), nullptr,
+                                                    keysAsTheyCame);
     }
 
     void cleanup()
@@ -105,6 +132,39 @@ private slots:
         QCOMPARE(summoned.count(), 1);
         QCOMPARE(summoned.at(0).at(0).toByteArray(), QByteArray("panel-7_TIME99"));
         QVERIFY(toldBeforeAnswer);
+    }
+
+    // Without a window to become active, the start is told after a second.
+    void keysOfALaterStartFollowItsSummons()
+    {
+        QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
+        QSignalSpy keysTyped(m_server.get(), &InstanceServer::keysTyped);
+        const int fd = connectTo(m_claim->socketPath());
+        QVERIFY(fd >= 0);
+        std::future<QByteArray> start = std::async(std::launch::async, [fd] {
+            const QByteArray request("summon \n");
+            send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL);
+            QByteArray told;
+            char buffer[64];
+            while (!told.endsWith(WindowActiveNotice)) {
+                const ssize_t count = recv(fd, buffer, sizeof buffer, 0);
+                if (count <= 0)
+                    return told;
+                told.append(buffer, count);
+            }
+            const QByteArray keys("keys p260000 r260000 p382001\n");
+            send(fd, keys.constData(), std::size_t(keys.size()), MSG_NOSIGNAL);
+            return told + readToEnd(fd);
+        });
+        QVERIFY(QTest::qWaitFor(
+            [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            5000));
+        close(fd);
+        QCOMPARE(start.get(), QByteArray("ok\nactive\n"));
+        QCOMPARE(summoned.count(), 1);
+        QCOMPARE(keysTyped.count(), 1);
+        QCOMPARE(describe(keysTyped.at(0).at(0).value<QList<TypedKey>>()),
+                 QStringLiteral("down 38/0, up 38/0, down 56/8193"));
     }
 
     void eachStartIsAnswered()

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Keys typed at once after the program is started, as a user types after the shortcut,
+# all reach the query box in order, on a desktop with a window manager and another program
+# active before: on a first start, while the toolkit is still loading, and when a later
+# start summons the minimised window. A start that shows no window leaves the keyboard
+# free for every other program, and one that waits for a window that does not answer
+# lets go of it after five seconds. Keys go through XTEST like a keyboard's, 25 ms apart; the
+# small helper e2e_grabkeyboard tells whether another client can take the keyboard.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$@"
+if [ $# -lt 2 ] || [ ! -x "$2" ]; then
+    fail "usage: $0 <tarvolin> <e2e_grabkeyboard>"
+fi
+grab_keyboard=$2
+tries=${E2E_TYPEAHEAD_TRIES:-10}
+letters=abcdefghijklmnopqrstuvwxyz
+searched="https://example.com/search?q=$letters"
+
+e2e_start_xvfb
+e2e_start_window_manager
+program_dir=$(e2e_program_dir)
+e2e_write_engines "$program_dir"
+
+# The program the user was in: what it gets of the keys is lost to the query.
+xmessage -geometry 400x200+1500+850 "another program" >/dev/null 2>&1 &
+e2e_track $!
+other=
+find_other() {
+    other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
+    [ -n "$other" ]
+}
+e2e_wait 10 "another program's window" find_other
+
+keyboard_free() {
+    "$grab_keyboard" >/dev/null
+}
+
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# The other program has the keyboard, as when the user presses the shortcut.
+activate_other() {
+    xdotool windowactivate --sync "$other" 2>/dev/null || true
+    e2e_wait 5 "the other program to be active" is_active "$other"
+}
+
+# watch_for_grab: starts the watcher of the next grab (its process in watcher) and waits
+# until it watches; the file of a watcher before is removed first, or its "ready" would do.
+watch_for_grab() {
+    rm -f "$E2E_TMP/held"
+    "$grab_keyboard" held >"$E2E_TMP/held" 2>&1 &
+    watcher=$!
+    e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
+}
+
+# start_and_type DIR [setsid]: starts DIR/tarvolin (in a session of its own with setsid) and
+# types the letters and Enter as soon as it holds the keyboard, a millisecond or two after
+# its start; STARTED is its process. The test waits for the hold, for on a loaded machine
+# the program may not even be scheduled before xdotool sends its first key; scripts/bench
+# counts what a user typing right after the exec loses. The watcher is ready before the
+# start and sees the grab begin without taking the keyboard itself.
+start_and_type() {
+    local dir=$1 session=()
+    [ "${2:-}" != setsid ] || session=(setsid)
+    watch_for_grab
+    (cd / && exec "${session[@]}" "$dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
+    STARTED=$!
+    wait "$watcher" || fail "the program did not take the keyboard: $(cat "$E2E_TMP/held")"
+    xdotool type --delay 25 -- "$letters"
+    xdotool key Return
+}
+
+# expect_search WHAT N: the N-th search of the record is the whole query.
+expect_search() {
+    e2e_wait 10 "$1: the search" e2e_opened_count_is "$2"
+    e2e_opened
+    [ "${E2E_OPENED[$2 - 1]}" = "$searched" ] ||
+        fail "$1: expected the search \"$searched\", got \"${E2E_OPENED[$2 - 1]}\""
+}
+
+# --- a first start, typed into while the toolkit loads ------------------------------------
+for try in $(seq "$tries"); do
+    e2e_forget_opened
+    activate_other
+    start_and_type "$program_dir" setsid
+    E2E_PROGRAM_PID=$STARTED
+    expect_search "first start $try" 1
+    e2e_wait 5 "the keyboard to be free after first start $try" keyboard_free
+    kill -- "-$E2E_PROGRAM_PID"
+    e2e_wait 10 "the program to end" e2e_program_ended
+done
+say "first starts: all $tries searches whole"
+
+# --- a later start summoning the minimised window, typed into at once ----------------------
+e2e_forget_opened
+e2e_start_program "$program_dir"
+window=$E2E_WID
+for try in $(seq "$tries"); do
+    # The query box is emptied, the window minimised, the other program given the keyboard.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    e2e_wait 5 "the window to be active" is_active "$window"
+    xdotool key Escape
+    xdotool windowminimize --sync "$window"
+    activate_other
+    start_and_type "$program_dir"
+    expect_search "summons $try" "$try"
+    e2e_wait 5 "the later start $try to end" eval "! e2e_alive $STARTED"
+    status=0
+    wait "$STARTED" || status=$?
+    [ "$status" -eq 0 ] || fail "later start $try ended with status $status"
+    keyboard_free || fail "later start $try left the keyboard grabbed"
+done
+say "summonses: all $tries searches whole, the keyboard free after each"
+
+# --- a window that does not answer: the later start lets go of the keyboard in time --------
+# It waits ten seconds for an answer; the keyboard is the user's again after five at most.
+kill -STOP "$E2E_PROGRAM_PID"
+watch_for_grab
+(cd / && exec "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 &
+later=$!
+e2e_track "$later"
+wait "$watcher" || fail "the later start did not take the keyboard: $(cat "$E2E_TMP/held")"
+started=$SECONDS
+free_while_waiting() {
+    keyboard_free && e2e_alive "$later"
+}
+e2e_wait 8 "the keyboard to be free while the later start still waits" free_while_waiting
+say "the keyboard was free again after about $((SECONDS - started)) s of the start's wait"
+kill -CONT "$E2E_PROGRAM_PID"
+e2e_wait 15 "the later start to end" eval "! e2e_alive $later"
+e2e_close
+
+# --- a start that shows no window leaves the keyboard free ---------------------------------
+broken_dir=$(e2e_program_dir broken)
+rm "$broken_dir/tarvolin-window.so"
+activate_other
+status=0
+(cd / && exec "$broken_dir/tarvolin") >"$E2E_TMP/broken.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "a start without its window module ended with status 0"
+keyboard_free || fail "a start without its window module left the keyboard grabbed"
+say "a start that could not load its window left the keyboard free"

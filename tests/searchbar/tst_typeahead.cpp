@@ -1,0 +1,225 @@
+// The keys typed while the program started, handed to the window afterwards: each X keysym
+// as the toolkit's key event, and those events typed into the query box as if typed there,
+// editing keys and the query box's own keys (Enter, Esc, the arrows) included.
+#include "common/formfixture.h"
+#include "searchbar/typedkey.h"
+
+#include <QTest>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+using namespace Tarvolin;
+
+Q_DECLARE_METATYPE(Tarvolin::TypedKey)
+
+namespace {
+
+const QString ExamplePrefix = QStringLiteral("https://example.com/search?q=");
+
+// X modifier bits.
+constexpr quint32 Shift = 1u << 0;
+constexpr quint32 Control = 1u << 2;
+constexpr quint32 Mod1 = 1u << 3;
+constexpr quint32 Mod4 = 1u << 6;
+constexpr quint32 SecondGroup = 1u << 13;
+
+// A key pressed and released with the modifiers in state held.
+QList<TypedKey> stroke(quint32 keysym, quint32 state = 0)
+{
+    return {typedKeyFromKeysym(keysym, state, true), typedKeyFromKeysym(keysym, state, false)};
+}
+
+QList<TypedKey> strokes(const QList<quint32> &keysyms)
+{
+    QList<TypedKey> keys;
+    for (const quint32 keysym : keysyms)
+        keys += stroke(keysym);
+    return keys;
+}
+
+// The modifier key goes down, the key is struck with its bit in the state, the modifier
+// comes up: the order the X server reports.
+QList<TypedKey> chord(quint32 modifierKeysym, quint32 modifierBit, quint32 keysym)
+{
+    return QList<TypedKey>{typedKeyFromKeysym(modifierKeysym, 0, true)} +
+           stroke(keysym, modifierBit) +
+           QList<TypedKey>{typedKeyFromKeysym(modifierKeysym, modifierBit, false)};
+}
+
+} // namespace
+
+class TestTypeahead final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysymBecomesTheToolkitsKeyEvent_data();
+    void keysymBecomesTheToolkitsKeyEvent();
+    void releaseCarriesTheSameKey();
+
+    void replayedKeysTypeIntoTheQueryBox_data();
+    void replayedKeysTypeIntoTheQueryBox();
+    void replayedKeysComeBeforeKeysTypedLater();
+};
+
+void TestTypeahead::keysymBecomesTheToolkitsKeyEvent_data()
+{
+    QTest::addColumn<quint32>("keysym");
+    QTest::addColumn<quint32>("state");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("letter") << quint32(XKB_KEY_a) << 0u << int(Qt::Key_A) << none << "a";
+    QTest::newRow("shifted letter") << quint32(XKB_KEY_A) << Shift << int(Qt::Key_A)
+                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << "A";
+    QTest::newRow("shifted digit is its sign")
+        << quint32(XKB_KEY_exclam) << Shift << int(Qt::Key_Exclam)
+        << Qt::KeyboardModifiers(Qt::ShiftModifier) << "!";
+    QTest::newRow("alt and a digit") << quint32(XKB_KEY_2) << Mod1 << int(Qt::Key_2)
+                                     << Qt::KeyboardModifiers(Qt::AltModifier) << "2";
+    QTest::newRow("control turns a letter into a control character")
+        << quint32(XKB_KEY_a) << Control << int(Qt::Key_A)
+        << Qt::KeyboardModifiers(Qt::ControlModifier) << "\x01";
+    QTest::newRow("super is meta") << quint32(XKB_KEY_Super_L) << Mod4 << int(Qt::Key_Super_L)
+                                   << Qt::KeyboardModifiers(Qt::MetaModifier) << "";
+    QTest::newRow("the group is no modifier")
+        << quint32(XKB_KEY_Cyrillic_a) << SecondGroup << 0x0410 << none << "\u0430";
+    QTest::newRow("Latin-1 letter")
+        << quint32(XKB_KEY_adiaeresis) << 0u << int(Qt::Key_Adiaeresis) << none << "\u00e4";
+    QTest::newRow("letter without a single upper case")
+        << quint32(XKB_KEY_ssharp) << 0u << 0x00df << none << "\u00df";
+    QTest::newRow("character beyond 16 bits")
+        << quint32(0x0101F600) << 0u << int(Qt::Key_unknown) << none << "\U0001F600";
+    QTest::newRow("enter") << quint32(XKB_KEY_Return) << 0u << int(Qt::Key_Return) << none << "\r";
+    QTest::newRow("keypad enter") << quint32(XKB_KEY_KP_Enter) << 0u << int(Qt::Key_Enter)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << "\r";
+    QTest::newRow("keypad digit") << quint32(XKB_KEY_KP_7) << 0u << int(Qt::Key_7)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << "7";
+    QTest::newRow("escape") << quint32(XKB_KEY_Escape) << 0u << int(Qt::Key_Escape) << none
+                            << "\x1b";
+    QTest::newRow("backspace") << quint32(XKB_KEY_BackSpace) << 0u << int(Qt::Key_Backspace) << none
+                               << "\b";
+    QTest::newRow("shift tab") << quint32(XKB_KEY_ISO_Left_Tab) << Shift << int(Qt::Key_Backtab)
+                               << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
+    QTest::newRow("up") << quint32(XKB_KEY_Up) << 0u << int(Qt::Key_Up) << none << "";
+    QTest::newRow("keypad down") << quint32(XKB_KEY_KP_Down) << 0u << int(Qt::Key_Down)
+                                 << Qt::KeyboardModifiers(Qt::KeypadModifier) << "";
+    QTest::newRow("function key") << quint32(XKB_KEY_F5) << 0u << int(Qt::Key_F5) << none << "";
+    QTest::newRow("group switch has no key of its own")
+        << quint32(XKB_KEY_ISO_Next_Group) << 0u << int(Qt::Key_unknown) << none << "";
+    QTest::newRow("no symbol") << quint32(XKB_KEY_NoSymbol) << 0u << int(Qt::Key_unknown) << none
+                               << "";
+}
+
+void TestTypeahead::keysymBecomesTheToolkitsKeyEvent()
+{
+    QFETCH(quint32, keysym);
+    QFETCH(quint32, state);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+
+    const TypedKey typed = typedKeyFromKeysym(keysym, state, true, 38);
+    QCOMPARE(typed.key, key);
+    QCOMPARE(typed.modifiers, modifiers);
+    QCOMPARE(typed.text, text);
+    QVERIFY(typed.pressed);
+    QCOMPARE(typed.keycode, 38u);
+    QCOMPARE(typed.keysym, keysym);
+    QCOMPARE(typed.state, state);
+}
+
+void TestTypeahead::releaseCarriesTheSameKey()
+{
+    const TypedKey press = typedKeyFromKeysym(XKB_KEY_b, Shift, true, 56);
+    TypedKey release = typedKeyFromKeysym(XKB_KEY_b, Shift, false, 56);
+    QVERIFY(!release.pressed);
+    release.pressed = true;
+    QCOMPARE(release, press);
+}
+
+void TestTypeahead::replayedKeysTypeIntoTheQueryBox_data()
+{
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QList<TypedKey>>("keys");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("opened");
+
+    const QStringList none;
+    QTest::newRow("letters and a space")
+        << none << strokes({XKB_KEY_a, XKB_KEY_b, XKB_KEY_space, XKB_KEY_c}) << "ab c" << none;
+    QTest::newRow("shift held for one letter")
+        << none << chord(XKB_KEY_Shift_L, Shift, XKB_KEY_A) + stroke(XKB_KEY_b) << "Ab" << none;
+    QTest::newRow("backspace takes the last letter")
+        << none << strokes({XKB_KEY_a, XKB_KEY_b, XKB_KEY_c, XKB_KEY_BackSpace}) << "ab" << none;
+    QTest::newRow("control a then a letter replaces the query")
+        << none
+        << strokes({XKB_KEY_a, XKB_KEY_b}) + chord(XKB_KEY_Control_L, Control, XKB_KEY_a) +
+               stroke(XKB_KEY_x)
+        << "x" << none;
+    QTest::newRow("a layout of another script")
+        << none << strokes({XKB_KEY_Cyrillic_a, XKB_KEY_Cyrillic_be}) << "\u0430\u0431" << none;
+    QTest::newRow("keypad digits") << none << strokes({XKB_KEY_KP_1, XKB_KEY_KP_2}) << "12" << none;
+    QTest::newRow("enter searches the query")
+        << none << strokes({XKB_KEY_a, XKB_KEY_b, XKB_KEY_Return}) << "ab"
+        << QStringList{ExamplePrefix + "ab"};
+    QTest::newRow("keypad enter searches too") << none << strokes({XKB_KEY_a, XKB_KEY_KP_Enter})
+                                               << "a" << QStringList{ExamplePrefix + "a"};
+    QTest::newRow("escape clears the query")
+        << none << strokes({XKB_KEY_a, XKB_KEY_b, XKB_KEY_Escape}) << "" << none;
+    QTest::newRow("a second query after a search and escape")
+        << none
+        << strokes(
+               {XKB_KEY_a, XKB_KEY_Return, XKB_KEY_Escape, XKB_KEY_b, XKB_KEY_c, XKB_KEY_Return})
+        << "bc" << QStringList{ExamplePrefix + "a", ExamplePrefix + "bc"};
+    QTest::newRow("down takes the first suggestion of the loaded history")
+        << QStringList{"grape", "apple pie", "pineapple"}
+        << strokes({XKB_KEY_a, XKB_KEY_p, XKB_KEY_p, XKB_KEY_Down}) << "apple pie" << none;
+    QTest::newRow("up takes the last suggestion")
+        << QStringList{"grape", "apple pie", "pineapple"}
+        << strokes({XKB_KEY_a, XKB_KEY_p, XKB_KEY_p, XKB_KEY_Up}) << "pineapple" << none;
+    QTest::newRow("releases alone type nothing")
+        << none
+        << QList<TypedKey>{typedKeyFromKeysym(XKB_KEY_a, 0, false),
+                           typedKeyFromKeysym(XKB_KEY_Return, 0, false)}
+        << "" << none;
+}
+
+// The keys come after a start-up that loaded the history and gave the query box the focus,
+// as in a real start.
+void TestTypeahead::replayedKeysTypeIntoTheQueryBox()
+{
+    QFETCH(QStringList, history);
+    QFETCH(QList<TypedKey>, keys);
+    QFETCH(QString, query);
+    QFETCH(QStringList, opened);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    if (!history.isEmpty())
+        window.writeHistory(history);
+    QVERIFY(window.start(Shown::Active));
+    QVERIFY(window.queryBox()->hasFocus());
+
+    window.form->replayTypedKeys(keys);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(window.services.opened, opened);
+}
+
+void TestTypeahead::replayedKeysComeBeforeKeysTypedLater()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+
+    window.form->replayTypedKeys(strokes({XKB_KEY_a, XKB_KEY_b}));
+    window.type(QStringLiteral("cd"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{ExamplePrefix + "abcd"});
+    QCOMPARE(window.history(), QStringList{"abcd"});
+}
+
+QTEST_MAIN(TestTypeahead)
+#include "tst_typeahead.moc"
