@@ -99,14 +99,8 @@ e2e_expect_opened "a search after the summons" \
 # The user clicks another program, then starts Tarvolin again without a launch
 # identifier: the request carries the server's time at the start, newer than the click,
 # so that a window manager that holds back older requests lets it through.
-xmessage -geometry 600x300+0+0 "another program" >/dev/null 2>&1 &
-e2e_track $!
-other=
-find_other() {
-    other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
-    [ -n "$other" ]
-}
-e2e_wait 10 "another program's window" find_other
+e2e_start_other_program 600x300+0+0
+other=$E2E_OTHER_WID
 xdotool windowactivate --sync "$other"
 xdotool mousemove 300 150 click 1
 e2e_wait 5 "the other program to be active" is_active "$other"

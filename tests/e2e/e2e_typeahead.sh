@@ -22,14 +22,8 @@ program_dir=$(e2e_program_dir)
 e2e_write_engines "$program_dir"
 
 # The program the user was in: what it gets of the keys is lost to the query.
-xmessage -geometry 400x200+1500+850 "another program" >/dev/null 2>&1 &
-e2e_track $!
-other=
-find_other() {
-    other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
-    [ -n "$other" ]
-}
-e2e_wait 10 "another program's window" find_other
+e2e_start_other_program 400x200+1500+850
+other=$E2E_OTHER_WID
 
 keyboard_free() {
     "$grab_keyboard" >/dev/null

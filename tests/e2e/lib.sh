@@ -174,6 +174,20 @@ e2e_window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# e2e_start_other_program GEOMETRY: a window of another program (xmessage) at the X
+# geometry given, as the user's desktop has; waits until it shows and sets E2E_OTHER_WID.
+e2e_start_other_program() {
+    xmessage -geometry "$1" "another program" >/dev/null 2>&1 &
+    e2e_track $!
+    E2E_OTHER_WID=
+    e2e_wait 10 "another program's window" e2e_other_program_shown
+}
+
+e2e_other_program_shown() {
+    E2E_OTHER_WID=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
+    [ -n "$E2E_OTHER_WID" ]
+}
+
 # e2e_program_dir [NAME]: a fresh folder (named NAME, "program" by default) holding
 # a copy of the executable and of the window module beside it; prints it.
 e2e_program_dir() {

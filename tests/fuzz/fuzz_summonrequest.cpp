@@ -109,30 +109,16 @@ void checkSocketPath(const QByteArray &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    std::size_t at = 0;
-    std::vector<std::size_t> pieces;
-    if (size > 0) {
-        const std::size_t cuts = data[at++] % 8;
-        for (std::size_t i = 0; i < cuts && at < size; ++i)
-            pieces.push_back(std::max<std::size_t>(data[at++], 1));
-    }
-    const QByteArray stream(reinterpret_cast<const char *>(data + at),
-                            static_cast<qsizetype>(size - at));
+    const Fuzz::PiecedStream input(data, size, SummonRequestLimit);
+    const QByteArray &stream = input.stream;
 
     // The window's reading: the whole so far after each piece, until a verdict.
-    QByteArray received;
     SummonRequest verdict = SummonRequest::Incomplete;
     QByteArray id;
-    qsizetype next = 0;
-    std::size_t piece = 0;
-    while (verdict == SummonRequest::Incomplete && next < stream.size()) {
-        const std::size_t length =
-            piece < pieces.size() ? pieces[piece++] : std::size_t{SummonRequestLimit};
-        const qsizetype take = std::min<qsizetype>(qsizetype(length), stream.size() - next);
-        received.append(stream.constData() + next, take);
-        next += take;
+    input.feed([&verdict, &id](const QByteArray &received) {
         checkReading(received, verdict, id);
-    }
+        return verdict != SummonRequest::Incomplete;
+    });
     // However the bytes were cut, the verdict is the one the whole stream gives.
     if (verdict != SummonRequest::Incomplete) {
         SummonRequest whole = SummonRequest::Incomplete;

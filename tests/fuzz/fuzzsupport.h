@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace Tarvolin::Fuzz {
 
@@ -105,6 +107,51 @@ void expectEqual(const Actual &actual, const Expected &expected, const char *fil
                  describe(expected).c_str());
     fail(file, line, property);
 }
+
+// Bytes as a socket delivers them. The first input byte tells how many cut points follow
+// (0 to 7), each a byte giving the length of one piece (at least 1); the rest is the
+// stream, whose remainder comes in pieces of restLength.
+class PiecedStream final
+{
+public:
+    PiecedStream(const std::uint8_t *data, std::size_t size, std::size_t restLength)
+        : m_restLength(restLength)
+    {
+        std::size_t at = 0;
+        if (size > 0) {
+            const std::size_t cuts = data[at++] % 8;
+            for (std::size_t i = 0; i < cuts && at < size; ++i)
+                m_pieces.push_back(std::max<std::size_t>(data[at++], 1));
+        }
+        stream = QByteArray(reinterpret_cast<const char *>(data + at),
+                            static_cast<qsizetype>(size - at));
+    }
+
+    QByteArray stream;
+
+    // Hands read the whole of what came so far after each piece, as a reader that reads
+    // it again on every recv sees it, until read returns true (a verdict) or the stream
+    // has come whole.
+    template <typename Read>
+    void feed(Read &&read) const
+    {
+        QByteArray received;
+        qsizetype next = 0;
+        std::size_t piece = 0;
+        while (next < stream.size()) {
+            const std::size_t length = piece < m_pieces.size() ? m_pieces[piece++] : m_restLength;
+            const qsizetype take = std::min<qsizetype>(qsizetype(length), stream.size() - next);
+            received.append(stream.constData() + next, take);
+            next += take;
+            if (read(received))
+                return;
+        }
+    }
+
+private:
+    std::vector<std::size_t> m_pieces;
+    std::size_t m_restLength;
+};
 
 } // namespace Tarvolin::Fuzz
 
