@@ -123,7 +123,10 @@ void TestProcessSpawn::theProgramStartsCleanInASessionOfItsOwn()
     sigaddset(&blocked, SIGUSR2);
     sigset_t previousMask;
     QCOMPARE(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
-    writeStandIn(QByteArray("grep -E '^Sig(Blk|Ign):' /proc/$$/status\n"
+    // Read by the shell's own builtins: a command it forked could look while the shell
+    // still has every signal blocked around that fork.
+    writeStandIn(QByteArray("while IFS= read -r line; do case $line in Sig[BI][lg][kn]:*) "
+                            "printf '%s\\n' \"$line\";; esac; done < /proc/$$/status\n"
                             "[ -e /proc/$$/fd/") +
                  QByteArray::number(leaked) +
                  " ] && echo open || echo closed\n"
