@@ -1,5 +1,7 @@
 #include "window/textlistview.h"
 
+#include "window/textlistdelegate.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -13,6 +15,7 @@ TextListView::TextListView(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setFocusPolicy(Qt::StrongFocus);
+    setItemDelegate(new TextListDelegate(this));
 }
 
 int TextListView::selectedIndex() const
