@@ -17,8 +17,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/bench_typeahead.XXXXXX")
 pids=()
 cleanup() {
     local pid
+    # A killed child's status is not this script's: scripts/bench runs on after it.
     for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
 }
