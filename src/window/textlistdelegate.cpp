@@ -19,6 +19,18 @@ QPalette::ColorGroup textColorGroup(const QStyleOptionViewItem &option)
     return option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
 }
 
+// Where the style puts a row's text. A list row with neither check box nor icon, its
+// selection drawn across the row as Fusion draws it, gives its text the whole row:
+// asking the style would lay the text out once more only to measure it.
+QRect textArea(const QStyleOptionViewItem &option, const QStyle *style)
+{
+    const bool besideDecoration = option.decorationPosition == QStyleOptionViewItem::Left ||
+                                  option.decorationPosition == QStyleOptionViewItem::Right;
+    if (option.showDecorationSelected && besideDecoration)
+        return option.rect;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget);
+}
+
 } // namespace
 
 TextListDelegate::TextListDelegate(QObject *parent)
@@ -109,8 +121,7 @@ TextListDelegate::layOut(const QStyleOptionViewItem &option, const QStyle *style
 {
     const QWidget *widget = option.widget;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget)
-                               .adjusted(margin, 0, -margin, 0);
+    const QRect textRect = textArea(option, style).adjusted(margin, 0, -margin, 0);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
