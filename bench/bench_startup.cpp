@@ -54,6 +54,8 @@ public:
     {
         Sample sample;
         m_x.drainEvents();
+        if (!restoreHistory(candidate.argv.front()))
+            return {};
         const Clock::time_point start = Clock::now();
         const pid_t pid = startProgram(candidate.argv, candidate.stdinPath);
         if (pid < 0)

@@ -73,6 +73,8 @@ public:
 
     std::optional<Round> run(const Program &program)
     {
+        if (!restoreHistory(program.argv.front()))
+            return {};
         m_x.drainEvents();
         const pid_t pid = startProgram(program.argv, program.stdinPath);
         if (pid < 0)

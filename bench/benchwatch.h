@@ -124,6 +124,23 @@ inline double cpuMilliseconds(pid_t pid)
     return nanoseconds / 1e6;
 }
 
+// The history a program folder was made with, kept beside hist.txt.
+inline const QString BenchHistoryFile = QStringLiteral("bench-history.txt");
+
+// Gives the program folder of executable its history back. Tarvolin writes hist.txt
+// whenever it ends, SIGTERM included, keeping the newest 401 entries: without this, a
+// benchmark of 100,000 entries would have them only in its first run. A folder that
+// has no kept history (another program's) is left alone.
+inline bool restoreHistory(const std::string &executable)
+{
+    const QDir dir = QFileInfo(QString::fromStdString(executable)).dir();
+    if (!dir.exists(BenchHistoryFile))
+        return true;
+    const QString history = dir.filePath(QStringLiteral("hist.txt"));
+    QFile::remove(history);
+    return QFile::copy(dir.filePath(BenchHistoryFile), history);
+}
+
 // A program folder of its own: a copy of the executable and of the window module
 // beside it, the engine list and the history. The path of the copied executable.
 inline std::optional<std::string> makeProgramDir(const QString &dir, const std::string &tarvolin,
@@ -140,7 +157,9 @@ inline std::optional<std::string> makeProgramDir(const QString &dir, const std::
         !QFile::copy(module, dir + QStringLiteral("/tarvolin-window.so")) ||
         !QFile::copy(QString::fromStdString(engines), dir + QStringLiteral("/search.txt")))
         return std::nullopt;
-    SaveTextList(dir + QStringLiteral("/hist.txt"), history);
+    SaveTextList(dir + QStringLiteral("/") + BenchHistoryFile, history);
+    if (!restoreHistory(program.toStdString()))
+        return std::nullopt;
     return program.toStdString();
 }
 
