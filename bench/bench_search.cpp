@@ -123,10 +123,11 @@ void benchKeystrokes(BenchWindow &window, const QStringList &history)
     inform("Typing: any keystroke from the third letter on, to suggestions painted",
            summarise(shown));
 
-    // The share of the filter itself.
+    // The share of the filter itself, by a list that has searched nothing before (a
+    // list's own earlier searches would answer at once).
     QList<double> filtered;
-    TextListModel scratch;
     for (int run = 0; run < Runs * 3; ++run) {
+        TextListModel scratch;
         QElapsedTimer timer;
         timer.start();
         scratch.setMatches(window.form->historyModel(), widest);

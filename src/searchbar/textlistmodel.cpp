@@ -79,6 +79,10 @@ void appendUpperForms(const QStringList &texts, QString &upper, QList<qsizetype>
     }
 }
 
+// Every change of every model takes the next number, so that a number names one state
+// of one model's entries for as long as the program runs.
+quint64 lastGeneration = 0;
+
 } // namespace
 
 TextListModel::TextListModel(QObject *parent)
@@ -132,6 +136,7 @@ void TextListModel::setTexts(QStringList texts)
     m_upperTexts = std::move(upper);
     m_upperEnds = std::move(ends);
     m_upperMade = true;
+    m_generation = ++lastGeneration;
     endResetModel();
 }
 
@@ -152,41 +157,108 @@ void TextListModel::setMatches(const TextListModel &source, QStringView part)
         return;
     }
     source.makeUpperForms();
+    QList<qsizetype> rows = findRows(source, simpleUpper(part));
     beginResetModel();
-    // Shared, not copied. The rows keep their memory from one keystroke to the next.
+    // Shared, not copied.
     m_texts = source.m_texts;
-    m_matchRows.clear();
+    m_matchRows = std::move(rows);
     m_matching = true;
     m_upperTexts.clear();
     m_upperEnds.clear();
     m_upperMade = false;
-    const qsizetype rows = source.m_texts.size();
-    if (!part.isEmpty() && rows > 0) {
-        const QString upperPart = simpleUpper(part);
-        const QStringView all(source.m_upperTexts);
-        const auto firstEnd = source.m_upperEnds.cbegin();
-        qsizetype row = 0;
-        qsizetype from = 0;
-        while (row < rows) {
-            const qsizetype found = findCodeUnits(all, from, upperPart);
-            if (found < 0)
-                break;
-            // The entry the match starts in. A match that runs on into the next entry
-            // means that this entry does not hold part: it is the leftmost one.
-            row = std::upper_bound(firstEnd + row, source.m_upperEnds.cend(), found) - firstEnd;
-            const qsizetype end = source.m_upperEnds.at(row);
-            if (found + upperPart.size() <= end)
-                m_matchRows.append(row);
-            from = end;
-            ++row;
-        }
-    }
+    m_generation = ++lastGeneration;
     endResetModel();
+}
+
+QList<qsizetype> TextListModel::findRows(const TextListModel &source, const QString &upperPart)
+{
+    if (upperPart.isEmpty() || source.m_texts.isEmpty())
+        return {};
+    // Typing on extends the part: its entries are among those of the shorter part.
+    // Deleting goes back to a part searched a moment ago.
+    const Search *narrowest = nullptr;
+    for (const Search &search : m_searches) {
+        if (search.source != &source || search.generation != source.m_generation)
+            continue;
+        if (search.upperPart == upperPart)
+            return search.rows;
+        if (upperPart.contains(search.upperPart) &&
+            (!narrowest || search.rows.size() < narrowest->rows.size()))
+            narrowest = &search;
+    }
+    QList<qsizetype> rows;
+    if (narrowest)
+        rows = findAmong(source, upperPart, narrowest->rows);
+    else
+        rows = findAll(source, upperPart);
+    remember({&source, source.m_generation, upperPart, rows});
+    return rows;
+}
+
+void TextListModel::remember(Search search)
+{
+    // Only searches of the source as it stands now can be used again.
+    m_searches.removeIf([&search](const Search &kept) {
+        return kept.source != search.source || kept.generation != search.generation;
+    });
+    // A few parts, and rows for all the source's entries twice over at most.
+    const qsizetype bound = 2 * std::max<qsizetype>(search.source->m_texts.size(), 1);
+    m_searches.append(std::move(search));
+    qsizetype kept = 0;
+    for (const Search &each : m_searches)
+        kept += each.rows.size();
+    while (m_searches.size() > 1 && (m_searches.size() > KeptSearches || kept > bound)) {
+        kept -= m_searches.first().rows.size();
+        m_searches.removeFirst();
+    }
+}
+
+QList<qsizetype> TextListModel::findAll(const TextListModel &source, QStringView upperPart)
+{
+    QList<qsizetype> found;
+    const qsizetype rows = source.m_texts.size();
+    const QStringView all(source.m_upperTexts);
+    const auto firstEnd = source.m_upperEnds.cbegin();
+    qsizetype row = 0;
+    qsizetype from = 0;
+    while (row < rows) {
+        const qsizetype match = findCodeUnits(all, from, upperPart);
+        if (match < 0)
+            break;
+        // The entry the match starts in. A match that runs on into the next entry
+        // means that this entry does not hold part: it is the leftmost one.
+        row = std::upper_bound(firstEnd + row, source.m_upperEnds.cend(), match) - firstEnd;
+        const qsizetype end = source.m_upperEnds.at(row);
+        if (match + upperPart.size() <= end)
+            found.append(row);
+        from = end;
+        ++row;
+    }
+    return found;
+}
+
+QList<qsizetype> TextListModel::findAmong(const TextListModel &source, QStringView upperPart,
+                                          const QList<qsizetype> &candidates)
+{
+    QList<qsizetype> found;
+    for (const qsizetype row : candidates) {
+        if (source.upperHolds(row, upperPart))
+            found.append(row);
+    }
+    return found;
+}
+
+bool TextListModel::upperHolds(qsizetype row, QStringView upperPart) const
+{
+    const qsizetype start = upperStart(row);
+    return findCodeUnits(QStringView(m_upperTexts).sliced(start, m_upperEnds.at(row) - start), 0,
+                         upperPart) >= 0;
 }
 
 void TextListModel::insertAtTop(const QString &text)
 {
     ownEntries();
+    m_generation = ++lastGeneration;
     beginInsertRows({}, 0, 0);
     m_texts.prepend(text);
     if (m_upperMade) {
@@ -204,6 +276,7 @@ void TextListModel::moveToTop(qsizetype row)
     if (row <= 0 || row >= size())
         return;
     ownEntries();
+    m_generation = ++lastGeneration;
     if (!m_upperMade) {
         const int from = static_cast<int>(row);
         beginMoveRows({}, from, from, {}, 0);
@@ -234,6 +307,7 @@ void TextListModel::truncate(qsizetype rows)
     if (rows >= size())
         return;
     ownEntries();
+    m_generation = ++lastGeneration;
     rows = std::max<qsizetype>(rows, 0);
     beginRemoveRows({}, static_cast<int>(rows), static_cast<int>(m_texts.size() - 1));
     if (m_upperMade) {

@@ -9,7 +9,9 @@ namespace Tarvolin {
 // The texts of a list box (the history, the suggestions), newest first. It keeps
 // the simple upper-case forms of all entries in step with the entries, one after
 // another in a single buffer, so that filtering a long history by containment is
-// one pass over contiguous memory and allocates nothing per entry.
+// one pass over contiguous memory and allocates nothing per entry. Each list keeps its
+// latest searches of the history as it stands: typing on searches only the entries
+// of the shorter part, deleting finds the part searched a moment ago.
 class TextListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -50,6 +52,27 @@ private:
     qsizetype upperStart(qsizetype row) const { return row == 0 ? 0 : m_upperEnds.at(row - 1); }
     // Makes the upper-case forms of every entry, unless they are there.
     void makeUpperForms() const;
+    // A search of this model's that may serve again: the rows of source's entries, in
+    // the state numbered generation, that hold upperPart.
+    struct Search
+    {
+        const TextListModel *source = nullptr;
+        quint64 generation = 0;
+        QString upperPart;
+        QList<qsizetype> rows;
+    };
+    static constexpr qsizetype KeptSearches = 8;
+
+    // The rows of source's entries that hold upperPart, in order: from a search kept,
+    // among the rows of a kept search for a part that upperPart holds, or by one scan
+    // of the whole buffer.
+    QList<qsizetype> findRows(const TextListModel &source, const QString &upperPart);
+    void remember(Search search);
+    static QList<qsizetype> findAll(const TextListModel &source, QStringView upperPart);
+    static QList<qsizetype> findAmong(const TextListModel &source, QStringView upperPart,
+                                      const QList<qsizetype> &candidates);
+    // Whether the upper-case form of entry row holds upperPart.
+    bool upperHolds(qsizetype row, QStringView upperPart) const;
 
     // The entries; while m_matching, the source's entries at the last setMatches, and
     // the entries of this model are those at m_matchRows.
@@ -60,6 +83,10 @@ private:
     // ends at m_upperEnds[i]. Both are empty until made when m_upperMade is false.
     mutable QString m_upperTexts;
     mutable QList<qsizetype> m_upperEnds;
+    // The number of the entries' present state, new at every change.
+    quint64 m_generation = 0;
+    // The latest searches made by this model, oldest first, of one source's state.
+    QList<Search> m_searches;
     mutable bool m_upperMade = true;
 };
 

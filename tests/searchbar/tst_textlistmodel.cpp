@@ -46,6 +46,8 @@ private slots:
     void suggestionsOfSuggestions();
     void historyStaysSearchableThroughEveryChange_data();
     void historyStaysSearchableThroughEveryChange();
+    void typingOnAndBackFindsWhatAPlainScanFinds_data();
+    void typingOnAndBackFindsWhatAPlainScanFinds();
 };
 
 void TestTextListModel::suggestionsAreTheEntriesContainingTheQuery_data()
@@ -200,6 +202,60 @@ void TestTextListModel::historyStaysSearchableThroughEveryChange()
         const QString part = randomText(random, 4);
         suggestions.setMatches(history, part);
         QCOMPARE(suggestions.texts(), entriesContaining(expected, part));
+    }
+}
+
+// A search reuses the model's earlier searches of the same history: typing on looks
+// only among the entries of the shorter part, deleting takes a part searched before.
+// Steps: a part to search; "+text" puts text at the top of the history; "^n" moves
+// entry n to the top; "-n" keeps n entries. After every step a search must still give
+// what a plain scan of the history gives.
+void TestTextListModel::typingOnAndBackFindsWhatAPlainScanFinds_data()
+{
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("typing on") << QStringList{"b", "be", "ber", "berl", "berlin", "berlinx"};
+    QTest::newRow("deleting") << QStringList{"berlin", "berli", "berl", "ber", "be", "b"};
+    QTest::newRow("on and back") << QStringList{"ht", "htt", "http", "htt", "ht", "htt", "http"};
+    QTest::newRow("a part inside, not in front") << QStringList{"tt", "htt", "http", "ttp"};
+    QTest::newRow("letter case") << QStringList{"str", "STRA", "straß", "STRASSE", "straße"};
+    QTest::newRow("history changed between keys")
+        << QStringList{"htt", "+http berlin", "http", "^3", "htt", "-2", "http", "htt"};
+    QTest::newRow("the same part after a change")
+        << QStringList{"ber", "+Berlin again", "ber", "^4", "ber", "-1", "ber"};
+    QTest::newRow("nothing found, then more")
+        << QStringList{"zz", "zzz", "zzzq", "zzz", "+zzz top", "zzz", "zzzq"};
+}
+
+void TestTextListModel::typingOnAndBackFindsWhatAPlainScanFinds()
+{
+    QFETCH(QStringList, steps);
+    QStringList expected = {"weather berlin",
+                            "https://example.net",
+                            "Berliner Straße",
+                            "http or https",
+                            "STRASSE",
+                            "zzz",
+                            "ber ber berlin htt",
+                            "pie",
+                            "Berlitz"};
+    TextListModel history;
+    history.setTexts(expected);
+    TextListModel suggestions;
+    for (const QString &step : steps) {
+        if (step.startsWith(u'+')) {
+            history.insertAtTop(step.mid(1));
+            expected.prepend(step.mid(1));
+        } else if (step.startsWith(u'^')) {
+            history.moveToTop(step.mid(1).toInt());
+            expected.move(step.mid(1).toInt(), 0);
+        } else if (step.startsWith(u'-')) {
+            history.truncate(step.mid(1).toInt());
+            expected.resize(step.mid(1).toInt());
+        } else {
+            suggestions.setMatches(history, step);
+            QCOMPARE(suggestions.texts(), entriesContaining(expected, step));
+        }
     }
 }
 
