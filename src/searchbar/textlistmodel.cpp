@@ -191,7 +191,9 @@ QList<qsizetype> TextListModel::findRows(const TextListModel &source, const QStr
         rows = findAmong(source, upperPart, narrowest->rows);
     else
         rows = findAll(source, upperPart);
-    remember({&source, source.m_generation, upperPart, rows});
+    // A part of pasted pages is seldom typed on, and each kept copy would be as long.
+    if (upperPart.size() <= RememberedPartLength)
+        remember({&source, source.m_generation, upperPart, rows});
     return rows;
 }
 

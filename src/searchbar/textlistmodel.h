@@ -62,6 +62,7 @@ private:
         QList<qsizetype> rows;
     };
     static constexpr qsizetype KeptSearches = 8;
+    static constexpr qsizetype RememberedPartLength = 1024;
 
     // The rows of source's entries that hold upperPart, in order: from a search kept,
     // among the rows of a kept search for a part that upperPart holds, or by one scan
