@@ -6,6 +6,7 @@
 // hits all of them alike. Prints one table; the X server must be one that nothing
 // else draws on (scripts/bench starts its own Xvfb).
 #include "benchhistory.h"
+#include "benchoptions.h"
 #include "benchtable.h"
 #include "benchwatch.h"
 
@@ -145,37 +146,22 @@ struct Options
 std::optional<Options> parseOptions(int argc, char **argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return std::nullopt;
-        const std::string value = argv[++i];
-        if (name == "--runs")
-            options.runs = std::max(1, std::atoi(value.c_str()));
-        else if (name == "--settle-ms")
-            options.settleMs = std::max(0, std::atoi(value.c_str()));
-        else if (name == "--tarvolin")
-            options.tarvolin = value;
-        else if (name == "--engines")
-            options.engines = value;
-        else if (name == "--bare")
-            options.bare = value;
-        else if (name == "--empty")
-            options.empty = value;
-        else if (name == "--rofi")
-            options.rofi = value;
-        else if (name == "--only")
-            options.only = value;
-        else if (name == "--setting")
-            options.setting = value;
-        else
-            return std::nullopt;
-    }
-    if (options.tarvolin.empty() || options.engines.empty() || options.bare.empty() ||
+    const auto text = [](std::string &field) {
+        return [&field](const std::string &value) { field = value; };
+    };
+    if (!parseCommandLine(
+            argc, argv, {{"--verbose", [&] { options.verbose = true; }}},
+            {{"--runs", [&](const std::string &value) { options.runs = countOption(value, 1); }},
+             {"--settle-ms",
+              [&](const std::string &value) { options.settleMs = countOption(value, 0); }},
+             {"--tarvolin", text(options.tarvolin)},
+             {"--engines", text(options.engines)},
+             {"--bare", text(options.bare)},
+             {"--empty", text(options.empty)},
+             {"--rofi", text(options.rofi)},
+             {"--only", text(options.only)},
+             {"--setting", text(options.setting)}}) ||
+        options.tarvolin.empty() || options.engines.empty() || options.bare.empty() ||
         options.empty.empty())
         return std::nullopt;
     return options;

@@ -6,6 +6,7 @@
 // ended. Prints rows of the benchmarks' table, and its head unless --no-header. It needs
 // an X server that nothing else draws on, and starts a window manager (openbox) there
 // when none runs.
+#include "benchoptions.h"
 #include "benchtable.h"
 
 #include <X11/Xatom.h>
@@ -323,21 +324,14 @@ struct Options
 std::optional<Options> parseOptions(int argc, char **argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--verbose") {
-            options.verbose = true;
-        } else if (name == "--no-header") {
-            options.header = false;
-        } else if (name == "--tarvolin" && i + 1 < argc) {
-            options.tarvolin = argv[++i];
-        } else if (name == "--runs" && i + 1 < argc) {
-            options.runs = std::max(1, std::atoi(argv[++i]));
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (options.tarvolin.empty())
+    if (!parseCommandLine(
+            argc, argv,
+            {{"--verbose", [&] { options.verbose = true; }},
+             {"--no-header", [&] { options.header = false; }}},
+            {{"--tarvolin", [&](const std::string &value) { options.tarvolin = value; }},
+             {"--runs",
+              [&](const std::string &value) { options.runs = countOption(value, 1); }}}) ||
+        options.tarvolin.empty())
         return std::nullopt;
     return options;
 }

@@ -4,6 +4,7 @@
 // first damage of the window after the key was sent. The keys: "http", four
 // Backspaces, "zzzq", four Backspaces. The two programs take turns, round after round.
 #include "benchhistory.h"
+#include "benchoptions.h"
 #include "benchtable.h"
 #include "benchwatch.h"
 
@@ -137,16 +138,24 @@ private:
         return damage.area.width > 2 && damage.area.height > 0;
     }
 
+    // Reads the events the X server has sent, up to the first frame of the window: true
+    // when one came.
+    bool frameCame()
+    {
+        while (XPending(m_x.display())) {
+            XEvent event;
+            XNextEvent(m_x.display(), &event);
+            if (m_x.isDamage(event) && isFrame(reinterpret_cast<const XDamageNotifyEvent &>(event)))
+                return true;
+        }
+        return false;
+    }
+
     double waitForFrame(Clock::time_point sent, Clock::time_point deadline)
     {
         while (Clock::now() < deadline) {
-            while (XPending(m_x.display())) {
-                XEvent event;
-                XNextEvent(m_x.display(), &event);
-                if (m_x.isDamage(event) &&
-                    isFrame(reinterpret_cast<const XDamageNotifyEvent &>(event)))
-                    return millisecondsSince(sent);
-            }
+            if (frameCame())
+                return millisecondsSince(sent);
             m_x.pollDisplay(5ms);
         }
         return NAN;
@@ -157,13 +166,8 @@ private:
     {
         Clock::time_point lastFrame = Clock::now();
         while (Clock::now() < deadline) {
-            while (XPending(m_x.display())) {
-                XEvent event;
-                XNextEvent(m_x.display(), &event);
-                if (m_x.isDamage(event) &&
-                    isFrame(reinterpret_cast<const XDamageNotifyEvent &>(event)))
-                    lastFrame = Clock::now();
-            }
+            if (frameCame())
+                lastFrame = Clock::now();
             XDamageSubtract(m_x.display(), damage, None, None);
             if (Clock::now() - lastFrame >= quiet)
                 return true;
@@ -204,27 +208,17 @@ struct Options
 std::optional<Options> parseOptions(int argc, char **argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return std::nullopt;
-        const std::string value = argv[++i];
-        if (name == "--rounds")
-            options.rounds = std::max(1, std::atoi(value.c_str()));
-        else if (name == "--tarvolin")
-            options.tarvolin = value;
-        else if (name == "--engines")
-            options.engines = value;
-        else if (name == "--rofi")
-            options.rofi = value;
-        else
-            return std::nullopt;
-    }
-    if (options.tarvolin.empty() || options.engines.empty())
+    const auto text = [](std::string &field) {
+        return [&field](const std::string &value) { field = value; };
+    };
+    if (!parseCommandLine(
+            argc, argv, {{"--verbose", [&] { options.verbose = true; }}},
+            {{"--rounds",
+              [&](const std::string &value) { options.rounds = countOption(value, 1); }},
+             {"--tarvolin", text(options.tarvolin)},
+             {"--engines", text(options.engines)},
+             {"--rofi", text(options.rofi)}}) ||
+        options.tarvolin.empty() || options.engines.empty())
         return std::nullopt;
     return options;
 }
