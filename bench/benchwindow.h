@@ -5,10 +5,11 @@
 // than the tests' fixture, and the one place of the benchmarks that names the
 // window's headers: they drive it as the user does, by pressing controls found by
 // name and typing, and read only the two lists' models.
+#include "common/typing.h"
 #include "platform/desktopservices.h"
-#include "window/tform1.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textlistfile.h"
+#include "window/tform1.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -102,22 +103,7 @@ public:
 
     void press(const char *name) const { QTest::mouseClick(control(name), Qt::LeftButton); }
 
-    // Typed key by key. QTest::keyClick passes only Latin-1, so every other character
-    // goes as the key event X11 gives for it: the upper-case letter as key code, the
-    // character as text.
-    static void type(QWidget *target, const QString &text)
-    {
-        for (const char32_t codePoint : text.toUcs4()) {
-            const QString character = QString::fromUcs4(&codePoint, 1);
-            if (codePoint < 0x80) {
-                QTest::keyClick(target, static_cast<char>(codePoint));
-                continue;
-            }
-            const Qt::Key key =
-                codePoint > 0xFFFF ? Qt::Key_unknown : Qt::Key(character.toUpper().at(0).unicode());
-            QTest::sendKeyEvent(QTest::Click, target, key, character, Qt::NoModifier);
-        }
-    }
+    static void type(QWidget *target, const QString &text) { typeKeys(target, text); }
 
 private:
     QTimer *startupTimer() const { return control<QTimer>("Timer1"); }

@@ -98,22 +98,21 @@ function(tarvolin_add_fuzzer)
     add_dependencies(fuzzers ${F_NAME})
 endfunction()
 
-# tarvolin_add_benchmark(NAME bench_x SOURCES a.cpp ... LIBS lib ... [TEST_FIXTURE] [PLAIN])
-# A timing program of bench/, with the benchmarks' shared headers. TEST_FIXTURE: it uses
-# the tests' window fixture from tests/common. PLAIN: neither Qt Test nor meta-object code,
-# so that a program measured against Tarvolin loads nothing it does not need.
+# tarvolin_add_benchmark(NAME bench_x SOURCES a.cpp ... LIBS lib ... [PLAIN])
+# A timing program of bench/, with the benchmarks' shared headers and the tests' helpers
+# in tests/common. PLAIN: neither Qt Test nor meta-object code, so that a program
+# measured against Tarvolin loads nothing it does not need.
 function(tarvolin_add_benchmark)
-    cmake_parse_arguments(B "TEST_FIXTURE;PLAIN" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(B "PLAIN" "NAME" "SOURCES;LIBS" ${ARGN})
     tarvolin_reject_unknown_arguments(tarvolin_add_benchmark ${B_UNPARSED_ARGUMENTS})
     add_executable(${B_NAME} ${B_SOURCES} benchmain.h benchtable.h benchhistory.h benchwindow.h)
     target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
     if(NOT B_PLAIN)
         target_link_libraries(${B_NAME} PRIVATE Qt6::Test)
     endif()
-    target_include_directories(${B_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    if(B_TEST_FIXTURE)
-        target_include_directories(${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    endif()
+    # The tests' helpers (tests/common): the fixture, typing key by key.
+    target_include_directories(${B_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${PROJECT_SOURCE_DIR}/tests)
     if(B_PLAIN)
         set_target_properties(${B_NAME} PROPERTIES AUTOMOC OFF)
     endif()
