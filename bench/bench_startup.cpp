@@ -146,21 +146,18 @@ struct Options
 std::optional<Options> parseOptions(int argc, char **argv)
 {
     Options options;
-    const auto text = [](std::string &field) {
-        return [&field](const std::string &value) { field = value; };
-    };
     if (!parseCommandLine(
             argc, argv, {{"--verbose", [&] { options.verbose = true; }}},
             {{"--runs", [&](const std::string &value) { options.runs = countOption(value, 1); }},
              {"--settle-ms",
               [&](const std::string &value) { options.settleMs = countOption(value, 0); }},
-             {"--tarvolin", text(options.tarvolin)},
-             {"--engines", text(options.engines)},
-             {"--bare", text(options.bare)},
-             {"--empty", text(options.empty)},
-             {"--rofi", text(options.rofi)},
-             {"--only", text(options.only)},
-             {"--setting", text(options.setting)}}) ||
+             {"--tarvolin", textOption(options.tarvolin)},
+             {"--engines", textOption(options.engines)},
+             {"--bare", textOption(options.bare)},
+             {"--empty", textOption(options.empty)},
+             {"--rofi", textOption(options.rofi)},
+             {"--only", textOption(options.only)},
+             {"--setting", textOption(options.setting)}}) ||
         options.tarvolin.empty() || options.engines.empty() || options.bare.empty() ||
         options.empty.empty())
         return std::nullopt;

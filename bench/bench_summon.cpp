@@ -8,6 +8,7 @@
 // when none runs.
 #include "benchoptions.h"
 #include "benchtable.h"
+#include "benchx.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -213,14 +214,7 @@ private:
         return false;
     }
 
-    void drain()
-    {
-        XSync(m_display, False);
-        while (XPending(m_display)) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-        }
-    }
+    void drain() { discardEvents(m_display); }
 
     std::vector<Window> windowList(Window window, Atom property, Atom type = XA_WINDOW)
     {
@@ -328,7 +322,7 @@ std::optional<Options> parseOptions(int argc, char **argv)
             argc, argv,
             {{"--verbose", [&] { options.verbose = true; }},
              {"--no-header", [&] { options.header = false; }}},
-            {{"--tarvolin", [&](const std::string &value) { options.tarvolin = value; }},
+            {{"--tarvolin", textOption(options.tarvolin)},
              {"--runs",
               [&](const std::string &value) { options.runs = countOption(value, 1); }}}) ||
         options.tarvolin.empty())

@@ -208,16 +208,13 @@ struct Options
 std::optional<Options> parseOptions(int argc, char **argv)
 {
     Options options;
-    const auto text = [](std::string &field) {
-        return [&field](const std::string &value) { field = value; };
-    };
     if (!parseCommandLine(
             argc, argv, {{"--verbose", [&] { options.verbose = true; }}},
             {{"--rounds",
               [&](const std::string &value) { options.rounds = countOption(value, 1); }},
-             {"--tarvolin", text(options.tarvolin)},
-             {"--engines", text(options.engines)},
-             {"--rofi", text(options.rofi)}}) ||
+             {"--tarvolin", textOption(options.tarvolin)},
+             {"--engines", textOption(options.engines)},
+             {"--rofi", textOption(options.rofi)}}) ||
         options.tarvolin.empty() || options.engines.empty())
         return std::nullopt;
     return options;

@@ -30,6 +30,12 @@ parseCommandLine(int argc, char **argv,
     return true;
 }
 
+// An option that sets field to its value.
+inline std::function<void(const std::string &)> textOption(std::string &field)
+{
+    return [&field](const std::string &value) { field = value; };
+}
+
 // A count from the command line: at least least, whatever was written.
 inline int countOption(const std::string &value, int least)
 {

@@ -18,6 +18,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+// After Qt's headers: Xlib defines Bool and Status.
+#include "benchx.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -257,14 +260,7 @@ public:
         return None;
     }
 
-    void drainEvents()
-    {
-        XSync(m_display, False);
-        while (XPending(m_display)) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-        }
-    }
+    void drainEvents() { discardEvents(m_display); }
 
     // Waits until the X server has something to read, or the timeout has passed.
     void pollDisplay(std::chrono::milliseconds timeout)
