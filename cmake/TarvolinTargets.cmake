@@ -35,7 +35,8 @@ function(tarvolin_add_library)
 endfunction()
 
 # tarvolin_add_test(NAME tst_x SOURCES a.cpp ... LIBS lib ... [GUI] [TIMEOUT s])
-# One executable per test file. GUI tests run on the offscreen platform.
+# One executable per test file, labelled unit; GUI tests run on the offscreen platform
+# and are labelled widget (ctest -L picks a kind).
 # TARVOLIN_FIXTURES names the test folder's fixture directory.
 function(tarvolin_add_test)
     cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -50,9 +51,10 @@ function(tarvolin_add_test)
         TARVOLIN_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     tarvolin_set_warnings(${T_NAME})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS unit)
     if(T_GUI)
-        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        set_tests_properties(${T_NAME} PROPERTIES
+            LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
 endfunction()
 

@@ -1,8 +1,8 @@
-"""Builds the program's manual, one self-contained HTML page, from README.md.
+"""Builds the program's manual, one self-contained HTML page, from the user manual in Markdown.
 
-Usage: manual.py README SCREENSHOT OUTPUT
+Usage: manual.py MANUAL SCREENSHOT OUTPUT
 
-The Markdown is converted by Python-Markdown; the screenshot the README shows is
+The Markdown is converted by Python-Markdown; the screenshot the manual shows is
 embedded, so that the page is one file beside the program.
 """
 import base64
@@ -36,11 +36,11 @@ pre {{ padding: 0.6em; overflow-x: auto; }}
 def main(readme_path, screenshot_path, output_path):
     with open(readme_path, encoding="utf-8") as readme:
         text = readme.read()
-    # Headings get ids, so that the README's own links (#speed) work in the page.
+    # Headings get ids, so that the manual's own links work in the page.
     body = markdown.markdown(text, extensions=["tables", "fenced_code", "toc"])
     with open(screenshot_path, "rb") as screenshot:
         picture = base64.b64encode(screenshot.read()).decode("ascii")
-    body = body.replace('src="data/screenshot.png"', 'src="data:image/png;base64,' + picture + '"')
+    body = body.replace('src="../data/screenshot.png"', 'src="data:image/png;base64,' + picture + '"')
     page = PAGE.format(title=html.escape("Tarvolin"), body=body)
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(page)

@@ -6,7 +6,7 @@
 // From its first millisecond it holds the keyboard (keygrab/keyboardgrab.cpp), so that the
 // keys a user types right after the shortcut wait for the window instead of going astray.
 #include "instance/singleinstance.h"
-#include "instance/typedkeys.h"
+#include "instance/keyhandover.h"
 #include "keygrab/keyboardgrab.h"
 #include "windowmodule/windowentry.h"
 

@@ -47,7 +47,7 @@ bool findInstancePaths(const char *programDir, const char *runtimeDir, const cha
                        InstancePaths &paths);
 
 // What a later start does on the connection once the window took its summons, before it
-// closes it: it hands on the keys it held for the window (instance/typedkeys.h).
+// closes it: it hands on the keys it held for the window (instance/keyhandover.h).
 struct SummonFollowUp
 {
     void (*run)(int socket, void *context) = nullptr;

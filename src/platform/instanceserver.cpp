@@ -1,7 +1,7 @@
 #include "platform/instanceserver.h"
 
 #include "instance/singleinstance.h"
-#include "instance/typedkeys.h"
+#include "instance/keyhandover.h"
 #include "platform/x11grabbedkeys.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keygrab/keyboardgrab.h"
-#include "searchbar/typedkey.h"
+#include "keyboard/typedkey.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,7 +21,7 @@ namespace Tarvolin {
 // comes from another user is closed unanswered.
 //
 // A later start holds the keyboard until the window it summoned is active, so that what
-// the user types meanwhile reaches the window (instance/typedkeys.h): once the window is
+// the user types meanwhile reaches the window (instance/keyhandover.h): once the window is
 // active, or after a second at most, it is told so, and its keys come back as one line.
 // Until they have come, or the start has closed the connection, the keys that reach the
 // window directly are held back; keysTyped hands on the start's keys and then those.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchbar/typedkey.h"
+#include "keyboard/typedkey.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keygrab/keyboardgrab.h"
-#include "searchbar/typedkey.h"
+#include "keyboard/typedkey.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "platform/x11keyboard.h"
 
 #include "platform/x11display.h"
-#include "searchbar/keyboardlayout.h"
+#include "keyboard/keyboardlayout.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchbar/keyboardlayout.h"
+#include "keyboard/keyboardlayout.h"
 
 #include <optional>
 

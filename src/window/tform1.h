@@ -3,7 +3,7 @@
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 #include "platform/desktopservices.h"
-#include "searchbar/typedkey.h"
+#include "keyboard/typedkey.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginelistedit.h"
@@ -31,8 +31,8 @@ class TextListModel;
 // is a method named after its control and event (Panel21MouseDown is a press on
 // Panel21); the comments below say what each of them is. These names are shared with
 // the tests; keep them. The handlers are defined in this folder, one file per part of
-// the window: tform1.cpp (title bar, drag, help, close), startup.cpp (start-up and
-// shutdown), zoom.cpp, tform1_engines.cpp (grid, engine presses, editor, opening),
+// the window: tform1.cpp (title bar, drag, help, close), tform1_startup.cpp (start-up and
+// shutdown), tform1_zoom.cpp, tform1_engines.cpp (grid, engine presses, editor, opening),
 // tform1_searchbar.cpp (query box, history, suggestions, layout indicator) and
 // tform1_appearance.cpp (colour theme, settings).
 class TForm1 final : public QWidget
@@ -182,10 +182,10 @@ private:
     void Panel13MouseDown(QObject *sender, Qt::MouseButton button); // press on "?"
     void Panel9MouseDown(QObject *sender, Qt::MouseButton button);  // press on "-"
     void Panel4MouseDown(QObject *sender, Qt::MouseButton button);  // press on the title bar's "x"
-    // startup.cpp: the two sequences that bracket a run.
+    // tform1_startup.cpp: the two sequences that bracket a run.
     void Timer1Timer(); // start-up timer: start-up
     void FormClose();   // the window closes: shutdown
-    // zoom.cpp.
+    // tform1_zoom.cpp.
     void Panel6MouseDown(QObject *sender, Qt::MouseButton button); // press on ">"
     void Panel7MouseDown(QObject *sender, Qt::MouseButton button); // press on "<"
     // tform1_engines.cpp: the engine grid, the editor, and what opens a folder or page.

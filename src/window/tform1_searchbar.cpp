@@ -1,7 +1,7 @@
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
 #include "searchbar/addressdetection.h"
-#include "searchbar/keyboardlayout.h"
+#include "keyboard/keyboardlayout.h"
 #include "searchbar/textlistmodel.h"
 #include "searchbar/urlencode.h"
 #include "textfiles/textlistfile.h"

@@ -25,7 +25,9 @@ e2e_click page
 manual="file://$program_dir/manual.html"
 e2e_expect_opened '"Folder" then "Page"' "$program_dir" "$manual"
 grep -q '<h2 id="your-files">Your files</h2>' "$program_dir/manual.html" ||
-    fail "the manual lacks the README's sections"
+    fail "the manual lacks its sections"
+! grep -q -i -E 'for developers|scripts/(test|bench)|benchmark' "$program_dir/manual.html" ||
+    fail "the manual holds developer or benchmark text"
 
 # A right-button press on "Folder" opens it too: presses count with any button.
 e2e_click -b 3 folder

@@ -6,7 +6,7 @@
 // reader must refuse before it has read any layout, the answer equals what a plain model
 // gives: the whole tree of each document, walked by the look-up rules.
 #include "fuzz/fuzzsupport.h"
-#include "searchbar/layoutregistry.h"
+#include "keyboard/layoutregistry.h"
 
 #include <QXmlStreamReader>
 

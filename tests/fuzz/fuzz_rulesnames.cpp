@@ -4,7 +4,7 @@
 // parentheses inside the layout entry when the variant list has none). Built from
 // names: the group's layout and variant come back as they were put in.
 #include "fuzz/fuzzsupport.h"
-#include "searchbar/keyboardlayout.h"
+#include "keyboard/keyboardlayout.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>

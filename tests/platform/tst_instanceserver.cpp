@@ -1,7 +1,7 @@
 // The running window's side of the one-window rule: summons arrive through the event loop,
 // are answered only once the window was told, and nothing a connection does can stop it.
 #include "instance/singleinstance.h"
-#include "instance/typedkeys.h"
+#include "instance/keyhandover.h"
 #include "platform/instanceserver.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "instance/typedkeys.h"
+#include "instance/keyhandover.h"
 
 #include <cerrno>
 #include <cstring>

@@ -10,7 +10,7 @@
 // than one recv of the window takes.
 #include "fuzz/fuzzsupport.h"
 #include "instance/singleinstance.h"
-#include "instance/typedkeys.h"
+#include "instance/keyhandover.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "common/specialfiles.h"
-#include "searchbar/keyboardlayout.h"
-#include "searchbar/layoutregistry.h"
+#include "keyboard/keyboardlayout.h"
+#include "keyboard/layoutregistry.h"
 
 #include <QDir>
 #include <QHash>

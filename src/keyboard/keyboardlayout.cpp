@@ -1,6 +1,6 @@
-#include "searchbar/keyboardlayout.h"
+#include "keyboard/keyboardlayout.h"
 
-#include "searchbar/layoutregistry.h"
+#include "keyboard/layoutregistry.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "searchbar/layoutregistry.h"
+#include "keyboard/layoutregistry.h"
 
 #include "textfiles/textlistfile.h"
 

@@ -2,7 +2,7 @@
 // as the toolkit's key event, and those events typed into the query box as if typed there,
 // editing keys and the query box's own keys (Enter, Esc, the arrows) included.
 #include "common/formfixture.h"
-#include "searchbar/typedkey.h"
+#include "keyboard/typedkey.h"
 
 #include <QTest>
 

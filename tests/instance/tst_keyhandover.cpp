@@ -1,6 +1,6 @@
 // The line on which a later start hands the window the keys it held: what is written reads
 // back the same, and the reader takes nothing but a whole, well-formed line.
-#include "instance/typedkeys.h"
+#include "instance/keyhandover.h"
 
 #include <QTest>
 
@@ -160,4 +160,4 @@ void TestTypedKeys::readerTakesOnlyAWholeWellFormedLine()
 }
 
 QTEST_GUILESS_MAIN(TestTypedKeys)
-#include "tst_typedkeys.moc"
+#include "tst_keyhandover.moc"

@@ -1,4 +1,4 @@
-#include "searchbar/typedkey.h"
+#include "keyboard/typedkey.h"
 
 #include <xkbcommon/xkbcommon.h>
 
