@@ -3,19 +3,22 @@
 // program directory, so that a summons costs milliseconds (instance/singleinstance.cpp;
 // the running window answers in platform/instanceserver.cpp). Only the start that shows
 // the window loads the window module (windowmodule/windowmain.cpp) and with it the toolkit.
-// From its first millisecond it holds the keyboard (keygrab/keyboardgrab.cpp), so that the
-// keys a user types right after the shortcut wait for the window instead of going astray.
-#include "instance/singleinstance.h"
+// A start from a shortcut holds the keyboard from its first milliseconds
+// (keygrab/keyboardgrab.cpp), so that the keys a user types right after the shortcut wait
+// for the window instead of going astray.
 #include "instance/keyhandover.h"
+#include "instance/singleinstance.h"
 #include "keygrab/keyboardgrab.h"
 #include "windowmodule/windowentry.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -80,10 +83,50 @@ int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
     return run(argc, argv, summonSocket, &keyboardGrab);
 }
 
+// Says why this start ends without a window, once the keyboard is the user's again.
+void giveUp(Tarvolin::KeyboardGrab &keyboardGrab, const char *format, const char *first,
+            const char *second = "")
+{
+    keyboardGrab.finish(nullptr, 0);
+    std::fprintf(stderr, format, first, second);
+}
+
+// The private folder a window without XDG_RUNTIME_DIR listens in, for messages.
+void socketFolder(const Tarvolin::InstancePaths &paths, char (&folder)[PATH_MAX])
+{
+    std::snprintf(folder, sizeof folder, "%s", paths.fallbackSocket);
+    if (char *slash = std::strrchr(folder, '/'))
+        *slash = '\0';
+    else
+        std::snprintf(folder, sizeof folder, "/tmp/tarvolin-%lu",
+                      static_cast<unsigned long>(geteuid()));
+}
+
+// Why that folder cannot be used, when it is plain to see.
+const char *folderFault(const char *folder)
+{
+    struct stat status
+    {
+    };
+    if (lstat(folder, &status) != 0)
+        return "cannot be made";
+    if (S_ISLNK(status.st_mode))
+        return "is a link";
+    if (!S_ISDIR(status.st_mode))
+        return "is not a folder";
+    if (status.st_uid != geteuid())
+        return "is another user's";
+    return "cannot be used";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // A start in the background of a terminal with "stty tostop" would be stopped by its
+    // first message; it writes instead, and never waits to read.
+    std::signal(SIGTTOU, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
     // First of all: every millisecond before it, a key typed goes elsewhere. Ended at the
     // latest when main returns; the window ends it once it has the focus.
     Tarvolin::KeyboardGrab keyboardGrab;
@@ -106,18 +149,42 @@ int main(int argc, char *argv[])
                              "this window runs unguarded\n");
         return runWindow(programDir, argc, argv, -1, keyboardGrab);
     }
+    const char *display = std::getenv("DISPLAY");
+    char folder[PATH_MAX];
+    socketFolder(paths, folder);
     switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
-                                    claim, {handOverKeys, &keyboardGrab})) {
+                                    claim, {handOverKeys, &keyboardGrab}, display)) {
     case Tarvolin::StartRole::Summoned:
         return 0;
     case Tarvolin::StartRole::NoAnswer:
-        std::fprintf(stderr, "tarvolin: the window already running on %s does not answer\n",
-                     programDir);
+        giveUp(keyboardGrab, "tarvolin: the window already running on %s does not answer\n",
+               programDir);
         return 1;
     case Tarvolin::StartRole::Refused:
-        std::fprintf(stderr,
-                     "tarvolin: %s is not a lock file of yours; remove it to start Tarvolin\n",
-                     paths.lock);
+        giveUp(keyboardGrab,
+               "tarvolin: %s is not a lock file of yours; remove it to start Tarvolin\n",
+               paths.lock);
+        return 1;
+    case Tarvolin::StartRole::Unreachable: {
+        char where[PATH_MAX + 32];
+        std::snprintf(where, sizeof where, "%s %s", folder, folderFault(folder));
+        giveUp(keyboardGrab,
+               "tarvolin: the window already running on %s cannot be brought forward: it "
+               "has no private folder to listen in (%s)\n",
+               programDir, where);
+        return 1;
+    }
+    case Tarvolin::StartRole::OtherDisplay:
+        giveUp(keyboardGrab,
+               "tarvolin: the window already running on %s is on another display than %s; "
+               "close it there to start Tarvolin here\n",
+               programDir, display && display[0] ? display : "this start's (none)");
+        return 1;
+    case Tarvolin::StartRole::NoLock:
+        giveUp(keyboardGrab,
+               "tarvolin: %s cannot be locked on its file system, nor a lock be made in %s; "
+               "not starting a window that might be a second one on this folder\n",
+               paths.lock, folder);
         return 1;
     case Tarvolin::StartRole::ShowWindow:
         break;
@@ -125,7 +192,9 @@ int main(int argc, char *argv[])
     // ShowWindow without the lock: the program folder cannot be written, so the window runs
     // unguarded, as nothing it would save there could be written either.
     if (claim.holdsLock() && !claim.socketPath()[0])
-        std::fprintf(stderr, "tarvolin: no private folder for the summons socket; "
-                             "starting Tarvolin again will not bring this window forward\n");
+        std::fprintf(stderr,
+                     "tarvolin: no private folder for the summons socket (%s %s); starting "
+                     "Tarvolin again will not bring this window forward\n",
+                     folder, folderFault(folder));
     return runWindow(programDir, argc, argv, claim.takeListeningSocket(), keyboardGrab);
 }

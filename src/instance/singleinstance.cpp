@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -127,7 +128,8 @@ bool isOwnLockFile(const struct stat &status)
     return S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink <= 1;
 }
 
-enum class LockTry { Taken, Held, Retry, Unguarded, Untrusted };
+// NoLocks: the lock file is there and ours, but its file system takes no locks.
+enum class LockTry { Taken, Held, Retry, Unguarded, Untrusted, NoLocks };
 
 LockTry tryLock(const char *path, int &lockFd)
 {
@@ -153,10 +155,12 @@ LockTry tryLock(const char *path, int &lockFd)
         return LockTry::Untrusted;
     }
     if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        if (!held)
-            closeFd(lockFd);
-        return held ? LockTry::Held : LockTry::Unguarded;
+        if (errno == EWOULDBLOCK)
+            return LockTry::Held;
+        // Some network file systems take no locks at all (ENOLCK); there a second window
+        // must be kept off some other way.
+        closeFd(lockFd);
+        return LockTry::NoLocks;
     }
     if (status.st_nlink == 0 || !isLockAtPath(lockFd, path)) {
         closeFd(lockFd);
@@ -185,12 +189,19 @@ int listenAt(const char *path)
     return fd;
 }
 
-// The holder's socket as its lock file tells it; false while it tells none.
-bool readSocketPath(int lockFd, char (&socket)[InstancePathSize])
+enum class LockText { Socket, Nowhere, Nothing };
+
+// The holder's socket as its lock file tells it.
+LockText readSocketPath(int lockFd, char (&socket)[InstancePathSize])
 {
     char text[InstancePathSize + 1];
     const ssize_t length = pread(lockFd, text, sizeof text, 0);
-    return length > 0 && socketPathFromLock(text, static_cast<std::size_t>(length), socket);
+    if (length == sizeof NowhereLockText - 1 &&
+        std::memcmp(text, NowhereLockText, sizeof NowhereLockText - 1) == 0)
+        return LockText::Nowhere;
+    return length > 0 && socketPathFromLock(text, static_cast<std::size_t>(length), socket)
+               ? LockText::Socket
+               : LockText::Nothing;
 }
 
 bool writeSocketPath(int lockFd, const char *socket)
@@ -201,7 +212,7 @@ bool writeSocketPath(int lockFd, const char *socket)
            pwrite(lockFd, text, static_cast<std::size_t>(length), 0) == length;
 }
 
-enum class SummonTry { Answered, NotListening, Unanswered };
+enum class SummonTry { Answered, NotListening, Unanswered, OtherDisplay };
 
 bool waitFor(int fd, short events, long long deadline)
 {
@@ -243,13 +254,15 @@ SummonTry sendSummon(const char *path, const char *request, std::size_t length, 
         closeFd(fd);
         return SummonTry::NotListening;
     }
-    char answer[sizeof SummonAnswer] = {};
+    // Read a byte at a time up to the line end: what follows the answer is the key
+    // hand-over's.
+    char answer[sizeof OtherDisplayAnswer] = {};
     std::size_t received = 0;
     SummonTry result = SummonTry::Unanswered;
-    while (received < sizeof SummonAnswer - 1) {
+    while (received < sizeof answer - 1 && (received == 0 || answer[received - 1] != '\n')) {
         if (!waitFor(fd, POLLIN, deadline))
             break;
-        const ssize_t count = recv(fd, answer + received, sizeof SummonAnswer - 1 - received, 0);
+        const ssize_t count = recv(fd, answer + received, 1, 0);
         if (count < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (count <= 0) {
@@ -258,9 +271,14 @@ SummonTry sendSummon(const char *path, const char *request, std::size_t length, 
         }
         received += static_cast<std::size_t>(count);
     }
-    if (received == sizeof SummonAnswer - 1)
-        result = std::memcmp(answer, SummonAnswer, received) == 0 ? SummonTry::Answered
-                                                                  : SummonTry::NotListening;
+    if (received > 0 && answer[received - 1] == '\n') {
+        answer[received] = '\0';
+        result = std::strcmp(answer, SummonAnswer) == 0         ? SummonTry::Answered
+                 : std::strcmp(answer, OtherDisplayAnswer) == 0 ? SummonTry::OtherDisplay
+                                                                : SummonTry::NotListening;
+    } else if (received > 0) {
+        result = SummonTry::NotListening;
+    }
     if (result == SummonTry::Answered && followUp.run)
         followUp.run(fd, followUp.context);
     closeFd(fd);
@@ -300,8 +318,22 @@ bool findInstancePaths(const char *programDir, const char *runtimeDir, const cha
         const unsigned long user = geteuid();
         const int length =
             std::snprintf(folder, sizeof folder, "%s/tarvolin-%lu", fallbackBase, user);
-        if (length > 0 && static_cast<std::size_t>(length) < sizeof folder)
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof folder) {
             socketPathIn(paths.fallbackSocket, folder, key);
+            struct stat program
+            {
+            };
+            if (stat(programDir, &program) == 0) {
+                const unsigned long long device = program.st_dev;
+                const unsigned long long inode = program.st_ino;
+                const int fallbackLength =
+                    std::snprintf(paths.fallbackLock, sizeof paths.fallbackLock,
+                                  "%s/%llx-%llx.lock", folder, device, inode);
+                if (fallbackLength <= 0 ||
+                    static_cast<std::size_t>(fallbackLength) >= sizeof paths.fallbackLock)
+                    paths.fallbackLock[0] = '\0';
+            }
+        }
     }
     return true;
 }
@@ -347,45 +379,79 @@ void InstanceClaim::release()
 }
 
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim, SummonFollowUp followUp)
+                        InstanceClaim &claim, SummonFollowUp followUp, const char *startDisplay)
 {
     claim.release();
     char request[SummonRequestLimit];
     const char *id = startupId && isUsableStartupId(startupId) ? startupId : "";
-    const int length = std::snprintf(request, sizeof request, "%s%s\n", RequestPrefix, id);
+    const bool hasDisplay = startDisplay && startDisplay[0] &&
+                            std::strlen(startDisplay) < DisplayNameSize &&
+                            isUsableStartupId(startDisplay);
+    const int length = std::snprintf(request, sizeof request, "%s%s%s%s\n", RequestPrefix, id,
+                                     hasDisplay ? " " : "", hasDisplay ? startDisplay : "");
     const long long deadline = nowMs() + timeoutMs;
+    // Where the folder's file system takes no locks, the fallback lock stands in for it.
+    const char *lockPath = paths.lock;
     for (;;) {
         int lockFd = -1;
-        switch (tryLock(paths.lock, lockFd)) {
+        switch (tryLock(lockPath, lockFd)) {
         case LockTry::Taken:
             claim.m_lockFd = lockFd;
-            std::memcpy(claim.m_lock, paths.lock, sizeof claim.m_lock);
+            std::memcpy(claim.m_lock, lockPath, sizeof claim.m_lock);
             // What a holder that died wrote is no longer true.
-            if (ftruncate(lockFd, 0) == 0 && prepareSummonSocket(paths, claim.m_socket)) {
-                // A write cut short lacks the line end, and later starts read no path.
-                claim.m_listenFd = listenAt(claim.m_socket);
-                if (claim.m_listenFd < 0 || !writeSocketPath(lockFd, claim.m_socket))
-                    closeFd(claim.m_listenFd);
+            if (ftruncate(lockFd, 0) == 0) {
+                if (prepareSummonSocket(paths, claim.m_socket)) {
+                    claim.m_listenFd = listenAt(claim.m_socket);
+                    // A write cut short lacks the line end, and later starts read no path.
+                    if (claim.m_listenFd < 0 || !writeSocketPath(lockFd, claim.m_socket))
+                        closeFd(claim.m_listenFd);
+                }
+                // Later starts learn at once that no summons can reach this window,
+                // instead of waiting for it to listen.
+                if (claim.m_listenFd < 0) {
+                    claim.m_socket[0] = '\0';
+                    if (pwrite(lockFd, NowhereLockText, sizeof NowhereLockText - 1, 0) < 0) {
+                        // Then later starts wait for an answer until they give up.
+                    }
+                }
             }
             return StartRole::ShowWindow;
+        case LockTry::NoLocks: {
+            char folder[InstancePathSize];
+            std::memcpy(folder, paths.fallbackLock, sizeof folder);
+            char *slash = std::strrchr(folder, '/');
+            if (lockPath != paths.lock || !slash)
+                return StartRole::NoLock;
+            *slash = '\0';
+            if (!makePrivateFolder(folder))
+                return StartRole::NoLock;
+            lockPath = paths.fallbackLock;
+            continue;
+        }
         case LockTry::Unguarded:
             // The program folder cannot be written: no lock file can be made there, and
             // nothing the window would save there could be written either. The start goes
-            // ahead unguarded rather than not at all.
-            return StartRole::ShowWindow;
+            // ahead unguarded rather than not at all. Not so when the fallback lock cannot
+            // be had: the folder itself may well be written.
+            return lockPath == paths.lock ? StartRole::ShowWindow : StartRole::NoLock;
         case LockTry::Untrusted:
-            return StartRole::Refused;
+            return lockPath == paths.lock ? StartRole::Refused : StartRole::NoLock;
         case LockTry::Retry:
             break;
         case LockTry::Held: {
             char socket[InstancePathSize];
-            const bool told = readSocketPath(lockFd, socket);
+            const LockText told = readSocketPath(lockFd, socket);
             closeFd(lockFd);
-            switch (told ? sendSummon(socket, request, static_cast<std::size_t>(length), deadline,
-                                      followUp)
-                         : SummonTry::NotListening) {
+            if (told == LockText::Nowhere)
+                return StartRole::Unreachable;
+            switch (told == LockText::Socket
+                        ? sendSummon(socket, request, static_cast<std::size_t>(length), deadline,
+                                     followUp)
+                        : SummonTry::NotListening) {
             case SummonTry::Answered:
                 return StartRole::Summoned;
+            case SummonTry::OtherDisplay:
+                return StartRole::OtherDisplay;
             case SummonTry::Unanswered:
                 return StartRole::NoAnswer;
             case SummonTry::NotListening:
@@ -424,7 +490,7 @@ bool isUsableStartupId(const char *id)
     return length > 0;
 }
 
-SummonRequest parseSummonRequest(const char *data, std::size_t size, char *startupId)
+SummonRequest parseSummonRequest(const char *data, std::size_t size, char *startupId, char *display)
 {
     const void *end = std::memchr(data, '\n', size);
     if (!end)
@@ -433,14 +499,73 @@ SummonRequest parseSummonRequest(const char *data, std::size_t size, char *start
     if (lineLength >= SummonRequestLimit || lineLength < RequestPrefixLength ||
         std::memcmp(data, RequestPrefix, RequestPrefixLength) != 0)
         return SummonRequest::Invalid;
+    const char *fields = data + RequestPrefixLength;
+    const std::size_t fieldsLength = lineLength - RequestPrefixLength;
+    const void *space = std::memchr(fields, ' ', fieldsLength);
+    const std::size_t idLength =
+        space ? static_cast<std::size_t>(static_cast<const char *>(space) - fields) : fieldsLength;
+    const std::size_t displayLength = space ? fieldsLength - idLength - 1 : 0;
     char id[SummonRequestLimit];
-    const std::size_t idLength = lineLength - RequestPrefixLength;
-    std::memcpy(id, data + RequestPrefixLength, idLength);
+    std::memcpy(id, fields, idLength);
     id[idLength] = '\0';
     if (idLength > 0 && (std::memchr(id, '\0', idLength) || !isUsableStartupId(id)))
         return SummonRequest::Invalid;
+    char displayName[SummonRequestLimit];
+    std::memcpy(displayName, fields + idLength + (space ? 1 : 0), displayLength);
+    displayName[displayLength] = '\0';
+    // A space is there only before a display.
+    if (space && (displayLength == 0 || displayLength >= DisplayNameSize ||
+                  std::memchr(displayName, '\0', displayLength) || !isUsableStartupId(displayName)))
+        return SummonRequest::Invalid;
     std::memcpy(startupId, id, idLength + 1);
+    if (display)
+        std::memcpy(display, displayName, displayLength + 1);
     return SummonRequest::Complete;
+}
+
+namespace {
+
+// The host and the display number of an X display name: "host:number[.screen]".
+bool splitDisplay(const char *name, const char *&host, std::size_t &hostLength,
+                  unsigned long &number)
+{
+    if (!name)
+        return false;
+    const char *colon = std::strrchr(name, ':');
+    if (!colon || colon[1] < '0' || colon[1] > '9')
+        return false;
+    host = name;
+    hostLength = static_cast<std::size_t>(colon - name);
+    if (hostLength == 4 && std::memcmp(name, "unix", 4) == 0)
+        hostLength = 0;
+    char *end = nullptr;
+    errno = 0;
+    number = std::strtoul(colon + 1, &end, 10);
+    if (errno != 0)
+        return false;
+    if (*end == '.') {
+        const char *screen = end + 1;
+        if (*screen < '0' || *screen > '9')
+            return false;
+        std::strtoul(screen, &end, 10);
+    }
+    return *end == '\0';
+}
+
+} // namespace
+
+bool isSameDisplay(const char *first, const char *second)
+{
+    const char *firstHost = nullptr;
+    const char *secondHost = nullptr;
+    std::size_t firstLength = 0;
+    std::size_t secondLength = 0;
+    unsigned long firstNumber = 0;
+    unsigned long secondNumber = 0;
+    return splitDisplay(first, firstHost, firstLength, firstNumber) &&
+           splitDisplay(second, secondHost, secondLength, secondNumber) &&
+           firstNumber == secondNumber && firstLength == secondLength &&
+           std::memcmp(firstHost, secondHost, firstLength) == 0;
 }
 
 } // namespace Tarvolin

@@ -23,6 +23,8 @@ namespace Tarvolin {
 
 // Room for a Unix socket address (sun_path), which bounds the socket's path.
 inline constexpr std::size_t InstancePathSize = 108;
+// Room for an X display's name ("host:display.screen") handed to the running window.
+inline constexpr std::size_t DisplayNameSize = 64;
 // The longest launch identifier handed to the running window; longer ones are dropped.
 inline constexpr std::size_t StartupIdSize = 256;
 // The lock's name in the program folder; the uninstaller tests and removes it too.
@@ -35,13 +37,20 @@ struct InstancePaths
     // Where a window that takes the lock may listen, in this order; empty when not to be had:
     char runtimeSocket[InstancePathSize] = {};  // in "<runtimeDir>/tarvolin"
     char fallbackSocket[InstancePathSize] = {}; // in "<fallbackBase>/tarvolin-<uid>"
+    // The lock taken instead of the folder's own where the folder's file system has no
+    // locks (flock fails with ENOLCK, as on some network file systems): in the same
+    // private folder as fallbackSocket, named after the program folder's device and inode,
+    // so that every start on the folder finds it whatever its environment. Empty when not
+    // to be had.
+    char fallbackLock[InstancePathSize] = {};
 };
 
 // The instance paths of programDir (canonical) for this user. The lock depends on the
 // folder alone. The socket's places are named after the folder; the first is offered when
 // runtimeDir (the session's XDG_RUNTIME_DIR) is an absolute folder of the user's own that
-// nobody else may enter, the second when fallbackBase is a folder where others cannot
-// rename what the user makes (not writable by others, or sticky as /tmp). Makes nothing.
+// nobody else may enter, the second and the fallback lock when fallbackBase is a folder
+// where others cannot rename what the user makes (not writable by others, or sticky as
+// /tmp) and programDir can be looked at. Makes nothing.
 // False when programDir is not absolute or the lock's path does not fit.
 bool findInstancePaths(const char *programDir, const char *runtimeDir, const char *fallbackBase,
                        InstancePaths &paths);
@@ -62,10 +71,13 @@ bool prepareSummonSocket(const InstancePaths &paths, char (&socket)[InstancePath
 
 // What a start does after claimOrSummon.
 enum class StartRole {
-    ShowWindow, // this process holds the folder (or nothing can guard it): show the window
-    Summoned,   // the running window took the request: end with status 0
-    NoAnswer,   // a process holds the folder but did not answer in time
-    Refused,    // something not to be trusted lies at the lock's name: no window
+    ShowWindow,   // this process holds the folder (or nothing can guard it): show the window
+    Summoned,     // the running window took the request: end with status 0
+    NoAnswer,     // a process holds the folder but did not answer in time
+    Refused,      // something not to be trusted lies at the lock's name: no window
+    Unreachable,  // the window that holds the folder found no place to listen: no summons
+    OtherDisplay, // the window that holds the folder is on another X display than startDisplay
+    NoLock,       // the folder cannot be locked and no lock of its own can be had: no window
 };
 
 // The lock and the listening socket of the process that shows the window. Both are closed
@@ -90,7 +102,7 @@ public:
 
 private:
     friend StartRole claimOrSummon(const InstancePaths &, const char *, int, InstanceClaim &,
-                                   SummonFollowUp);
+                                   SummonFollowUp, const char *);
 
     int m_lockFd = -1;
     int m_listenFd = -1;
@@ -108,20 +120,32 @@ private:
 // user's own with wider access is narrowed to 0600; anything else gives Refused. When no
 // lock file can be made because the folder cannot be written, ShowWindow without the
 // lock: nothing could be saved in such a folder, so an unguarded window loses nothing.
-// followUp runs once the window has answered, on the same connection.
+// When the folder's file system has no locks, the fallback lock of paths stands in for the
+// folder's; NoLock when that cannot be had either, for two windows on one folder would
+// overwrite each other's files. Unreachable at once when the holder said it listens
+// nowhere. followUp runs once the window has answered, on the same connection.
+// startDisplay: the X display this start belongs to ($DISPLAY; null or empty for none),
+// sent with the request; a window on another display answers OtherDisplay and is not
+// summoned.
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim, SummonFollowUp followUp = {});
+                        InstanceClaim &claim, SummonFollowUp followUp = {},
+                        const char *startDisplay = nullptr);
 
-// The text of a lock file: the holder's socket path and a line end, or nothing while it
-// has not listened yet or listens nowhere. Reads it into socket; false for anything but
-// one absolute path that fits a socket address.
+// The text of a lock file: the holder's socket path and a line end, NowhereLockText when it
+// found no place to listen, or nothing while it has not listened yet. Reads the path into
+// socket; false for anything but one absolute path that fits a socket address.
 bool socketPathFromLock(const char *data, std::size_t size, char (&socket)[InstancePathSize]);
+inline constexpr char NowhereLockText[] = "nowhere\n";
 
-// The protocol on the socket: one request line from the later start, "summon <id>\n" with an
-// id of printable ASCII without spaces (or none), answered by SummonAnswer. Each side checks
-// that the other is a process of the same user.
+// The protocol on the socket: one request line from the later start, "summon <id> <display>\n"
+// with an id of printable ASCII without spaces (or none) and the X display the start
+// belongs to (the same characters; it and its space left out when the start has none),
+// answered by SummonAnswer, or by OtherDisplayAnswer from a window on another display,
+// which is then not summoned. Each side checks that the other is a process of the same
+// user.
 inline constexpr char SummonAnswer[] = "ok\n";
-inline constexpr std::size_t SummonRequestLimit = StartupIdSize + 16;
+inline constexpr char OtherDisplayAnswer[] = "elsewhere\n";
+inline constexpr std::size_t SummonRequestLimit = StartupIdSize + DisplayNameSize + 16;
 
 enum class SummonRequest {
     Incomplete, // no line end yet
@@ -130,8 +154,14 @@ enum class SummonRequest {
 };
 
 // Reads the request in data[0, size); on Complete copies the id, NUL-terminated, into
-// startupId (StartupIdSize bytes).
-SummonRequest parseSummonRequest(const char *data, std::size_t size, char *startupId);
+// startupId (StartupIdSize bytes), and the display into display (DisplayNameSize bytes;
+// empty when the request names none) unless display is null.
+SummonRequest parseSummonRequest(const char *data, std::size_t size, char *startupId,
+                                 char *display = nullptr);
+
+// Whether two X display names ("host:display.screen") name the same display: the screen
+// does not count, and "unix:N" is ":N". An empty or malformed name matches nothing.
+bool isSameDisplay(const char *first, const char *second);
 
 // Whether id can be handed on: 1 to StartupIdSize - 1 characters of printable ASCII
 // without spaces.

@@ -1,6 +1,10 @@
 #include "keyboard/typedkey.h"
 
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace Tarvolin {
 namespace {
@@ -90,7 +94,92 @@ Qt::KeyboardModifiers modifiersOf(quint32 state, quint32 keysym)
     return modifiers;
 }
 
+struct ContextFree
+{
+    void operator()(xkb_context *context) const { xkb_context_unref(context); }
+};
+struct TableFree
+{
+    void operator()(xkb_compose_table *table) const { xkb_compose_table_unref(table); }
+};
+struct StateFree
+{
+    void operator()(xkb_compose_state *state) const { xkb_compose_state_unref(state); }
+};
+using ComposeTable = std::unique_ptr<xkb_compose_table, TableFree>;
+
+// The locale the toolkit's compose input method reads its table for.
+const char *composeLocale()
+{
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value && value[0])
+            return value;
+    }
+    return "C";
+}
+
+QList<TypedKey> composeThrough(const QList<TypedKey> &keys, xkb_compose_table *table)
+{
+    if (!table)
+        return keys;
+    const std::unique_ptr<xkb_compose_state, StateFree> state(
+        xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS));
+    if (!state)
+        return keys;
+    QList<TypedKey> composed;
+    for (const TypedKey &typed : keys) {
+        if (!typed.pressed ||
+            xkb_compose_state_feed(state.get(), typed.keysym) == XKB_COMPOSE_FEED_IGNORED) {
+            composed.append(typed);
+            continue;
+        }
+        switch (xkb_compose_state_get_status(state.get())) {
+        case XKB_COMPOSE_NOTHING:
+            composed.append(typed);
+            break;
+        case XKB_COMPOSE_COMPOSED: {
+            char text[64] = {};
+            xkb_compose_state_get_utf8(state.get(), text, sizeof text);
+            const xkb_keysym_t keysym = xkb_compose_state_get_one_sym(state.get());
+            TypedKey result = typedKeyFromKeysym(keysym, typed.state, true, typed.keycode);
+            result.text = QString::fromUtf8(text);
+            composed.append(result);
+            xkb_compose_state_reset(state.get());
+            break;
+        }
+        case XKB_COMPOSE_COMPOSING:
+            break;
+        case XKB_COMPOSE_CANCELLED:
+            xkb_compose_state_reset(state.get());
+            break;
+        }
+    }
+    return composed;
+}
+
 } // namespace
+
+QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys)
+{
+    const std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context)
+        return keys;
+    const ComposeTable table(xkb_compose_table_new_from_locale(context.get(), composeLocale(),
+                                                               XKB_COMPOSE_COMPILE_NO_FLAGS));
+    return composeThrough(keys, table.get());
+}
+
+QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys, const QByteArray &composeTable)
+{
+    const std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context)
+        return keys;
+    const ComposeTable table(xkb_compose_table_new_from_buffer(
+        context.get(), composeTable.constData(), static_cast<std::size_t>(composeTable.size()), "C",
+        XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS));
+    return composeThrough(keys, table.get());
+}
 
 TypedKey typedKeyFromKeysym(quint32 keysym, quint32 state, bool pressed, quint32 keycode)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,5 +30,16 @@ struct TypedKey
 // carry their own key code and the text of their character, if any (Enter "\r",
 // Backspace "\b", Esc "\x1b"); a keysym of neither kind gives Qt::Key_unknown.
 TypedKey typedKeyFromKeysym(quint32 keysym, quint32 state, bool pressed, quint32 keycode = 0);
+
+// The keys as the toolkit's compose input method turns live ones into text: a dead key or a
+// Compose sequence (xkbcommon's compose table for the locale of LC_ALL, LC_CTYPE or LANG, as
+// the toolkit picks it) becomes one key press that carries the composed text, on its last
+// key; the other presses of a sequence, and the key that cancels one, type nothing and are
+// left out. Releases pass unchanged. Without a table for the locale the keys stay as they
+// are.
+QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys);
+
+// The same through the compose table composeTable, in the Compose file format.
+QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys, const QByteArray &composeTable);
 
 } // namespace Tarvolin

@@ -1,11 +1,18 @@
 #include "keygrab/keyboardgrab.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -13,15 +20,19 @@ namespace Tarvolin {
 
 namespace {
 
-// How long the thread keeps trying while another client holds the keyboard: a shortcut
+// How long the holder keeps trying while another client holds the keyboard: a shortcut
 // handler holds it until the shortcut's keys are released, which takes a person a few
 // hundred milliseconds at most.
 constexpr long GrabTryingMs = 500;
 constexpr long GrabRetryPauseNs = 1'000'000;
-// The longest the keyboard is held: a start that hangs (a window that never shows, a
-// running window that does not answer) must not keep it from the user. A working start
-// ends the grab long before.
-constexpr long HoldLimitMs = 5000;
+// How long finish waits for the holder's keys; a holder stopped meanwhile is killed, and
+// the server frees the keyboard with its connection.
+constexpr int HolderAnswerMs = 1000;
+
+// The holder's messages: the keyboard is taken; then, when asked, the keys.
+constexpr char TakenMessage = 'g';
+constexpr char KeysMessage = 'k';
+constexpr char FinishRequest = 'f';
 
 long long nowMs()
 {
@@ -35,6 +46,21 @@ void pause(long nanoseconds)
     timespec left{0, nanoseconds};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+bool sendAll(int socket, const void *data, std::size_t size)
+{
+    const auto *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t sent = send(socket, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
 }
 
 // XKB's UseExtension request, made through libxcb's generic request call so that libxcb-xkb
@@ -51,17 +77,17 @@ struct UseXkbRequest
     std::uint16_t wantedMinor;
 };
 
-} // namespace
-
-struct KeyboardGrab::Xcb
+// The few functions of libxcb the holder uses.
+struct Xcb
 {
     void *library = nullptr;
     decltype(&xcb_connect) connect = nullptr;
     decltype(&xcb_connection_has_error) hasError = nullptr;
-    decltype(&xcb_disconnect) disconnect = nullptr;
     decltype(&xcb_get_setup) getSetup = nullptr;
     decltype(&xcb_setup_roots_iterator) rootsIterator = nullptr;
     decltype(&xcb_screen_next) nextScreen = nullptr;
+    decltype(&xcb_query_keymap) queryKeymap = nullptr;
+    decltype(&xcb_query_keymap_reply) queryKeymapReply = nullptr;
     decltype(&xcb_grab_keyboard) grabKeyboard = nullptr;
     decltype(&xcb_grab_keyboard_reply) grabKeyboardReply = nullptr;
     decltype(&xcb_ungrab_keyboard) ungrabKeyboard = nullptr;
@@ -69,7 +95,6 @@ struct KeyboardGrab::Xcb
     decltype(&xcb_get_input_focus_reply) getInputFocusReply = nullptr;
     decltype(&xcb_poll_for_event) pollForEvent = nullptr;
     decltype(&xcb_send_request) sendRequest = nullptr;
-    decltype(&xcb_wait_for_reply) waitForReply = nullptr;
     decltype(&xcb_flush) flush = nullptr;
     decltype(&xcb_prefetch_extension_data) prefetchExtension = nullptr;
 
@@ -79,16 +104,16 @@ struct KeyboardGrab::Xcb
         if (!library)
             return false;
         return find(connect, "xcb_connect") && find(hasError, "xcb_connection_has_error") &&
-               find(disconnect, "xcb_disconnect") && find(getSetup, "xcb_get_setup") &&
-               find(rootsIterator, "xcb_setup_roots_iterator") &&
-               find(nextScreen, "xcb_screen_next") && find(grabKeyboard, "xcb_grab_keyboard") &&
+               find(getSetup, "xcb_get_setup") && find(rootsIterator, "xcb_setup_roots_iterator") &&
+               find(nextScreen, "xcb_screen_next") && find(queryKeymap, "xcb_query_keymap") &&
+               find(queryKeymapReply, "xcb_query_keymap_reply") &&
+               find(grabKeyboard, "xcb_grab_keyboard") &&
                find(grabKeyboardReply, "xcb_grab_keyboard_reply") &&
                find(ungrabKeyboard, "xcb_ungrab_keyboard") &&
                find(getInputFocus, "xcb_get_input_focus") &&
                find(getInputFocusReply, "xcb_get_input_focus_reply") &&
                find(pollForEvent, "xcb_poll_for_event") && find(sendRequest, "xcb_send_request") &&
-               find(waitForReply, "xcb_wait_for_reply") && find(flush, "xcb_flush") &&
-               find(prefetchExtension, "xcb_prefetch_extension_data");
+               find(flush, "xcb_flush") && find(prefetchExtension, "xcb_prefetch_extension_data");
     }
 
     template <typename Function>
@@ -99,22 +124,240 @@ struct KeyboardGrab::Xcb
     }
 };
 
-KeyboardGrab::KeyboardGrab()
+enum class GrabTry { Taken, HeldByAnother, Refused };
+
+// The child that holds the keyboard. It ends by _exit in every case; its X connection
+// closes with it, and the server lets go of what it held.
+class Holder
 {
-    pthread_mutex_init(&m_mutex, nullptr);
-    // The limit is a time on the monotonic clock: a change of the wall clock must not move it.
-    pthread_condattr_t attributes;
-    pthread_condattr_init(&attributes);
-    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
-    pthread_cond_init(&m_wake, &attributes);
-    pthread_condattr_destroy(&attributes);
+public:
+    explicit Holder(int socket)
+        : m_socket(socket)
+    {}
+
+    [[noreturn]] void run(const char *displayName)
+    {
+        if (!m_xcb.load() || !connect(displayName) || !isAnyKeyDown())
+            _exit(0);
+        GrabTry grab = tryGrab();
+        if (grab == GrabTry::Refused)
+            _exit(0);
+        useXkbState();
+        if (grab == GrabTry::HeldByAnother && !retryGrab())
+            _exit(0);
+        const long long limit = nowMs() + GrabHoldLimitMs;
+        if (!sendAll(m_socket, &TakenMessage, 1))
+            _exit(0);
+        // Held until asked for the keys; the limit, an end of the launcher, or anything
+        // else drops them.
+        if (!awaitRequest(limit))
+            _exit(0);
+        sendKeys();
+        _exit(0);
+    }
+
+private:
+    bool connect(const char *displayName)
+    {
+        int screenNumber = 0;
+        m_connection = m_xcb.connect(displayName, &screenNumber);
+        if (!m_connection || m_xcb.hasError(m_connection))
+            return false;
+        xcb_screen_iterator_t screens = m_xcb.rootsIterator(m_xcb.getSetup(m_connection));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            m_xcb.nextScreen(&screens);
+        if (screens.rem <= 0)
+            return false;
+        m_root = screens.data->root;
+        // Asked for now, read after the grab's answer: the grab waits for no other round
+        // trip.
+        m_xcb.prefetchExtension(m_connection, &xkbExtension);
+        return true;
+    }
+
+    // A start from a shortcut finds the shortcut's keys still down; any other start
+    // finds none, and its user may be typing into another program.
+    bool isAnyKeyDown()
+    {
+        xcb_query_keymap_reply_t *reply =
+            m_xcb.queryKeymapReply(m_connection, m_xcb.queryKeymap(m_connection), nullptr);
+        bool down = false;
+        if (reply) {
+            for (const std::uint8_t byte : reply->keys)
+                down = down || byte != 0;
+        }
+        std::free(reply);
+        return down;
+    }
+
+    GrabTry tryGrab()
+    {
+        xcb_grab_keyboard_reply_t *reply =
+            m_xcb.grabKeyboardReply(m_connection,
+                                    m_xcb.grabKeyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const int status = reply ? reply->status : -1;
+        std::free(reply);
+        if (status == XCB_GRAB_STATUS_SUCCESS)
+            return GrabTry::Taken;
+        if (status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN)
+            return GrabTry::HeldByAnother;
+        return GrabTry::Refused;
+    }
+
+    // Key events that the server sends before it handled this have their group folded
+    // into the modifiers; the first try of the grab comes before it, so that only the few
+    // keys of the moment between the two are read as the first group.
+    void useXkbState()
+    {
+        xcb_protocol_request_t protocol{};
+        protocol.count = 2;
+        protocol.ext = &xkbExtension;
+        protocol.opcode = 0;
+        protocol.isvoid = 0;
+        UseXkbRequest request{0, 0, 0, 1, 0};
+        iovec parts[4] = {};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        m_xcb.sendRequest(m_connection, 0, parts + 2, &protocol);
+        m_xcb.flush(m_connection);
+    }
+
+    // Tries again while another client holds the keyboard, for a while, unless the
+    // launcher asks for the keys or ends meanwhile.
+    bool retryGrab()
+    {
+        const long long deadline = nowMs() + GrabTryingMs;
+        while (nowMs() < deadline) {
+            pollfd entry{m_socket, POLLIN, 0};
+            if (poll(&entry, 1, 0) != 0)
+                return false;
+            pause(GrabRetryPauseNs);
+            switch (tryGrab()) {
+            case GrabTry::Taken:
+                return true;
+            case GrabTry::Refused:
+                return false;
+            case GrabTry::HeldByAnother:
+                break;
+            }
+        }
+        return false;
+    }
+
+    bool awaitRequest(long long limit)
+    {
+        for (;;) {
+            const long long left = limit - nowMs();
+            if (left <= 0)
+                return false;
+            pollfd entry{m_socket, POLLIN, 0};
+            const int ready = poll(&entry, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return false;
+            char request = 0;
+            const ssize_t got = recv(m_socket, &request, 1, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got == 1 && request == FinishRequest && nowMs() < limit;
+        }
+    }
+
+    // The ungrab and a round trip behind it: every key event the server reported before
+    // it let go has arrived once the answer has.
+    void sendKeys()
+    {
+        m_xcb.ungrabKeyboard(m_connection, XCB_CURRENT_TIME);
+        std::free(
+            m_xcb.getInputFocusReply(m_connection, m_xcb.getInputFocus(m_connection), nullptr));
+        static GrabbedKey keys[GrabbedKeyLimit];
+        std::uint32_t count = 0;
+        while (xcb_generic_event_t *event = m_xcb.pollForEvent(m_connection)) {
+            const std::uint8_t type = event->response_type & 0x7f;
+            if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && count < GrabbedKeyLimit) {
+                const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+                keys[count].time = key->time;
+                keys[count].state = key->state;
+                keys[count].keycode = key->detail;
+                keys[count].pressed = type == XCB_KEY_PRESS;
+                ++count;
+            }
+            std::free(event);
+        }
+        if (sendAll(m_socket, &KeysMessage, 1) && sendAll(m_socket, &count, sizeof count))
+            sendAll(m_socket, keys, count * sizeof(GrabbedKey));
+    }
+
+    int m_socket;
+    Xcb m_xcb;
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
+
+// The holder leaves the launcher's process group, so that job control's stops of the
+// launcher (Ctrl+Z, a write to the terminal from the background) do not reach it, and
+// keeps nothing of the launcher's open but its socket: it never writes to a terminal, and
+// holds no pipe of whoever started the launcher.
+void detachHolder(int &socket)
+{
+    setpgid(0, 0);
+    if (socket != 3) {
+        dup2(socket, 3);
+        socket = 3;
+    }
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 4U, ~0U, 0U) != 0)
+#endif
+    {
+        for (int fd = 4; fd < 1024; ++fd)
+            close(fd);
+    }
+    const int nothing = open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        dup2(nothing, 0);
+        dup2(nothing, 1);
+        dup2(nothing, 2);
+        if (nothing > 3)
+            close(nothing);
+    }
 }
+
+// Reads from socket until it closes or the deadline passes; false at the deadline.
+bool readUntilClosed(int socket, char *buffer, std::size_t capacity, std::size_t &size,
+                     long long deadline)
+{
+    size = 0;
+    for (;;) {
+        const long long left = deadline - nowMs();
+        if (left <= 0)
+            return false;
+        pollfd entry{socket, POLLIN, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char discard[256];
+        const bool full = size >= capacity;
+        const ssize_t got = full ? recv(socket, discard, sizeof discard, 0)
+                                 : recv(socket, buffer + size, capacity - size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return true;
+        if (!full)
+            size += static_cast<std::size_t>(got);
+    }
+}
+
+} // namespace
 
 KeyboardGrab::~KeyboardGrab()
 {
     finish(nullptr, 0);
-    pthread_cond_destroy(&m_wake);
-    pthread_mutex_destroy(&m_mutex);
 }
 
 void KeyboardGrab::start(const char *displayName)
@@ -122,143 +365,42 @@ void KeyboardGrab::start(const char *displayName)
     if (m_started)
         return;
     m_started = true;
-    // The first try is made here, before anything else of the start: a thread of its own
-    // could be scheduled only after the user's first key.
-    if (!connect(displayName)) {
-        disconnect();
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         m_finished = true;
         return;
     }
-    if (tryGrab() == GrabTry::Refused) {
-        disconnect();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(sockets[0]);
+        int socket = sockets[1];
+        detachHolder(socket);
+        Holder(socket).run(displayName);
+    }
+    close(sockets[1]);
+    if (child < 0) {
+        close(sockets[0]);
         m_finished = true;
         return;
     }
-    useXkbState();
-    m_startedMs = nowMs();
-    m_threadRunning = pthread_create(&m_thread, nullptr, &KeyboardGrab::run, this) == 0;
-    if (!m_threadRunning) {
-        disconnect();
-        m_finished = true;
-    }
+    m_holder = child;
+    m_socket = sockets[0];
 }
 
-void *KeyboardGrab::run(void *self)
+bool KeyboardGrab::isActive()
 {
-    auto *grab = static_cast<KeyboardGrab *>(self);
-    if (!grab->m_grabbed)
-        grab->retryGrab();
-    if (grab->m_grabbed)
-        grab->holdUntilFinishedOrLimit();
-    return nullptr;
-}
-
-bool KeyboardGrab::stopRequested()
-{
-    pthread_mutex_lock(&m_mutex);
-    const bool stop = m_stop;
-    pthread_mutex_unlock(&m_mutex);
-    return stop;
-}
-
-// Sleeps until finish wakes it; at the limit it lets go of the keyboard itself. The keys
-// that came before stay queued on the connection for finish.
-void KeyboardGrab::holdUntilFinishedOrLimit()
-{
-    const long long limit = m_startedMs + HoldLimitMs;
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    long long leftMs = limit - nowMs();
-    if (leftMs < 0)
-        leftMs = 0;
-    until.tv_sec += leftMs / 1000;
-    until.tv_nsec += (leftMs % 1000) * 1'000'000;
-    if (until.tv_nsec >= 1'000'000'000) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1'000'000'000;
-    }
-    pthread_mutex_lock(&m_mutex);
-    // Any answer but a wake-up (the limit, or an error) ends the wait.
-    int waited = 0;
-    while (!m_stop && waited == 0)
-        waited = pthread_cond_timedwait(&m_wake, &m_mutex, &until);
-    const bool limitReached = !m_stop;
-    pthread_mutex_unlock(&m_mutex);
-    if (limitReached) {
-        auto *connection = static_cast<xcb_connection_t *>(m_connection);
-        m_xcb->ungrabKeyboard(connection, XCB_CURRENT_TIME);
-        m_xcb->flush(connection);
-    }
-}
-
-bool KeyboardGrab::connect(const char *displayName)
-{
-    m_xcb = static_cast<Xcb *>(std::calloc(1, sizeof(Xcb)));
-    if (!m_xcb || !m_xcb->load())
+    if (!m_started || m_finished)
         return false;
-    int screenNumber = 0;
-    auto *connection = m_xcb->connect(displayName, &screenNumber);
-    m_connection = connection;
-    if (!connection || m_xcb->hasError(connection))
-        return false;
-    xcb_screen_iterator_t screens = m_xcb->rootsIterator(m_xcb->getSetup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        m_xcb->nextScreen(&screens);
-    if (screens.rem <= 0)
-        return false;
-    m_root = screens.data->root;
-    // Asked for now, read after the grab's answer: the grab waits for no other round trip.
-    m_xcb->prefetchExtension(connection, &xkbExtension);
+    // A holder that took nothing has ended without a word.
+    pollfd entry{m_socket, POLLIN, 0};
+    if (poll(&entry, 1, 0) > 0) {
+        char first = 0;
+        if (recv(m_socket, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+            finish(nullptr, 0);
+            return false;
+        }
+    }
     return true;
-}
-
-// Key events that the server sends before it handled this have their group folded into
-// the modifiers; the first try of the grab comes before it, so that only the few keys of
-// the moment between the two are read as the first group.
-void KeyboardGrab::useXkbState()
-{
-    xcb_protocol_request_t protocol{};
-    protocol.count = 2;
-    protocol.ext = &xkbExtension;
-    protocol.opcode = 0;
-    protocol.isvoid = 0;
-    UseXkbRequest request{0, 0, 0, 1, 0};
-    iovec parts[4] = {};
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    m_xcb->sendRequest(connection, 0, parts + 2, &protocol);
-    m_xcb->flush(connection);
-}
-
-KeyboardGrab::GrabTry KeyboardGrab::tryGrab()
-{
-    auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    xcb_grab_keyboard_reply_t *reply =
-        m_xcb->grabKeyboardReply(connection,
-                                 m_xcb->grabKeyboard(connection, 0, m_root, XCB_CURRENT_TIME,
-                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                 nullptr);
-    const int status = reply ? reply->status : -1;
-    std::free(reply);
-    if (status == XCB_GRAB_STATUS_SUCCESS) {
-        m_grabbed = true;
-        return GrabTry::Taken;
-    }
-    if (status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN)
-        return GrabTry::HeldByAnother;
-    return GrabTry::Refused;
-}
-
-// Tries again while another client holds the keyboard, for a while.
-void KeyboardGrab::retryGrab()
-{
-    const long long deadline = nowMs() + GrabTryingMs;
-    while (!stopRequested() && nowMs() < deadline) {
-        pause(GrabRetryPauseNs);
-        if (tryGrab() != GrabTry::HeldByAnother)
-            return;
-    }
 }
 
 std::size_t KeyboardGrab::finish(GrabbedKey *keys, std::size_t capacity)
@@ -266,54 +408,40 @@ std::size_t KeyboardGrab::finish(GrabbedKey *keys, std::size_t capacity)
     if (!m_started || m_finished)
         return 0;
     m_finished = true;
-    pthread_mutex_lock(&m_mutex);
-    m_stop = true;
-    pthread_cond_signal(&m_wake);
-    pthread_mutex_unlock(&m_mutex);
-    if (m_threadRunning)
-        pthread_join(m_thread, nullptr);
-    m_threadRunning = false;
-    const std::size_t count = m_grabbed && m_connection ? collect(keys, capacity) : 0;
-    disconnect();
-    return count;
-}
-
-// The ungrab and a round trip behind it: every key event the server reported before it
-// let go has arrived once the answer has.
-std::size_t KeyboardGrab::collect(GrabbedKey *keys, std::size_t capacity)
-{
-    auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    m_xcb->ungrabKeyboard(connection, XCB_CURRENT_TIME);
-    std::free(m_xcb->getInputFocusReply(connection, m_xcb->getInputFocus(connection), nullptr));
-    m_grabbed = false;
-    std::size_t count = 0;
-    while (xcb_generic_event_t *event = m_xcb->pollForEvent(connection)) {
-        const std::uint8_t type = event->response_type & 0x7f;
-        if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && count < capacity) {
-            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-            keys[count].time = key->time;
-            keys[count].state = key->state;
-            keys[count].keycode = key->detail;
-            keys[count].pressed = type == XCB_KEY_PRESS;
-            ++count;
-        }
-        std::free(event);
+    // Asked for the keys, or told to drop them by the end of the socket.
+    if (capacity > 0)
+        sendAll(m_socket, &FinishRequest, 1);
+    shutdown(m_socket, SHUT_WR);
+    static_assert(sizeof(GrabbedKey) == 8, "the holder sends the keys as they lie in memory");
+    constexpr std::size_t AnswerLimit =
+        2 + sizeof(std::uint32_t) + sizeof(GrabbedKey) * GrabbedKeyLimit;
+    char answer[AnswerLimit];
+    std::size_t size = 0;
+    if (!readUntilClosed(m_socket, answer, sizeof answer, size, nowMs() + HolderAnswerMs)) {
+        // A holder that cannot answer (stopped) is ended: its keys are lost, not the
+        // keyboard.
+        kill(m_holder, SIGKILL);
+        size = 0;
     }
-    return count;
-}
-
-void KeyboardGrab::disconnect()
-{
-    if (!m_xcb)
-        return;
-    // Closing the connection would end a grab too: the server lets go of what a client held.
-    if (m_connection)
-        m_xcb->disconnect(static_cast<xcb_connection_t *>(m_connection));
-    m_connection = nullptr;
-    // The library stays loaded: the window's toolkit uses it as well, and unloading it
-    // while xcb's own thread-local state may still exist would be a risk for nothing.
-    std::free(m_xcb);
-    m_xcb = nullptr;
+    close(m_socket);
+    m_socket = -1;
+    while (waitpid(m_holder, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_holder = -1;
+    std::size_t at = 0;
+    if (at < size && answer[at] == TakenMessage)
+        ++at;
+    std::uint32_t count = 0;
+    if (at + 1 + sizeof count > size || answer[at] != KeysMessage)
+        return 0;
+    std::memcpy(&count, answer + at + 1, sizeof count);
+    at += 1 + sizeof count;
+    if (count > GrabbedKeyLimit || size - at != count * sizeof(GrabbedKey))
+        return 0;
+    const std::size_t copied = count < capacity ? count : capacity;
+    if (copied > 0)
+        std::memcpy(static_cast<void *>(keys), answer + at, copied * sizeof(GrabbedKey));
+    return copied;
 }
 
 } // namespace Tarvolin

@@ -1,7 +1,8 @@
 #include "platform/instanceserver.h"
 
-#include "instance/singleinstance.h"
 #include "instance/keyhandover.h"
+#include "instance/singleinstance.h"
+#include "platform/x11display.h"
 #include "platform/x11grabbedkeys.h"
 
 #include <QGuiApplication>
@@ -88,6 +89,7 @@ InstanceServer::InstanceServer(int listeningSocket, QObject *parent, KeyTranslat
     , m_translateKeys(translateKeys ? std::move(translateKeys) : KeyTranslation(typedKeysFromGrab))
     , m_listeningSocket(listeningSocket)
 {
+    m_displayName = applicationDisplayName();
     if (m_listeningSocket < 0)
         return;
     m_listenNotifier = new QSocketNotifier(m_listeningSocket, QSocketNotifier::Read, this);
@@ -166,15 +168,22 @@ void InstanceServer::readRequest(Connection *connection)
             continue;
         }
         char startupId[StartupIdSize];
+        char display[DisplayNameSize];
         switch (parseSummonRequest(connection->received.constData(),
-                                   static_cast<std::size_t>(connection->received.size()),
-                                   startupId)) {
+                                   static_cast<std::size_t>(connection->received.size()), startupId,
+                                   display)) {
         case SummonRequest::Incomplete:
             continue;
         case SummonRequest::Invalid:
             drop(connection);
             return;
         case SummonRequest::Complete:
+            if (!m_displayName.isEmpty() && !isSameDisplay(m_displayName.constData(), display)) {
+                send(connection->fd, OtherDisplayAnswer, sizeof OtherDisplayAnswer - 1,
+                     MSG_NOSIGNAL | MSG_DONTWAIT);
+                drop(connection);
+                return;
+            }
             // From now on the keys typed into the window wait for those the start holds.
             holdKeys();
             connection->phase = Connection::Phase::AwaitingActiveWindow;

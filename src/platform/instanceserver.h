@@ -1,7 +1,7 @@
 #pragma once
 
-#include "keygrab/keyboardgrab.h"
 #include "keyboard/typedkey.h"
+#include "keygrab/keyboardgrab.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,7 +18,8 @@ namespace Tarvolin {
 // the same program directory from the event loop. Each connection brings one request line;
 // summoned is emitted before the answer goes back, so a later start ends only once the
 // window was told. A connection that says nothing for a second, sends something else, or
-// comes from another user is closed unanswered.
+// comes from another user is closed unanswered. A start on another X display is answered
+// that the window is elsewhere, and the window is neither summoned nor typed into.
 //
 // A later start holds the keyboard until the window it summoned is active, so that what
 // the user types meanwhile reaches the window (instance/keyhandover.h): once the window is
@@ -39,6 +40,11 @@ public:
     explicit InstanceServer(int listeningSocket, QObject *parent = nullptr,
                             KeyTranslation translateKeys = {});
     ~InstanceServer() override;
+
+    // The X display this window is on, as its name ("host:display.screen"): a later start
+    // that names another display is told so and does not summon the window. Qt's own X
+    // connection's display unless set; empty (any start summons) without one.
+    void setDisplayName(const QByteArray &displayName) { m_displayName = displayName; }
 
     // Closes the socket and every open connection unanswered. A start that was waiting then
     // waits for this process to end and takes over: a window that is closing is never
@@ -67,6 +73,7 @@ private:
     void releaseKeys(const QList<TypedKey> &typedFirst);
 
     KeyTranslation m_translateKeys;
+    QByteArray m_displayName;
     int m_listeningSocket = -1;
     QSocketNotifier *m_listenNotifier = nullptr;
     QList<Connection *> m_connections;

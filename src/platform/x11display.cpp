@@ -16,6 +16,12 @@ Display *applicationDisplay()
     return x11 ? x11->display() : nullptr;
 }
 
+QByteArray applicationDisplayName()
+{
+    Display *display = applicationDisplay();
+    return display ? QByteArray(DisplayString(display)) : QByteArray();
+}
+
 void XFreeDeleter::operator()(unsigned char *data) const
 {
     XFree(data);

@@ -1,7 +1,7 @@
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
-#include "searchbar/addressdetection.h"
 #include "keyboard/keyboardlayout.h"
+#include "searchbar/addressdetection.h"
 #include "searchbar/textlistmodel.h"
 #include "searchbar/urlencode.h"
 #include "textfiles/textlistfile.h"
@@ -171,11 +171,19 @@ void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
 
 void TForm1::replayTypedKeys(const QList<TypedKey> &keys)
 {
-    for (const TypedKey &typed : keys) {
-        // Looked up for each key: a key may move the keyboard (Tab) or open a box.
+    // After a start-up that stopped early no control was given the keyboard: the keys go
+    // nowhere rather than into a query box the user never saw take them.
+    if (!m_startUpCompleted)
+        return;
+    // Dead keys and Compose sequences make their characters as they do when typed live.
+    for (const TypedKey &typed : composeTypedKeys(keys)) {
+        // Looked up for each key: a key may move the keyboard (Tab) or open a box. A window
+        // that is not active yet types into the control that has its focus.
         QWidget *target = QApplication::focusWidget();
         if (!target)
-            target = Edit1;
+            target = focusWidget();
+        if (!target)
+            continue;
         QKeyEvent event(typed.pressed ? QEvent::KeyPress : QEvent::KeyRelease, typed.key,
                         typed.modifiers, typed.keycode, typed.keysym, typed.state, typed.text);
         QCoreApplication::sendEvent(target, &event);

@@ -8,13 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -29,6 +32,26 @@
 #include <vector>
 
 extern char **environ;
+
+// Locks on the files under this folder fail as on a network file system without locks;
+// empty for none. The library's calls of flock come here before the C library's.
+static char noLocksUnder[PATH_MAX] = {};
+
+extern "C" int flock(int fd, int operation)
+{
+    if (noLocksUnder[0]) {
+        char link[64];
+        char target[PATH_MAX] = {};
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t length = readlink(link, target, sizeof target - 1);
+        if (length > 0 && std::strncmp(target, noLocksUnder, std::strlen(noLocksUnder)) == 0) {
+            errno = ENOLCK;
+            return -1;
+        }
+    }
+    static const auto real = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+    return real(fd, operation);
+}
 
 using namespace Tarvolin;
 
@@ -134,6 +157,9 @@ enum ChildStatus {
     case StartRole::NoAnswer:
         _exit(ChildNoAnswer);
     case StartRole::Refused:
+    case StartRole::Unreachable:
+    case StartRole::OtherDisplay:
+    case StartRole::NoLock:
         _exit(ChildRefused);
     }
     _exit(1);
@@ -462,33 +488,52 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<SummonRequest>("expected");
         QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("display");
 
         const QByteArray longest(StartupIdSize - 1, 'x');
-        QTest::newRow("with an id") << QByteArray("summon host;1;2_TIME345\n")
-                                    << SummonRequest::Complete << QByteArray("host;1;2_TIME345");
+        const QByteArray longestDisplay = ":" + QByteArray(DisplayNameSize - 2, '1');
+        QTest::newRow("with an id")
+            << QByteArray("summon host;1;2_TIME345\n") << SummonRequest::Complete
+            << QByteArray("host;1;2_TIME345") << QByteArray();
         QTest::newRow("without an id")
-            << QByteArray("summon \n") << SummonRequest::Complete << QByteArray();
+            << QByteArray("summon \n") << SummonRequest::Complete << QByteArray() << QByteArray();
         QTest::newRow("longest id") << "summon " + longest + "\n"
-                                    << SummonRequest::Complete << longest;
-        QTest::newRow("not at its end yet")
-            << QByteArray("summon abc") << SummonRequest::Incomplete << QByteArray();
-        QTest::newRow("nothing yet") << QByteArray() << SummonRequest::Incomplete << QByteArray();
+                                    << SummonRequest::Complete << longest << QByteArray();
+        QTest::newRow("an id and a display")
+            << QByteArray("summon a_TIME1 :61.0\n") << SummonRequest::Complete
+            << QByteArray("a_TIME1") << QByteArray(":61.0");
+        QTest::newRow("a display without an id")
+            << QByteArray("summon  unix:61\n") << SummonRequest::Complete << QByteArray()
+            << QByteArray("unix:61");
+        QTest::newRow("longest display")
+            << "summon a " + longestDisplay + "\n"
+            << SummonRequest::Complete << QByteArray("a") << longestDisplay;
+        QTest::newRow("a space without a display")
+            << QByteArray("summon a \n") << SummonRequest::Invalid << QByteArray() << QByteArray();
+        QTest::newRow("display too long") << "summon a " + longestDisplay + "1\n"
+                                          << SummonRequest::Invalid << QByteArray() << QByteArray();
+        QTest::newRow("display with a space")
+            << QByteArray("summon a :6 1\n") << SummonRequest::Invalid << QByteArray()
+            << QByteArray();
+        QTest::newRow("not at its end yet") << QByteArray("summon abc") << SummonRequest::Incomplete
+                                            << QByteArray() << QByteArray();
+        QTest::newRow("nothing yet")
+            << QByteArray() << SummonRequest::Incomplete << QByteArray() << QByteArray();
         QTest::newRow("another command")
-            << QByteArray("quit\n") << SummonRequest::Invalid << QByteArray();
+            << QByteArray("quit\n") << SummonRequest::Invalid << QByteArray() << QByteArray();
         QTest::newRow("no space after the word")
-            << QByteArray("summon\n") << SummonRequest::Invalid << QByteArray();
-        QTest::newRow("id with a space")
-            << QByteArray("summon a b\n") << SummonRequest::Invalid << QByteArray();
+            << QByteArray("summon\n") << SummonRequest::Invalid << QByteArray() << QByteArray();
         QTest::newRow("id with a control character")
-            << QByteArray("summon a\tb\n") << SummonRequest::Invalid << QByteArray();
-        QTest::newRow("id with a NUL")
-            << QByteArray("summon a\0b\n", 11) << SummonRequest::Invalid << QByteArray();
-        QTest::newRow("id beyond ASCII")
-            << QByteArray("summon caf\xc3\xa9\n") << SummonRequest::Invalid << QByteArray();
+            << QByteArray("summon a\tb\n") << SummonRequest::Invalid << QByteArray()
+            << QByteArray();
+        QTest::newRow("id with a NUL") << QByteArray("summon a\0b\n", 11) << SummonRequest::Invalid
+                                       << QByteArray() << QByteArray();
+        QTest::newRow("id beyond ASCII") << QByteArray("summon caf\xc3\xa9\n")
+                                         << SummonRequest::Invalid << QByteArray() << QByteArray();
         QTest::newRow("id too long") << "summon " + longest + "x\n"
-                                     << SummonRequest::Invalid << QByteArray();
-        QTest::newRow("endless line")
-            << QByteArray(SummonRequestLimit, 's') << SummonRequest::Invalid << QByteArray();
+                                     << SummonRequest::Invalid << QByteArray() << QByteArray();
+        QTest::newRow("endless line") << QByteArray(SummonRequestLimit, 's')
+                                      << SummonRequest::Invalid << QByteArray() << QByteArray();
     }
 
     void summonRequest()
@@ -496,13 +541,17 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(SummonRequest, expected);
         QFETCH(QByteArray, id);
+        QFETCH(QByteArray, display);
 
         char parsed[StartupIdSize] = "untouched";
-        QCOMPARE(
-            parseSummonRequest(data.constData(), static_cast<std::size_t>(data.size()), parsed),
-            expected);
-        if (expected == SummonRequest::Complete)
+        char parsedDisplay[DisplayNameSize] = "untouched";
+        QCOMPARE(parseSummonRequest(data.constData(), static_cast<std::size_t>(data.size()), parsed,
+                                    parsedDisplay),
+                 expected);
+        if (expected == SummonRequest::Complete) {
             QCOMPARE(QByteArray(parsed), id);
+            QCOMPARE(QByteArray(parsedDisplay), display);
+        }
     }
 
     // --- claiming and summoning ---------------------------------------------------------
@@ -620,10 +669,13 @@ private slots:
         QVERIFY(holder->holdsLock());
         QCOMPARE(holder->socketPath()[0], '\0');
         QCOMPARE(holder->takeListeningSocket(), -1);
-        QCOMPARE(readAll(lockFile()), QByteArray());
+        // Later starts learn at once that this window cannot be summoned: they hold the
+        // keyboard for nothing and wait for no answer.
+        QCOMPARE(readAll(lockFile()), QByteArray(NowhereLockText));
         for (const QString &environment : {QStringLiteral("none"), QStringLiteral("runtime")}) {
             InstanceClaim later;
-            QCOMPARE(claimOrSummon(pathsIn(environment), nullptr, 200, later), StartRole::NoAnswer);
+            QCOMPARE(claimOrSummon(pathsIn(environment), nullptr, 60000, later),
+                     StartRole::Unreachable);
             QVERIFY(!later.holdsLock());
         }
         holder.reset();
@@ -861,6 +913,60 @@ private slots:
         ending.join();
         QCOMPARE(role, StartRole::ShowWindow);
         QVERIFY(next.holdsLock());
+    }
+
+    // On a file system whose flock fails, a lock of the user's own in the fallback folder,
+    // named after the program folder, stands in for the folder's: whatever the later
+    // start's environment, it finds the first window. Without that folder no window comes
+    // up at all, for it could be a second one.
+    void folderWithoutLocksStillGivesOneWindow_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<StartRole>("firstRole");
+        QTest::addColumn<StartRole>("laterRole");
+
+        QTest::newRow("two starts in the session")
+            << "runtime"
+            << "runtime" << StartRole::ShowWindow << StartRole::Summoned;
+        QTest::newRow("a start without the runtime folder after one with it")
+            << "runtime"
+            << "none" << StartRole::ShowWindow << StartRole::Summoned;
+        QTest::newRow("the fallback folder squatted")
+            << "squatted"
+            << "squatted" << StartRole::NoLock << StartRole::NoLock;
+    }
+
+    void folderWithoutLocksStillGivesOneWindow()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+        QFETCH(StartRole, firstRole);
+        QFETCH(StartRole, laterRole);
+
+        std::snprintf(noLocksUnder, sizeof noLocksUnder, "%s/", programDir().constData());
+        const auto noMoreFailures = qScopeGuard([] { noLocksUnder[0] = '\0'; });
+        const InstancePaths firstPaths = pathsIn(first);
+        InstanceClaim holder;
+        QCOMPARE(claimOrSummon(firstPaths, nullptr, 1000, holder), firstRole);
+        const int socket = holder.takeListeningSocket();
+        QCOMPARE(holder.holdsLock(), firstRole == StartRole::ShowWindow);
+        QByteArrayList ids;
+        std::thread window([&] {
+            if (socket >= 0)
+                ids = answerSummons(socket, 500);
+        });
+        InstanceClaim laterClaim;
+        const StartRole role = claimOrSummon(pathsIn(later), "later_TIME6", 5000, laterClaim);
+        window.join();
+        if (socket >= 0)
+            close(socket);
+        QCOMPARE(role, laterRole);
+        QVERIFY(!laterClaim.holdsLock());
+        QCOMPARE(ids.size(), laterRole == StartRole::Summoned ? 1 : 0);
+        // The stand-in lock goes with its window.
+        holder.release();
+        QVERIFY(QDir(fallbackFolder()).entryList({QStringLiteral("*.lock")}).isEmpty());
     }
 
     void holderThatNeverAnswersGivesNoAnswer()

@@ -1,7 +1,7 @@
 // The running window's side of the one-window rule: summons arrive through the event loop,
 // are answered only once the window was told, and nothing a connection does can stop it.
-#include "instance/singleinstance.h"
 #include "instance/keyhandover.h"
+#include "instance/singleinstance.h"
 #include "platform/instanceserver.h"
 
 #include <QFile>
@@ -20,13 +20,13 @@ using namespace Tarvolin;
 
 namespace {
 
-// A later start, run beside the event loop as a second process would.
+// A later start, run beside the event loop as a second process would, on display.
 std::future<StartRole> startLater(const InstancePaths &paths, const char *startupId,
-                                  int timeoutMs = 5000)
+                                  int timeoutMs = 5000, const char *display = nullptr)
 {
-    return std::async(std::launch::async, [&paths, startupId, timeoutMs] {
+    return std::async(std::launch::async, [&paths, startupId, timeoutMs, display] {
         InstanceClaim claim;
-        return claimOrSummon(paths, startupId, timeoutMs, claim);
+        return claimOrSummon(paths, startupId, timeoutMs, claim, {}, display);
     });
 }
 
@@ -132,6 +132,39 @@ private slots:
         QCOMPARE(summoned.count(), 1);
         QCOMPARE(summoned.at(0).at(0).toByteArray(), QByteArray("panel-7_TIME99"));
         QVERIFY(toldBeforeAnswer);
+    }
+
+    // A start summons only a window on its own display; one on another display is told
+    // so, and the window neither comes forward nor waits for its keys.
+    void onlyAStartOnTheWindowsDisplaySummonsIt_data()
+    {
+        QTest::addColumn<QByteArray>("windowDisplay");
+        QTest::addColumn<QByteArray>("startDisplay");
+        QTest::addColumn<bool>("summons");
+
+        QTest::newRow("same display") << QByteArray(":61") << QByteArray(":61") << true;
+        QTest::newRow("another screen of it") << QByteArray(":61.0") << QByteArray(":61.1") << true;
+        QTest::newRow("the same through unix")
+            << QByteArray("unix:61") << QByteArray(":61") << true;
+        QTest::newRow("another display") << QByteArray(":61") << QByteArray(":63") << false;
+        QTest::newRow("another host") << QByteArray(":61") << QByteArray("elsewhere:61") << false;
+        QTest::newRow("a start without a display") << QByteArray(":61") << QByteArray() << false;
+        QTest::newRow("a window that knows no display of its own")
+            << QByteArray() << QByteArray(":63") << true;
+    }
+
+    void onlyAStartOnTheWindowsDisplaySummonsIt()
+    {
+        QFETCH(QByteArray, windowDisplay);
+        QFETCH(QByteArray, startDisplay);
+        QFETCH(bool, summons);
+
+        m_server->setDisplayName(windowDisplay);
+        QSignalSpy summoned(m_server.get(), &InstanceServer::summoned);
+        std::future<StartRole> start = startLater(
+            m_paths, "id_TIME1", 5000, startDisplay.isNull() ? nullptr : startDisplay.constData());
+        QCOMPARE(outcome(start), summons ? StartRole::Summoned : StartRole::OtherDisplay);
+        QCOMPARE(summoned.count(), summons ? 1 : 0);
     }
 
     // Without a window to become active, the start is told after a second.

@@ -60,6 +60,10 @@ private slots:
     void replayedKeysTypeIntoTheQueryBox_data();
     void replayedKeysTypeIntoTheQueryBox();
     void replayedKeysComeBeforeKeysTypedLater();
+
+    void replayedKeysComposeAsLiveOnes_data();
+    void replayedKeysComposeAsLiveOnes();
+    void replayedKeysGoNowhereAfterAFailedStartUp();
 };
 
 void TestTypeahead::keysymBecomesTheToolkitsKeyEvent_data()
@@ -219,6 +223,61 @@ void TestTypeahead::replayedKeysComeBeforeKeysTypedLater()
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{ExamplePrefix + "abcd"});
     QCOMPARE(window.history(), QStringList{"abcd"});
+}
+
+// Dead keys and Compose sequences give the query box the characters they give when typed
+// into it, through the compose table of the locale as the toolkit's input method reads it.
+void TestTypeahead::replayedKeysComposeAsLiveOnes_data()
+{
+    QTest::addColumn<QList<TypedKey>>("keys");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("dead acute, then e")
+        << strokes({XKB_KEY_dead_acute, XKB_KEY_e, XKB_KEY_x}) << "\u00e9x";
+    QTest::newRow("dead acute, then shifted E")
+        << stroke(XKB_KEY_dead_acute) + chord(XKB_KEY_Shift_L, Shift, XKB_KEY_E) << "\u00c9";
+    QTest::newRow("dead diaeresis, then u")
+        << strokes({XKB_KEY_dead_diaeresis, XKB_KEY_u}) << "\u00fc";
+    QTest::newRow("dead acute, then space is the accent itself")
+        << strokes({XKB_KEY_dead_acute, XKB_KEY_space}) << "'";
+    QTest::newRow("compose, apostrophe, e")
+        << strokes({XKB_KEY_Multi_key, XKB_KEY_apostrophe, XKB_KEY_e}) << "\u00e9";
+    QTest::newRow("compose, o, c")
+        << strokes({XKB_KEY_a, XKB_KEY_Multi_key, XKB_KEY_o, XKB_KEY_c}) << "a\u00a9";
+    QTest::newRow("a sequence the table lacks types nothing, as live")
+        << strokes({XKB_KEY_dead_acute, XKB_KEY_q, XKB_KEY_b}) << "b";
+    QTest::newRow("a sequence cut off at the end types nothing")
+        << strokes({XKB_KEY_a, XKB_KEY_dead_grave}) << "a";
+}
+
+void TestTypeahead::replayedKeysComposeAsLiveOnes()
+{
+    QFETCH(QList<TypedKey>, keys);
+    QFETCH(QString, query);
+
+    // The toolkit's input method reads the compose table of this locale.
+    qputenv("LC_ALL", "C.UTF-8");
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+
+    window.form->replayTypedKeys(keys);
+    QCOMPARE(window.query(), query);
+}
+
+// A start-up that stopped at a colour that is no colour gives no control the keyboard:
+// keys typed while it ran, and keys a later start held, type nothing.
+void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp()
+{
+    FormFixture window;
+    window.writeSettings({QStringLiteral("Color1=#FFFFFF")});
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+
+    window.form->replayTypedKeys(strokes({XKB_KEY_a, XKB_KEY_b, XKB_KEY_Return}));
+    QCOMPARE(window.query(), QString());
+    QCOMPARE(window.services.opened, QStringList());
+    QCOMPARE(window.history(), QStringList());
 }
 
 QTEST_MAIN(TestTypeahead)
