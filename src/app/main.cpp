@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,11 +85,14 @@ int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
 }
 
 // Says why this start ends without a window, once the keyboard is the user's again.
-void giveUp(Tarvolin::KeyboardGrab &keyboardGrab, const char *format, const char *first,
-            const char *second = "")
+__attribute__((format(printf, 2, 3))) void giveUp(Tarvolin::KeyboardGrab &keyboardGrab,
+                                                  const char *format, ...)
 {
     keyboardGrab.finish(nullptr, 0);
-    std::fprintf(stderr, format, first, second);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
 }
 
 // The private folder a window without XDG_RUNTIME_DIR listens in, for messages.

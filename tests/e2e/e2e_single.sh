@@ -9,8 +9,8 @@
 # program folder, whatever their environment: a start without the session's runtime
 # folder summons the window that a start with it showed, and another user who took the
 # fallback folder's name can keep a summons from arriving but never brings up a second
-# window. What clients ask of the window manager is read with the small helper
-# e2e_rootmessages.
+# window, and a later start learns that at once. What clients ask of the window manager is
+# read with the small helper e2e_rootmessages.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 if [ $# -lt 2 ] || [ ! -x "$2" ]; then
@@ -202,10 +202,15 @@ unset XDG_RUNTIME_DIR
 e2e_start_program "$program_dir"
 export XDG_RUNTIME_DIR=$session_runtime
 window=$E2E_WID
+# The later start says so at once, naming the folder, instead of waiting for an answer.
 status=0
+started=$(date +%s%N)
 (cd / && exec env -u XDG_RUNTIME_DIR timeout 20 "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 || status=$?
-[ "$status" -eq 1 ] && grep -q 'does not answer' "$E2E_TMP/later.log" ||
+elapsed=$((($(date +%s%N) - started) / 1000000))
+[ "$status" -eq 1 ] && grep -q "cannot be brought forward.*$squat" "$E2E_TMP/later.log" ||
     fail "a second start beside a window that cannot be summoned ended with status $status: $(cat "$E2E_TMP/later.log")"
+[ "$elapsed" -lt 2000 ] || fail "a start beside a window that cannot be summoned took $elapsed ms to say so"
+say "$(cat "$E2E_TMP/later.log")"
 windows_are 1 || fail "with the fallback folder taken, two starts showed $(tarvolin_windows | wc -l) windows"
 [ "$(tarvolin_windows)" = "$window" ] || fail "a window other than the first is shown: $(tarvolin_windows)"
 say "with the fallback folder taken: one window, the second start ended with status 1"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Keys typed at once after the program is started, as a user types after the shortcut,
-# all reach the query box in order, on a desktop with a window manager and another program
-# active before: on a first start, while the toolkit is still loading, and when a later
-# start summons the minimised window. A start that shows no window leaves the keyboard
-# free for every other program, and one that waits for a window that does not answer
-# lets go of it after five seconds. Keys go through XTEST like a keyboard's, 25 ms apart; the
-# small helper e2e_grabkeyboard tells whether another client can take the keyboard.
+# Keys typed at once after the program is started by a shortcut, whose key is still down
+# at the start, all reach the query box in order, on a desktop with a window manager and
+# another program active before: on a first start, while the toolkit is still loading, and
+# when a later start summons the minimised window. A start without a key down (a script's,
+# say) never takes the keyboard. A start that shows no window leaves the keyboard free for
+# every other program, one that waits for a window that does not answer lets go of it
+# after five seconds, and so does one that is stopped, whose held keys are then never
+# typed. Keys go through XTEST like a keyboard's, 25 ms apart; the small helper
+# e2e_grabkeyboard tells whether another client can take the keyboard.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 if [ $# -lt 2 ] || [ ! -x "$2" ]; then
@@ -48,19 +50,38 @@ watch_for_grab() {
     e2e_wait 5 "the grab's watcher" grep -qx ready "$E2E_TMP/held"
 }
 
-# start_and_type DIR [setsid]: starts DIR/tarvolin (in a session of its own with setsid) and
-# types the letters and Enter as soon as it holds the keyboard, a millisecond or two after
-# its start; STARTED is its process. The test waits for the hold, for on a loaded machine
-# the program may not even be scheduled before xdotool sends its first key; scripts/bench
-# counts what a user typing right after the exec loses. The watcher is ready before the
-# start and sees the grab begin without taking the keyboard itself.
-start_and_type() {
+# never_grabbed: asks the watcher whether a grab began up to now; true if none did.
+never_grabbed() {
+    kill -USR1 "$watcher"
+    local status=0
+    wait "$watcher" || status=$?
+    [ "$status" -eq 1 ] && grep -qx "never held" "$E2E_TMP/held"
+}
+
+# start_from_shortcut DIR [setsid]: starts DIR/tarvolin (in a session of its own with
+# setsid) as a desktop's shortcut does, the shortcut's key still down, and waits until it
+# holds the keyboard; STARTED is its process. The key is let go of then.
+start_from_shortcut() {
     local dir=$1 session=()
     [ "${2:-}" != setsid ] || session=(setsid)
     watch_for_grab
+    xdotool keydown Super_L
     (cd / && exec "${session[@]}" "$dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
     STARTED=$!
-    wait "$watcher" || fail "the program did not take the keyboard: $(cat "$E2E_TMP/held")"
+    local status=0
+    wait "$watcher" || status=$?
+    xdotool keyup Super_L
+    [ "$status" -eq 0 ] || fail "the program did not take the keyboard: $(cat "$E2E_TMP/held")"
+}
+
+# start_and_type DIR [setsid]: a start from a shortcut, then the letters and Enter typed as
+# soon as it holds the keyboard, a millisecond or two after its start. The test waits for
+# the hold, for on a loaded machine the program may not even be scheduled before xdotool
+# sends its first key; scripts/bench counts what a user typing right after the exec loses.
+# The watcher is ready before the start and sees the grab begin without taking the
+# keyboard itself.
+start_and_type() {
+    start_from_shortcut "$@"
     xdotool type --delay 25 -- "$letters"
     xdotool key Return
 }
@@ -86,6 +107,42 @@ for try in $(seq "$tries"); do
 done
 say "first starts: all $tries searches whole"
 
+# --- a start without a key down takes no keyboard ------------------------------------------
+# Started by a script while the user types elsewhere: what is typed stays there.
+activate_other
+watch_for_grab
+e2e_start_program "$program_dir"
+never_grabbed || fail "a start without a key down took the keyboard: $(cat "$E2E_TMP/held")"
+say "a start without a key down left the keyboard alone"
+e2e_close
+
+# --- a start that is stopped cannot keep the keyboard, and its held keys are dropped -------
+e2e_forget_opened
+activate_other
+start_from_shortcut "$program_dir" setsid
+E2E_PROGRAM_PID=$STARTED
+kill -STOP "$STARTED"
+xdotool type --delay 25 -- hunter2
+xdotool key Return
+started=$SECONDS
+e2e_wait 10 "the keyboard to be free while the program is stopped" keyboard_free
+say "the keyboard was free again after about $((SECONDS - started)) s of the stop"
+kill -CONT "$STARTED"
+e2e_wait 20 "the window after the stop" e2e_window_shown
+e2e_geometry
+e2e_wait 10 "the start-up after the stop" e2e_indicator_has_text
+window=$E2E_WID
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+e2e_wait 5 "the window to be active" is_active "$window"
+xdotool type --delay 25 -- fresh
+xdotool key Return
+e2e_wait 10 "the search typed after the stop" e2e_opened_count_is 1
+e2e_opened
+[ "${E2E_OPENED[0]}" = "https://example.com/search?q=fresh" ] ||
+    fail "keys held past the limit were typed: the search was \"${E2E_OPENED[0]}\""
+say "keys held while the program was stopped were dropped"
+e2e_close
+
 # --- a later start summoning the minimised window, typed into at once ----------------------
 e2e_forget_opened
 e2e_start_program "$program_dir"
@@ -107,14 +164,23 @@ for try in $(seq "$tries"); do
 done
 say "summonses: all $tries searches whole, the keyboard free after each"
 
+# A later start without a key down summons the window without taking the keyboard.
+xdotool windowminimize --sync "$window"
+activate_other
+watch_for_grab
+status=0
+(cd / && exec "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "a later start without a key down ended with status $status"
+e2e_wait 5 "the summoned window to be active" is_active "$window"
+never_grabbed || fail "a later start without a key down took the keyboard: $(cat "$E2E_TMP/held")"
+say "a later start without a key down summoned the window and left the keyboard alone"
+
 # --- a window that does not answer: the later start lets go of the keyboard in time --------
 # It waits ten seconds for an answer; the keyboard is the user's again after five at most.
 kill -STOP "$E2E_PROGRAM_PID"
-watch_for_grab
-(cd / && exec "$program_dir/tarvolin") >"$E2E_TMP/later.log" 2>&1 &
-later=$!
+start_from_shortcut "$program_dir"
+later=$STARTED
 e2e_track "$later"
-wait "$watcher" || fail "the later start did not take the keyboard: $(cat "$E2E_TMP/held")"
 started=$SECONDS
 free_while_waiting() {
     keyboard_free && e2e_alive "$later"
@@ -129,8 +195,9 @@ e2e_close
 broken_dir=$(e2e_program_dir broken)
 rm "$broken_dir/tarvolin-window.so"
 activate_other
+start_from_shortcut "$broken_dir"
 status=0
-(cd / && exec "$broken_dir/tarvolin") >"$E2E_TMP/broken.log" 2>&1 || status=$?
+wait "$STARTED" || status=$?
 [ "$status" -ne 0 ] || fail "a start without its window module ended with status 0"
 keyboard_free || fail "a start without its window module left the keyboard grabbed"
 say "a start that could not load its window left the keyboard free"

@@ -4,15 +4,18 @@
 //                           "grabbed" (another client holds it) and exits with status 1
 //   e2e_grabkeyboard held   prints "ready", then waits up to 10 s until a client takes
 //                           the keyboard and prints "held"; status 1 if none took it by
-//                           then. It watches the root window's focus events, which tell
-//                           of a grab there, so it never takes the keyboard itself.
+//                           then, or by a SIGUSR1, which asks whether a grab began up to
+//                           that moment. It watches the root window's focus events, which
+//                           tell of a grab there, so it never takes the keyboard itself.
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +43,16 @@ long long nowMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+int askedToAnswer[2] = {-1, -1};
+
+void answerNow(int)
+{
+    const char byte = 1;
+    if (write(askedToAnswer[1], &byte, 1) < 0) {
+        // The pipe is full: an answer is asked for already.
+    }
+}
+
 // A grab of the keyboard on the root window moves the focus there for its time: the root
 // window gets a FocusIn event of mode NotifyGrab.
 int waitUntilHeld(Display *display)
@@ -47,10 +60,17 @@ int waitUntilHeld(Display *display)
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, FocusChangeMask);
     XSync(display, False);
+    if (pipe(askedToAnswer) != 0)
+        return 2;
+    std::signal(SIGUSR1, answerNow);
     std::puts("ready");
     std::fflush(stdout);
     const long long deadline = nowMs() + 10000;
+    bool lastLook = false;
     for (;;) {
+        // Every event the server sent before the round trip has come once it is back.
+        if (lastLook)
+            XSync(display, False);
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -61,10 +81,11 @@ int waitUntilHeld(Display *display)
             }
         }
         const long long left = deadline - nowMs();
-        if (left <= 0)
+        if (left <= 0 || lastLook)
             break;
-        pollfd entry{ConnectionNumber(display), POLLIN, 0};
-        poll(&entry, 1, static_cast<int>(left));
+        pollfd entries[2] = {{ConnectionNumber(display), POLLIN, 0}, {askedToAnswer[0], POLLIN, 0}};
+        poll(entries, 2, static_cast<int>(left));
+        lastLook = entries[1].revents != 0;
     }
     std::puts("never held");
     return 1;
