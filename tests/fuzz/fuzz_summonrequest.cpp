@@ -1,11 +1,11 @@
 // The readers of what one start tells another, on any bytes. The running window reads a
 // summons request as recv delivers it: piece by piece, the whole of what came so far read
-// again after each piece, until a verdict. Each reading gives the verdict and the id of a
-// plain model of the protocol, a verdict once given never changes as more bytes come, the
-// reader never looks past what came (each reading gets a buffer of exactly that size), and
-// an id is NUL-terminated inside its buffer and can be handed on; nothing is written but
-// on Complete. The later start reads the holder's socket path from the lock file the same
-// way: one absolute path and a line end, or nothing.
+// again after each piece, until a verdict. Each reading gives the verdict, the id and the
+// display of a plain model of the protocol, a verdict once given never changes as more bytes come,
+// the reader never looks past what came (each reading gets a buffer of exactly that size), and an
+// id is NUL-terminated inside its buffer and can be handed on; nothing is written but on Complete.
+// The later start reads the holder's socket path from the lock file the same way: one absolute path
+// and a line end, or nothing.
 //
 // Input: the first byte tells how many cut points follow (0 to 7), each a byte giving the
 // length of one piece; the rest is the stream, whose remainder comes in pieces no larger
@@ -29,7 +29,18 @@ struct ModelVerdict
 {
     SummonRequest verdict = SummonRequest::Incomplete;
     QByteArray id;
+    QByteArray display;
 };
+
+bool isPrintableWithoutSpaces(const QByteArray &text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x21 || byte > 0x7e)
+            return false;
+    }
+    return true;
+}
 
 ModelVerdict modelRequest(const QByteArray &received)
 {
@@ -37,20 +48,23 @@ ModelVerdict modelRequest(const QByteArray &received)
     if (end < 0) {
         return {qsizetype(SummonRequestLimit) <= received.size() ? SummonRequest::Invalid
                                                                  : SummonRequest::Incomplete,
+                {},
                 {}};
     }
     const QByteArray line = received.left(end);
     if (line.size() >= qsizetype(SummonRequestLimit) || !line.startsWith("summon "))
-        return {SummonRequest::Invalid, {}};
-    const QByteArray id = line.mid(7);
-    if (id.size() >= qsizetype(StartupIdSize))
-        return {SummonRequest::Invalid, {}};
-    for (const char c : id) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x21 || byte > 0x7e)
-            return {SummonRequest::Invalid, {}};
-    }
-    return {SummonRequest::Complete, id};
+        return {SummonRequest::Invalid, {}, {}};
+    // The id, then a space and the display when the start has one.
+    const QByteArray fields = line.mid(7);
+    const qsizetype space = fields.indexOf(' ');
+    const QByteArray id = space < 0 ? fields : fields.left(space);
+    const QByteArray display = space < 0 ? QByteArray() : fields.mid(space + 1);
+    if (id.size() >= qsizetype(StartupIdSize) || !isPrintableWithoutSpaces(id))
+        return {SummonRequest::Invalid, {}, {}};
+    if (space >= 0 && (display.isEmpty() || display.size() >= qsizetype(DisplayNameSize) ||
+                       !isPrintableWithoutSpaces(display)))
+        return {SummonRequest::Invalid, {}, {}};
+    return {SummonRequest::Complete, id, display};
 }
 
 bool modelSocketPath(const QByteArray &text, QByteArray &path)
@@ -73,15 +87,23 @@ void checkReading(const QByteArray &received, SummonRequest &verdict, QByteArray
         std::memcpy(exact.get(), received.constData(), size);
     const std::unique_ptr<char[]> startupId(new char[StartupIdSize]);
     std::memset(startupId.get(), Untouched, StartupIdSize);
+    const std::unique_ptr<char[]> display(new char[DisplayNameSize]);
+    std::memset(display.get(), Untouched, DisplayNameSize);
 
-    verdict = parseSummonRequest(exact.get(), size, startupId.get());
+    verdict = parseSummonRequest(exact.get(), size, startupId.get(), display.get());
     const ModelVerdict expected = modelRequest(received);
     FUZZ_EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(expected.verdict));
     if (verdict != SummonRequest::Complete) {
         for (std::size_t i = 0; i < StartupIdSize; ++i)
             FUZZ_EXPECT(static_cast<unsigned char>(startupId[i]) == Untouched);
+        for (std::size_t i = 0; i < DisplayNameSize; ++i)
+            FUZZ_EXPECT(static_cast<unsigned char>(display[i]) == Untouched);
         return;
     }
+    const char *displayEnd =
+        static_cast<const char *>(std::memchr(display.get(), '\0', DisplayNameSize));
+    FUZZ_EXPECT(displayEnd != nullptr);
+    FUZZ_EXPECT_EQ(QByteArray(display.get(), displayEnd - display.get()), expected.display);
     const char *end = static_cast<const char *>(std::memchr(startupId.get(), '\0', StartupIdSize));
     FUZZ_EXPECT(end != nullptr);
     id = QByteArray(startupId.get(), end - startupId.get());
