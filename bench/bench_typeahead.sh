@@ -83,9 +83,12 @@ runs_command() {
 }
 
 # type_after_start PID EXE: the letters and Enter once PID runs EXE, the other program active.
+# A shortcut's key that is down (Super, pressed before the start) is let go of after the
+# letters, as a user who types on before releasing it.
 type_after_start() {
     wait_for 100 runs_command "$1" "$2" || true
     xdotool type --delay 25 -- "$letters"
+    xdotool keyup Super_L
     xdotool key Return
 }
 
@@ -96,6 +99,8 @@ has_line() {
 tarvolin_lost() {
     rm -f "$work/opened"
     xdotool windowactivate --sync "$other" 2>/dev/null || true
+    # Started as a desktop's shortcut starts it: with the shortcut's key still down.
+    xdotool keydown Super_L
     (cd / && exec setsid "$work/program/tarvolin") >/dev/null 2>&1 &
     local pid=$!
     type_after_start "$pid" "$work/program/tarvolin"

@@ -29,7 +29,13 @@ constexpr long GrabRetryPauseNs = 1'000'000;
 // the server frees the keyboard with its connection.
 constexpr int HolderAnswerMs = 1000;
 
-// The holder's messages: the keyboard is taken; then, when asked, the keys.
+// How long start waits for the holder's first try: the launcher gives way to it, so that
+// the keyboard is taken as early as a try of its own would take it.
+constexpr int FirstTryWaitMs = 500;
+
+// The holder's messages: another client holds the keyboard, so it tries again; the keyboard
+// is taken; then, when asked, the keys.
+constexpr char TryingMessage = 'r';
 constexpr char TakenMessage = 'g';
 constexpr char KeysMessage = 'k';
 constexpr char FinishRequest = 'f';
@@ -143,7 +149,8 @@ public:
         if (grab == GrabTry::Refused)
             _exit(0);
         useXkbState();
-        if (grab == GrabTry::HeldByAnother && !retryGrab())
+        if (grab == GrabTry::HeldByAnother &&
+            (!sendAll(m_socket, &TryingMessage, 1) || !retryGrab()))
             _exit(0);
         const long long limit = nowMs() + GrabHoldLimitMs;
         if (!sendAll(m_socket, &TakenMessage, 1))
@@ -385,6 +392,14 @@ void KeyboardGrab::start(const char *displayName)
     }
     m_holder = child;
     m_socket = sockets[0];
+    // The first try is made before anything else of the start: every millisecond before
+    // it, a key typed goes elsewhere.
+    pollfd entry{m_socket, POLLIN, 0};
+    const long long deadline = nowMs() + FirstTryWaitMs;
+    for (long long left = FirstTryWaitMs; left > 0; left = deadline - nowMs()) {
+        if (poll(&entry, 1, static_cast<int>(left)) >= 0 || errno != EINTR)
+            break;
+    }
 }
 
 bool KeyboardGrab::isActive()
@@ -429,6 +444,8 @@ std::size_t KeyboardGrab::finish(GrabbedKey *keys, std::size_t capacity)
     }
     m_holder = -1;
     std::size_t at = 0;
+    if (at < size && answer[at] == TryingMessage)
+        ++at;
     if (at < size && answer[at] == TakenMessage)
         ++at;
     std::uint32_t count = 0;

@@ -55,9 +55,10 @@ public:
     KeyboardGrab &operator=(const KeyboardGrab &) = delete;
 
     // Starts the child that takes the keyboard of the X server displayName (null: $DISPLAY)
-    // when a key is down, and returns at once. While another client holds the keyboard
-    // (the desktop's shortcut handler until the shortcut's keys are released) the child
-    // tries again for up to half a second. The keyboard is let go of GrabHoldLimitMs after
+    // when a key is down, and returns once the child has made its first try (after half a
+    // second at most), so that the start gives way to it. While another client holds the
+    // keyboard (the desktop's shortcut handler until the shortcut's keys are released) the
+    // child tries again for up to half a second. The keyboard is let go of GrabHoldLimitMs after
     // it was taken at the latest. Call it while the process has a single thread. Does
     // nothing when it was started before.
     void start(const char *displayName);
