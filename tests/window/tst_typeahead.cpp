@@ -63,6 +63,7 @@ private slots:
 
     void replayedKeysComposeAsLiveOnes_data();
     void replayedKeysComposeAsLiveOnes();
+    void replayedKeysGoNowhereAfterAFailedStartUp_data();
     void replayedKeysGoNowhereAfterAFailedStartUp();
 };
 
@@ -266,13 +267,27 @@ void TestTypeahead::replayedKeysComposeAsLiveOnes()
 }
 
 // A start-up that stopped at a colour that is no colour gives no control the keyboard:
-// keys typed while it ran, and keys a later start held, type nothing.
+// keys typed while it ran, and keys a later start held, type nothing, whether the window
+// is active by then or not on the screen yet (no control of the application has the focus).
+void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp_data()
+{
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("window active") << true;
+    QTest::newRow("window not on the screen yet") << false;
+}
+
 void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp()
 {
+    QFETCH(bool, shown);
+
     FormFixture window;
     window.writeSettings({QStringLiteral("Color1=#FFFFFF")});
     window.writeEngineList({ExampleEngine});
-    QVERIFY(window.start(Shown::Active));
+    if (shown)
+        QVERIFY(window.start(Shown::Active));
+    else
+        window.startHidden();
 
     window.form->replayTypedKeys(strokes({XKB_KEY_a, XKB_KEY_b, XKB_KEY_Return}));
     QCOMPARE(window.query(), QString());
