@@ -150,6 +150,13 @@ LayoutKeymap LayoutKeymap::fromNames(const QString &layouts, const QString &vari
         activeLayout);
 }
 
+LayoutKeymap LayoutKeymap::withActiveLayout(int activeLayout) const
+{
+    LayoutKeymap other = *this;
+    other.m_activeLayout = activeLayout;
+    return other;
+}
+
 int LayoutKeymap::layoutCount() const
 {
     return m_keymap ? static_cast<int>(xkb_keymap_num_layouts(m_keymap.get())) : 0;

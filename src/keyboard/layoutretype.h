@@ -24,6 +24,9 @@ public:
     static LayoutKeymap fromNames(const QString &layouts, const QString &variants = {},
                                   int activeLayout = 0);
 
+    // The same keymap, shared, with another group active.
+    LayoutKeymap withActiveLayout(int activeLayout) const;
+
     bool isNull() const { return !m_keymap; }
     xkb_keymap *keymap() const { return m_keymap.get(); }
     // The number of groups, 0 for a null keymap.
