@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A query typed in the wrong layout, with the layouts us and ru: "Ghbdtn" typed in
 # the US layout, Pause, and the query is "Привет", searched with Enter, while the
-# X server's keyboard group is the Russian one and the indicator reads RU; Pause
-# again brings "Ghbdtn" back and the US layout with it.
+# X server's keyboard group is the Russian one and the indicator reads RU;
+# Ctrl+Shift+R, pressed in the Russian layout, brings "Ghbdtn" back and the US
+# layout with it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 if [ $# -lt 2 ] || [ ! -x "$2" ]; then
@@ -31,14 +32,16 @@ e2e_key Return
 e2e_expect_opened "Enter after Pause" \
     "https://example.com/search?q=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"
 
+# Ctrl+Shift+R, pressed in the Russian layout (the key of R types "к" there): the
+# whole query, selected by the click, goes back to the US layout.
 e2e_click query
-e2e_key Pause
-e2e_wait 5 "the US layout after Pause again" group_is 0
+e2e_key ctrl+shift+Cyrillic_ka
+e2e_wait 5 "the US layout after Ctrl+Shift+R" group_is 0
 e2e_move bare
 e2e_screenshot english
-e2e_expect_tag "$E2E_SHOT" EN "after Pause again"
+e2e_expect_tag "$E2E_SHOT" EN "after Ctrl+Shift+R"
 e2e_key Return
-e2e_expect_opened "Enter after Pause again" \
+e2e_expect_opened "Enter after Ctrl+Shift+R" \
     "https://example.com/search?q=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82" \
     "https://example.com/search?q=Ghbdtn"
 
