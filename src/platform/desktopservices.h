@@ -28,9 +28,9 @@ public:
     virtual std::optional<KeyboardLayout> activeKeyboardLayout() = 0;
     // Locks the next keyboard group, wrapping after the last.
     virtual void lockNextKeyboardLayout() = 0;
-    // The keyboard's keymap with all its groups and the active one, which lockNext…
-    // leaves for the next; a null keymap when it cannot be read. A desktop that does not
-    // say has none, and the query is then never re-typed in another layout.
+    // The keymap of the keyboard with all its groups, and its active group (the one that
+    // lockNextKeyboardLayout leaves); a null keymap when it cannot be read. A desktop that
+    // does not say has none, and the query is then never typed again in another layout.
     virtual LayoutKeymap keyboardKeymap() { return {}; }
 
     // The modal colour dialog, starting from initial. Nothing when cancelled.

@@ -2,8 +2,8 @@
 
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
-#include "keyboard/typedkey.h"
 #include "platform/desktopservices.h"
+#include "keyboard/typedkey.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginelistedit.h"

@@ -1,8 +1,8 @@
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
+#include "searchbar/addressdetection.h"
 #include "keyboard/keyboardlayout.h"
 #include "keyboard/layoutretype.h"
-#include "searchbar/addressdetection.h"
 #include "searchbar/textlistmodel.h"
 #include "searchbar/urlencode.h"
 #include "textfiles/textlistfile.h"

@@ -38,7 +38,6 @@ public:
     QList<KeyboardLayout> layouts = {{QStringLiteral("us"), QString()}};
     int activeLayout = 0;
     int layoutLocks = 0;
-    int keymapReads = 0;
     // The next colour dialog's answer; nothing means cancelled.
     std::optional<QColor> nextColor;
     QList<QColor> colorDialogInitials;
@@ -64,7 +63,6 @@ public:
     // null keymap when the list is empty or names a layout xkbcommon does not know.
     LayoutKeymap keyboardKeymap() override
     {
-        ++keymapReads;
         if (layouts.isEmpty())
             return {};
         QStringList names;
