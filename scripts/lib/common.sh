@@ -9,7 +9,7 @@ TARVOLIN_SANITIZE_BUILD=${TARVOLIN_SANITIZE_BUILD:-$TARVOLIN_ROOT/build-sanitize
 TARVOLIN_FUZZ_BUILD=${TARVOLIN_FUZZ_BUILD:-$TARVOLIN_ROOT/build-fuzz}
 
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libx11-dev
-    libxkbcommon-dev xkb-data python3-markdown)
+    libxkbcommon-dev libxkbcommon-x11-dev xkb-data python3-markdown)
 RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils)
 TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-utils unicode-data
     openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/keyboardlayout.h"
+#include "keyboard/layoutretype.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -27,6 +28,10 @@ public:
     virtual std::optional<KeyboardLayout> activeKeyboardLayout() = 0;
     // Locks the next keyboard group, wrapping after the last.
     virtual void lockNextKeyboardLayout() = 0;
+    // The keymap of the keyboard with all its groups, and its active group (the one that
+    // lockNextKeyboardLayout leaves); a null keymap when it cannot be read. A desktop that
+    // does not say has none, and the query is then never typed again in another layout.
+    virtual LayoutKeymap keyboardKeymap() { return {}; }
 
     // The modal colour dialog, starting from initial. Nothing when cancelled.
     virtual std::optional<QColor> pickColor(QWidget *parent, const QColor &initial) = 0;

@@ -64,6 +64,11 @@ void SystemDesktopServices::lockNextKeyboardLayout()
     lockNextX11KeyboardLayout();
 }
 
+LayoutKeymap SystemDesktopServices::keyboardKeymap()
+{
+    return x11KeyboardKeymap();
+}
+
 std::optional<QColor> SystemDesktopServices::pickColor(QWidget *parent, const QColor &initial)
 {
     // Custom colours defined in a cancelled dialog are forgotten, as the dialog's

@@ -12,6 +12,7 @@ public:
     void openTarget(const QString &target) override;
     std::optional<KeyboardLayout> activeKeyboardLayout() override;
     void lockNextKeyboardLayout() override;
+    LayoutKeymap keyboardKeymap() override;
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial) override;
     void showError(QWidget *parent, const QString &message) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text) override;

@@ -4,10 +4,14 @@
 #include "keyboard/keyboardlayout.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <memory>
 
@@ -65,6 +69,25 @@ QByteArray rulesNames(Display *display)
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(length));
 }
 
+struct ContextDeleter
+{
+    void operator()(xkb_context *context) const { xkb_context_unref(context); }
+};
+
+struct StateDeleter
+{
+    void operator()(xkb_state *state) const { xkb_state_unref(state); }
+};
+
+xcb_connection_t *applicationConnection()
+{
+    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!application)
+        return nullptr;
+    const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 std::optional<KeyboardLayout> activeX11KeyboardLayout()
@@ -90,6 +113,38 @@ void lockNextX11KeyboardLayout()
     XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned int>((*group + 1) % groups));
     // The indicator is read again right after the switch: the server must have made it.
     XSync(display, False);
+}
+
+LayoutKeymap x11KeyboardKeymap()
+{
+    xcb_connection_t *connection = applicationConnection();
+    if (!connection)
+        return {};
+    if (!xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+        return {};
+    const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (device == -1)
+        return {};
+    // The server's keymap is complete: no file of the system's keyboard data is read.
+    const std::unique_ptr<xkb_context, ContextDeleter> context(
+        xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
+                                                       XKB_CONTEXT_NO_ENVIRONMENT_NAMES)));
+    if (!context)
+        return {};
+    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(context.get(), connection, device,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return {};
+    // Frees the keymap when the state cannot be read.
+    const LayoutKeymap withoutState(keymap, 0);
+    const std::unique_ptr<xkb_state, StateDeleter> state(
+        xkb_x11_state_new_from_device(keymap, connection, device));
+    if (!state)
+        return {};
+    return LayoutKeymap(xkb_keymap_ref(keymap), static_cast<int>(xkb_state_serialize_layout(
+                                                    state.get(), XKB_STATE_LAYOUT_EFFECTIVE)));
 }
 
 } // namespace Tarvolin

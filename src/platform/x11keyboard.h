@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/keyboardlayout.h"
+#include "keyboard/layoutretype.h"
 
 #include <optional>
 
@@ -19,5 +20,11 @@ std::optional<KeyboardLayout> activeX11KeyboardLayout();
 // Locks the group after the active one, wrapping after the keymap's last group, and
 // waits until the server has done it. With one group it locks that group again.
 void lockNextX11KeyboardLayout();
+
+// The core keyboard's keymap as the server holds it, with all its groups, and its active
+// group, read through xkbcommon's X11 support; null when the display or its keyboard
+// extension cannot be reached. It is read afresh at each call (a few requests), so that a
+// keymap loaded meanwhile (setxkbmap) is the one used.
+LayoutKeymap x11KeyboardKeymap();
 
 } // namespace Tarvolin

@@ -254,6 +254,9 @@ private:
     void selectNextSuggestion();
     void selectPreviousSuggestion();
     void refreshKeyboardLayoutIndicator();
+    // The selection, or the whole query, typed again with the same keys in the next
+    // keyboard layout; then the keyboard switches to that layout.
+    void retypeQueryInNextLayout();
     // The digits of Alt+1 … Alt+0 on the first ten engine buttons, while Alt is held.
     void showEngineKeyMarks(bool shown);
     void loadHistory();

@@ -1,6 +1,7 @@
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
 #include "keyboard/keyboardlayout.h"
+#include "keyboard/layoutretype.h"
 #include "searchbar/addressdetection.h"
 #include "searchbar/textlistmodel.h"
 #include "searchbar/urlencode.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace Tarvolin {
 namespace {
@@ -149,6 +152,10 @@ void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
             selectPreviousSuggestion();
         if (key == Qt::Key_Escape)
             Panel17MouseDown(Panel17, Qt::LeftButton);
+        if (isRetypeKey(key, modifiers)) {
+            key = 0;
+            retypeQueryInNextLayout();
+        }
         // The keys below stand for presses on buttons; the box never sees them, so that
         // Alt+1 does not type a "1" after the search.
         if (isAltAlone(key, modifiers))
@@ -236,6 +243,35 @@ void TForm1::Panel24MouseDown(QObject *, Qt::MouseButton)
 void TForm1::refreshKeyboardLayoutIndicator()
 {
     Panel24->setCaption(KeyboardLayoutTag([this] { return m_services.activeKeyboardLayout(); }));
+}
+
+void TForm1::retypeQueryInNextLayout()
+{
+    // Read at each press: the user may have switched layouts, or loaded others, since.
+    const LayoutKeymap keymap = m_services.keyboardKeymap();
+    if (keymap.layoutCount() < 2)
+        return;
+    const QString text = Edit1->text();
+    const bool selected = Edit1->hasSelectedText();
+    const int cursor = Edit1->cursorPosition();
+    const int start = selected ? Edit1->selectionStart() : 0;
+    const int length = selected ? Edit1->selectionLength() : static_cast<int>(text.size());
+    const QString typed = text.mid(start, length);
+    const QString retyped =
+        retypeInLayout(keymap, keymap.activeLayout(), keymap.nextLayout(), typed);
+    if (retyped != typed) {
+        // One edit of the box: its change handling runs once, for the new text, and
+        // Ctrl+Z brings back what was typed.
+        Edit1->setSelection(start, length);
+        Edit1->insert(retyped);
+        // A selection stays selected, so that the next press goes on with it.
+        if (selected)
+            Edit1->setSelection(start, static_cast<int>(retyped.size()));
+        else
+            Edit1->setCursorPosition(std::min(cursor, static_cast<int>(Edit1->text().size())));
+    }
+    m_services.lockNextKeyboardLayout();
+    refreshKeyboardLayoutIndicator();
 }
 
 void TForm1::ListBox1MouseDown(QObject *, Qt::MouseButton)

@@ -48,4 +48,12 @@ bool isZoomOutKey(int key, Qt::KeyboardModifiers modifiers)
     return key == Qt::Key_Minus && isCtrlChord(modifiers);
 }
 
+bool isRetypeKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Pause)
+        return withoutKeypad(modifiers) == Qt::NoModifier;
+    return key == Qt::Key_R &&
+           withoutKeypad(modifiers) == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 } // namespace Tarvolin

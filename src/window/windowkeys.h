@@ -24,4 +24,9 @@ bool isAltAlone(int key, Qt::KeyboardModifiers modifiers);
 bool isZoomInKey(int key, Qt::KeyboardModifiers modifiers);
 bool isZoomOutKey(int key, Qt::KeyboardModifiers modifiers);
 
+// Pause, or Ctrl+Shift+R for keyboards without Pause: re-types the query in the next
+// keyboard layout. Ctrl+Shift+R counts in any layout: with Ctrl held the toolkit reports
+// the Latin letter of the key.
+bool isRetypeKey(int key, Qt::KeyboardModifiers modifiers);
+
 } // namespace Tarvolin

@@ -59,6 +59,28 @@ public:
             activeLayout = (activeLayout + 1) % static_cast<int>(layouts.size());
     }
 
+    // The keymap xkbcommon compiles from the layouts' names, with the active group; a
+    // null keymap when the list is empty or names a layout xkbcommon does not know.
+    LayoutKeymap keyboardKeymap() override
+    {
+        if (layouts.isEmpty())
+            return {};
+        QStringList names;
+        QStringList variants;
+        for (const KeyboardLayout &layout : std::as_const(layouts)) {
+            names.append(layout.layout);
+            variants.append(layout.variant);
+        }
+        const QString key = names.join(u',') + u'/' + variants.join(u',');
+        if (key != m_keymapNames) {
+            m_keymap = LayoutKeymap::fromNames(names.join(u','), variants.join(u','));
+            m_keymapNames = key;
+        }
+        if (m_keymap.isNull())
+            return {};
+        return m_keymap.withActiveLayout(activeLayout);
+    }
+
     std::optional<QColor> pickColor(QWidget *, const QColor &initial) override
     {
         colorDialogInitials.append(initial);
@@ -78,6 +100,11 @@ public:
         activations.append({window, startupId});
         window->activateWindow();
     }
+
+private:
+    // The keymap of the layouts last asked for, compiled once.
+    QString m_keymapNames;
+    LayoutKeymap m_keymap;
 };
 
 } // namespace Tarvolin
