@@ -48,4 +48,10 @@ bool isZoomOutKey(int key, Qt::KeyboardModifiers modifiers)
     return key == Qt::Key_Minus && isCtrlChord(modifiers);
 }
 
+bool isForgetKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = withoutKeypad(modifiers);
+    return key == Qt::Key_Delete && (held == Qt::NoModifier || held == Qt::ShiftModifier);
+}
+
 } // namespace Tarvolin
