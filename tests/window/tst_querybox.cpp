@@ -80,6 +80,7 @@ private slots:
     void shiftDeleteWithoutAWalkCutsAsBefore_data();
     void shiftDeleteWithoutAWalkCutsAsBefore();
     void forgottenEntryComesBackOnlyWhenSearchedAgain();
+    void forgettingTheEntryTheQueryBoxShowsEmptiesTheBox();
 
     void pasteKeepsTheFirstLine_data();
     void pasteKeepsTheFirstLine();
@@ -118,6 +119,14 @@ void TestQueryBox::goButtonFollowsTheQuery_data()
                                         << "https://example.org/a b" << true;
     QTest::newRow("matching the history hides it") << "grape"
                                                    << "+" << ExamplePrefix + "grape" << false;
+    QTest::newRow("host of three labels") << "en.wikipedia.org/wiki/Cat"
+                                          << "URL"
+                                          << "http://en.wikipedia.org/wiki/Cat" << true;
+    QTest::newRow("localhost with a port") << "localhost:8080"
+                                           << "URL"
+                                           << "http://localhost:8080" << true;
+    QTest::newRow("words around an address") << "ping 192.168.1.1"
+                                             << "+" << ExamplePrefix + "ping%20192.168.1.1" << true;
 }
 
 void TestQueryBox::goButtonFollowsTheQuery()
@@ -856,6 +865,34 @@ void TestQueryBox::forgottenEntryComesBackOnlyWhenSearchedAgain()
     window.type(QStringLiteral("hunter2 password"));
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.history(), (QStringList{"hunter2 password", "weather"}));
+}
+
+// A click on an entry puts it into the query box, and the suggestions show it alone;
+// forgotten there with Delete, it leaves the box too, and the history shows again.
+void TestQueryBox::forgettingTheEntryTheQueryBoxShowsEmptiesTheBox()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie"), QStringLiteral("grape")});
+    QVERIFY(window.start(Shown::Active));
+    TextListView *history = window.historyList();
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, rowCentre(history, 0));
+    QCOMPARE(window.query(), QStringLiteral("apple pie"));
+    QCOMPARE(window.suggestions(), QStringList{QStringLiteral("apple pie")});
+
+    TextListView *suggestions = window.suggestionList();
+    suggestions->setFocus();
+    QTest::keyClick(suggestions, Qt::Key_Down);
+    QTest::keyClick(suggestions, Qt::Key_Home);
+    QCOMPARE(suggestions->selectedIndex(), 0);
+    QTest::keyClick(suggestions, Qt::Key_Delete);
+    QCOMPARE(window.query(), QString());
+    QCOMPARE(window.history(), QStringList{QStringLiteral("grape")});
+    QVERIFY(window.suggestions().isEmpty());
+    QVERIFY(window.historyShown());
+    // The list that had the keyboard is hidden: the keyboard is back in the query box.
+    QVERIFY(window.queryBox()->hasFocus());
+    QCOMPARE(window.goButton()->address(), ExamplePrefix);
 }
 
 void TestQueryBox::pasteKeepsTheFirstLine_data()
