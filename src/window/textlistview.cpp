@@ -58,6 +58,10 @@ void TextListView::keyPressEvent(QKeyEvent *event)
 {
     if (isForgetKey(event->key(), event->modifiers())) {
         event->accept();
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        setSelectedIndex(current.row());
         emit forgetPressed();
         return;
     }

@@ -880,11 +880,12 @@ void TestQueryBox::forgettingTheEntryTheQueryBoxShowsEmptiesTheBox()
     QCOMPARE(window.query(), QStringLiteral("apple pie"));
     QCOMPARE(window.suggestions(), QStringList{QStringLiteral("apple pie")});
 
+    // The keyboard comes to the list on its one entry, not yet selected: Delete takes
+    // the entry the keyboard is on, as Enter does.
     TextListView *suggestions = window.suggestionList();
     suggestions->setFocus();
-    QTest::keyClick(suggestions, Qt::Key_Down);
-    QTest::keyClick(suggestions, Qt::Key_Home);
-    QCOMPARE(suggestions->selectedIndex(), 0);
+    QTRY_VERIFY(suggestions->currentIndex().isValid());
+    QCOMPARE(suggestions->selectedIndex(), -1);
     QTest::keyClick(suggestions, Qt::Key_Delete);
     QCOMPARE(window.query(), QString());
     QCOMPARE(window.history(), QStringList{QStringLiteral("grape")});
