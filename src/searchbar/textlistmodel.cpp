@@ -320,4 +320,33 @@ void TextListModel::truncate(qsizetype rows)
     endRemoveRows();
 }
 
+qsizetype TextListModel::removeAll(const QString &text)
+{
+    QList<qsizetype> rows;
+    for (qsizetype row = 0; row < size(); ++row) {
+        if (at(row) == text)
+            rows.append(row);
+    }
+    if (rows.isEmpty())
+        return 0;
+    ownEntries();
+    m_generation = ++lastGeneration;
+    // From the last, so that the rows still to go keep their numbers.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const qsizetype row = *it;
+        beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+        if (m_upperMade) {
+            const qsizetype start = upperStart(row);
+            const qsizetype length = m_upperEnds.at(row) - start;
+            m_upperTexts.remove(start, length);
+            m_upperEnds.removeAt(row);
+            for (qsizetype i = row; i < m_upperEnds.size(); ++i)
+                m_upperEnds[i] -= length;
+        }
+        m_texts.removeAt(row);
+        endRemoveRows();
+    }
+    return rows.size();
+}
+
 } // namespace Tarvolin

@@ -45,6 +45,9 @@ public:
     void moveToTop(qsizetype row);
     // Removes every entry from row on.
     void truncate(qsizetype rows);
+    // Removes every entry equal to text, letter case counting, each as a removal of its
+    // row; returns how many went.
+    qsizetype removeAll(const QString &text);
 
 private:
     // Turns the rows of matches into a list of entries of its own.

@@ -76,7 +76,9 @@ void QueryEdit::insertSingleLine(const QString &text)
 void QueryEdit::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
+    m_keyRepeats = event->isAutoRepeat();
     emit keyDown(key, event->modifiers());
+    m_keyRepeats = false;
     if (key == 0) {
         event->accept();
         return;

@@ -18,6 +18,8 @@ public:
     explicit QueryEdit(QWidget *parent);
     // The box's own paste: the clipboard's text up to its first line break.
     void pasteFromClipboard();
+    // Whether the key now handled by keyDown comes again because it is held down.
+    bool keyRepeats() const { return m_keyRepeats; }
 
 signals:
     // A handler that sets key to 0 takes the key: the box does not see it then.
@@ -43,6 +45,7 @@ private:
 
     // A long query repaints its blinking cursor from pictures.
     LineEditPaintCache *m_paintCache = nullptr;
+    bool m_keyRepeats = false;
 };
 
 } // namespace Tarvolin

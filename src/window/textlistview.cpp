@@ -1,6 +1,7 @@
 #include "window/textlistview.h"
 
 #include "window/textlistdelegate.h"
+#include "window/windowkeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +56,15 @@ void TextListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextListView::keyPressEvent(QKeyEvent *event)
 {
+    if (isForgetKey(event->key(), event->modifiers())) {
+        event->accept();
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        setSelectedIndex(current.row());
+        emit forgetPressed();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QListView::keyPressEvent(event);

@@ -260,6 +260,8 @@ void TForm1::createLists()
                 [this, list, press](Qt::MouseButton button) { (this->*press)(list, button); });
         connect(list, &TextListView::enterPressed, this,
                 [this, list, press] { (this->*press)(list, Qt::LeftButton); });
+        connect(list, &TextListView::forgetPressed, this,
+                [this, list] { forgetSelectedEntry(list); });
         return list;
     };
     ListBox2 = makeList("ListBox2", QStringLiteral("Suggestions"), m_suggestions,
@@ -404,6 +406,9 @@ void TForm1::comeForward(const QByteArray &startupId)
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A summons is for a new query: the first key typed replaces the one left in the box,
+    // as after a click past its end, while End or an arrow key keeps it.
+    Edit1->selectAll();
     // A modal box (help, colours) keeps the keyboard: it comes forward with the window.
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this) {
         m_services.activateWindow(modal, startupId);

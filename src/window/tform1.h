@@ -2,8 +2,8 @@
 
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
-#include "platform/desktopservices.h"
 #include "keyboard/typedkey.h"
+#include "platform/desktopservices.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginelistedit.h"
@@ -17,6 +17,8 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QTimer;
 class QWheelEvent;
@@ -70,8 +72,9 @@ public:
 
     // The answer to a later start of the program on the same program directory: the
     // window is restored if minimised and made the active one, with the keyboard in the
-    // query box (an open modal box comes forward instead and keeps it); nothing else
-    // about the window changes. startupId: that start's launch identifier, or empty.
+    // query box (an open modal box comes forward instead and keeps it), and the query
+    // left in the box is selected, so that what the user types next replaces it; nothing
+    // else about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
 
     // Ends the run as the close does, for the ways a run ends without one: the desktop
@@ -253,6 +256,13 @@ private:
     void selectSuggestion(int row);
     void selectNextSuggestion();
     void selectPreviousSuggestion();
+    // Forgets an entry of the history: every entry equal to text leaves the history and
+    // the suggestions, and the query box, if it shows it, goes back to the query typed
+    // before the walk that brought it there (empty when there was none). Taken as a
+    // copy: it may be given the walked suggestion, which it resets.
+    void forgetEntry(QString text);
+    // Delete in a list: forgets its selected entry.
+    void forgetSelectedEntry(TextListView *list);
     void refreshKeyboardLayoutIndicator();
     // The selection, or the whole query, typed again with the same keys in the next
     // keyboard layout; then the keyboard switches to that layout.
@@ -280,6 +290,10 @@ private:
     TextListModel *m_suggestions = nullptr;
     QList<EngineButton *> m_engineButtons;
     bool m_engineKeyMarksShown = false;
+    // The suggestion that Up or Down last put into the query box, for as long as the box
+    // holds it, and the query as it was typed before that walk began.
+    std::optional<QString> m_walkedSuggestion;
+    QString m_queryBeforeWalk;
     // The wheel's turn not yet spent on a zoom step, in eighths of a degree.
     int m_wheelZoomAngle = 0;
 

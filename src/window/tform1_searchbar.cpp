@@ -51,6 +51,8 @@ void TForm1::Edit1Change()
 {
     runGuarded([this] {
         const QString query = Edit1->text();
+        if (m_walkedSuggestion && query != *m_walkedSuggestion)
+            m_walkedSuggestion.reset();
         const QString searchTarget = URLEncode(Panel1->address(), query);
         Panel21->setAddress(searchTarget);
         Panel21->setCaption(QStringLiteral("+"));
@@ -106,6 +108,9 @@ void TForm1::PromoteHistory(const QString &text)
 
 void TForm1::selectSuggestion(int row)
 {
+    if (!m_walkedSuggestion)
+        m_queryBeforeWalk = Edit1->text();
+    m_walkedSuggestion = m_suggestions->at(row);
     // The selection first, so that the change handling finds the query equal to it.
     ListBox2->setSelectedIndex(row);
     Edit1->setText(m_suggestions->at(row));
@@ -130,6 +135,31 @@ void TForm1::selectPreviousSuggestion()
     selectSuggestion(selected > 0 ? selected - 1 : count - 1);
 }
 
+void TForm1::forgetEntry(QString text)
+{
+    QString restored;
+    if (m_walkedSuggestion && *m_walkedSuggestion == text) {
+        restored = m_queryBeforeWalk == text ? QString() : m_queryBeforeWalk;
+        m_walkedSuggestion.reset();
+    }
+    // Row by row, so that the lists keep their place and screen readers hear of each row.
+    m_history->removeAll(text);
+    m_suggestions->removeAll(text);
+    if (Edit1->text() == text)
+        Edit1->setText(restored);
+}
+
+void TForm1::forgetSelectedEntry(TextListView *list)
+{
+    runGuarded([this, list] {
+        const int selected = list->selectedIndex();
+        if (selected < 0)
+            return;
+        const TextListModel *model = list == ListBox1 ? m_history : m_suggestions;
+        forgetEntry(model->at(selected));
+    });
+}
+
 void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
 {
     runGuarded([this] {
@@ -150,8 +180,20 @@ void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
             selectNextSuggestion();
         if (key == Qt::Key_Up)
             selectPreviousSuggestion();
-        if (key == Qt::Key_Escape)
+        if (key == Qt::Key_Escape) {
+            const bool alreadyEmpty = Edit1->text().isEmpty();
             Panel17MouseDown(Panel17, Qt::LeftButton);
+            // A second Esc dismisses the window as "-" does; Esc held down after
+            // clearing a query does not.
+            if (alreadyEmpty && !Edit1->keyRepeats())
+                Panel9MouseDown(Panel9, Qt::LeftButton);
+        }
+        // Shift+Delete forgets a suggestion walked to, instead of cutting its text.
+        if (isForgetKey(key, modifiers) && (modifiers & Qt::ShiftModifier) && m_walkedSuggestion &&
+            Edit1->text() == *m_walkedSuggestion) {
+            key = 0;
+            forgetEntry(*m_walkedSuggestion);
+        }
         if (isRetypeKey(key, modifiers)) {
             key = 0;
             retypeQueryInNextLayout();

@@ -56,4 +56,10 @@ bool isRetypeKey(int key, Qt::KeyboardModifiers modifiers)
            withoutKeypad(modifiers) == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
+bool isForgetKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = withoutKeypad(modifiers);
+    return key == Qt::Key_Delete && (held == Qt::NoModifier || held == Qt::ShiftModifier);
+}
+
 } // namespace Tarvolin

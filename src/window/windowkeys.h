@@ -29,4 +29,9 @@ bool isZoomOutKey(int key, Qt::KeyboardModifiers modifiers);
 // the Latin letter of the key.
 bool isRetypeKey(int key, Qt::KeyboardModifiers modifiers);
 
+// Delete, or Shift+Delete, with the keys of the main block or the keypad: in the history
+// and the suggestions it forgets the selected entry. In the query box only Shift+Delete
+// does, and only while the box holds a suggestion walked to with Up or Down.
+bool isForgetKey(int key, Qt::KeyboardModifiers modifiers);
+
 } // namespace Tarvolin

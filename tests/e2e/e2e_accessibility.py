@@ -12,6 +12,8 @@ screen reader would:
   press NAME               the press action of the push button named NAME
   wait-name NAME SECONDS   waits until a push button named NAME shows
   text NAME                the text of the text control named NAME
+  await-focus NAME SECONDS prints "ready", then waits until the control named NAME
+                           is told to have the keyboard, as a screen reader hears it
 
 Exits 1 with a message when what it looks for is not there.
 """
@@ -147,6 +149,28 @@ def text(name):
     fail(f"no control named {name!r} shows")
 
 
+def await_focus(name, seconds):
+    heard = []
+
+    def on_event(event):
+        try:
+            if event.detail1 == 1 and event.source is not None \
+                    and event.source.get_name() == name:
+                heard.append(event.source.get_role_name())
+                Atspi.event_quit()
+        except GLib.Error:
+            pass
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:state-changed:focused")
+    print("ready", flush=True)
+    GLib.timeout_add(int(seconds * 1000), lambda: Atspi.event_quit() or False)
+    Atspi.event_main()
+    if not heard:
+        fail(f"{name!r} was not heard taking the keyboard within {seconds}s")
+    print(f"{heard[0]}\t{name}", flush=True)
+
+
 def main(arguments):
     if arguments[:1] == ["enable"]:
         enable()
@@ -159,6 +183,8 @@ def main(arguments):
         wait_name(arguments[1], float(arguments[2]))
     elif arguments[:1] == ["text"] and len(arguments) == 2:
         text(arguments[1])
+    elif arguments[:1] == ["await-focus"] and len(arguments) == 3:
+        await_focus(arguments[1], float(arguments[2]))
     else:
         fail(f"unknown command {arguments}; see the comment at the top")
 

@@ -3,7 +3,8 @@
 # every button a push button with a name a listener understands and a press action,
 # the query box, the lists and the editor named and read as what they are. A press
 # through the action searches as a click does, names follow what the buttons show,
-# and Alt with a digit searches with that engine on the real keyboard.
+# Alt with a digit searches with that engine on the real keyboard, and an entry
+# forgotten with Delete gives the keyboard to the next one, which is heard.
 #
 # The helper e2e_accessibility.py beside this script plays the screen reader: it
 # turns the desktop's accessibility on, as a screen reader does at its start, and
@@ -106,6 +107,20 @@ e2e_key Escape
 e2e_type cat
 suggestions_read_as_a_list() { grep -q "^list${tab}Suggestions${tab}" <<<"$("${reader[@]}" tree 10)"; }
 e2e_wait 5 "the suggestions to be read as a list" suggestions_read_as_a_list
+
+# Delete forgets the selected suggestion ("cats.org"): the entry that takes its place is
+# heard taking the keyboard, and the query stays.
+e2e_key Tab Down Up
+heard=$E2E_TMP/heard
+"${reader[@]}" await-focus cats 10 >"$heard" 2>&1 &
+listener=$!
+e2e_wait 5 "the listener for the suggestions" grep -qx ready "$heard"
+e2e_key Delete
+wait "$listener" || fail "after Delete in the suggestions: $(cat "$heard")"
+grep -qx "list item${tab}cats" "$heard" || fail "after Delete the next entry was heard as: $(cat "$heard")"
+query=$("${reader[@]}" text Query)
+[ "$query" = cat ] || fail "after Delete in the suggestions the query box holds \"$query\", expected \"cat\""
+e2e_key shift+Tab
 
 # The editor's buttons show once "Edit" is pressed through its action.
 "${reader[@]}" press Edit

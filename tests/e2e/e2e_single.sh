@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One window per program folder, on a desktop with a window manager: a later start
-# brings the running window forward with its query and ends with status 0, handing on
-# its launch the freedesktop way (the activation request carries the launch's time, and
-# the launch's feedback is ended), also when the user has just clicked another program;
-# the history keeps every query of the run. Two starts at once give one window; a copy
+# brings the running window forward with its query, selected so that a letter typed
+# replaces it and End keeps it, and ends with status 0, handing on its launch the
+# freedesktop way (the activation request carries the launch's time, and the launch's
+# feedback is ended), also when the user has just clicked another program; Esc on an
+# empty query puts the window away until the next start; the history keeps every query
+# of the run. Two starts at once give one window; a copy
 # in another folder runs on its own; a window killed outright leaves nothing that keeps
 # the next one from coming up. The starts find each other through the lock file in the
 # program folder, whatever their environment: a start without the session's runtime
@@ -90,7 +92,8 @@ e2e_wait 5 "the end of the launch's feedback" grep -qx "startup remove: ID=e2e-l
 if [ -e "$program_dir/hist.txt" ] || [ -e "$program_dir/settings.txt" ]; then
     fail "a file was written before the window closed: $(ls "$program_dir")"
 fi
-# The keyboard is in the query box, which still holds the query.
+# The keyboard is in the query box, which still holds the query, selected: End keeps it.
+e2e_key End
 e2e_type " too"
 e2e_key Return
 e2e_expect_opened "a search after the summons" \
@@ -111,10 +114,30 @@ requested=$(sed -n "s/^activate window=$window source=1 time=//p" "$messages" | 
 if [ -z "$clicked" ] || [ -z "$requested" ] || [ "$requested" -lt "$clicked" ]; then
     fail "the activation request's time ($requested) is older than the user's switch to another program ($clicked)"
 fi
+# The first letter typed replaces the query selected by the summons.
+e2e_type "third"
+e2e_key Return
+e2e_expect_opened "a new query typed after a summons" \
+    "https://example.com/search?q=first%20query" "https://example.com/search?q=second%20query%20too" \
+    "https://example.com/search?q=third"
+
+# Esc clears the query, a second Esc puts the window away; the next start brings it back
+# with the keyboard in the query box.
+e2e_key Escape
+e2e_key Escape
+e2e_wait 5 "the window to be minimised by a second Esc" is_minimised
+start_again "$program_dir"
+e2e_wait 5 "the window to be shown again after Esc" windows_are 1
+e2e_wait 5 "the window to become the active one after Esc" is_active "$window"
+e2e_type "fourth"
+e2e_key Return
+e2e_expect_opened "a search after Esc and a summons" \
+    "https://example.com/search?q=first%20query" "https://example.com/search?q=second%20query%20too" \
+    "https://example.com/search?q=third" "https://example.com/search?q=fourth"
 
 e2e_close
 expected=$E2E_TMP/expected.hist
-e2e_write_text_list "$expected" "second query too" "first query"
+e2e_write_text_list "$expected" "fourth" "third" "second query too" "first query"
 e2e_expect_file_bytes "$program_dir/hist.txt" "$expected" "the history after the run"
 
 # --- two starts at the same moment -----------------------------------------------------

@@ -2,12 +2,13 @@
 # Keys typed at once after the program is started by a shortcut, whose key is still down
 # at the start, all reach the query box in order, on a desktop with a window manager and
 # another program active before: on a first start, while the toolkit is still loading, and
-# when a later start summons the minimised window. A start without a key down (a script's,
-# say) never takes the keyboard. A start that shows no window leaves the keyboard free for
-# every other program, one that waits for a window that does not answer lets go of it
-# after five seconds, and so does one that is stopped, whose held keys are then never
-# typed. Keys go through XTEST like a keyboard's, 25 ms apart; the small helper
-# e2e_grabkeyboard tells whether another client can take the keyboard.
+# when a later start summons the minimised window, where they replace the query left in
+# it. A start without a key down (a script's, say) never takes the keyboard. A start that
+# shows no window leaves the keyboard free for every other program, one that waits for a
+# window that does not answer lets go of it after five seconds, and so does one that is
+# stopped, whose held keys are then never typed. Keys go through XTEST like a keyboard's,
+# 25 ms apart; the small helper e2e_grabkeyboard tells whether another client can take
+# the keyboard.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 if [ $# -lt 2 ] || [ ! -x "$2" ]; then
@@ -148,10 +149,14 @@ e2e_forget_opened
 e2e_start_program "$program_dir"
 window=$E2E_WID
 for try in $(seq "$tries"); do
-    # The query box is emptied, the window minimised, the other program given the keyboard.
+    # The window is minimised and the other program given the keyboard. The query box keeps
+    # the last search on even tries, which the summons selects so that the keys typed
+    # replace it; on the later odd ones Esc empties it first.
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     e2e_wait 5 "the window to be active" is_active "$window"
-    xdotool key Escape
+    if [ "$try" -gt 1 ] && [ $((try % 2)) -eq 1 ]; then
+        xdotool key Escape
+    fi
     xdotool windowminimize --sync "$window"
     activate_other
     start_and_type "$program_dir"

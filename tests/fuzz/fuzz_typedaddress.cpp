@@ -1,10 +1,14 @@
 // Typed-address detection and containment on any text. ContainsText is a plain search in
-// the upper-cased texts; a query is taken for an address exactly when it contains a scheme,
-// "www." or a listed ending, and the go button's target is then the query or the query
-// behind "http://www."; what reaches the desktop never starts with a bare "www.".
+// the upper-cased texts; a query with a scheme or "www." is its own target; a whole text
+// that is a local or numeric address goes behind "http://" and parses as an address of
+// such a host; else a query with a listed ending goes behind "http://www.", or behind
+// "http://" alone when its host part has three labels or more; what reaches the desktop
+// never starts with a bare "www.".
 #include "fuzz/fuzzsupport.h"
 #include "searchbar/addressdetection.h"
 #include "textfiles/textmatch.h"
+
+#include <QUrl>
 
 using namespace Tarvolin;
 
@@ -35,6 +39,40 @@ bool containsEnding(const QString &query)
     return false;
 }
 
+// Labels of the text up to its first "/", ":" or white space, empty ones not counted.
+qsizetype hostLabels(const QString &query)
+{
+    qsizetype end = 0;
+    while (end < query.size() && query[end] != u'/' && query[end] != u':' && !query[end].isSpace())
+        ++end;
+    return query.first(end).split(u'.', Qt::SkipEmptyParts).size();
+}
+
+bool hasSpace(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+// localhost, four decimal numbers, or an IPv6 address (which holds a colon).
+bool isLocalOrNumericHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0 || host.contains(u':'))
+        return true;
+    const QStringList numbers = host.split(u'.');
+    if (numbers.size() != 4)
+        return false;
+    for (const QString &number : numbers) {
+        bool ok = false;
+        if (number.isEmpty() || number.toInt(&ok) > 255 || !ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -51,13 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    referenceContains(query, part));
 
     const std::optional<QString> target = typedAddressTarget(query);
-    if (containsAny(
-            query, {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral("www.")}))
+    const QString hostOnly = QStringLiteral("http://") + query;
+    const bool fullHost = containsEnding(query) && hostLabels(query) >= 3;
+    if (containsAny(query, {QStringLiteral("http://"), QStringLiteral("https://"),
+                            QStringLiteral("www.")})) {
         FUZZ_EXPECT_EQ(target, std::optional<QString>(query));
-    else if (containsEnding(query))
-        FUZZ_EXPECT_EQ(target, std::optional<QString>(QStringLiteral("http://www.") + query));
-    else
+    } else if (target == hostOnly && !fullHost) {
+        // A local or numeric address, whole: it names its host, with a port and a path
+        // at most.
+        FUZZ_EXPECT(!hasSpace(query));
+        const QUrl url(hostOnly);
+        FUZZ_EXPECT(url.isValid());
+        FUZZ_EXPECT(isLocalOrNumericHost(url.host()));
+        FUZZ_EXPECT(url.userInfo().isEmpty());
+        FUZZ_EXPECT(url.path().isEmpty() || url.path().startsWith(u'/'));
+    } else if (containsEnding(query)) {
+        FUZZ_EXPECT_EQ(target, std::optional<QString>((fullHost ? QStringLiteral("http://")
+                                                                : QStringLiteral("http://www.")) +
+                                                      query));
+    } else {
         FUZZ_EXPECT_EQ(target, std::optional<QString>());
+    }
 
     if (target) {
         const QString opened = desktopOpenTarget(*target);

@@ -13,14 +13,15 @@ class TestAddressDetection final : public QObject
     Q_OBJECT
 
 private slots:
-    void typedAddressesAreFoundByTheirSchemeWwwOrEnding_data();
-    void typedAddressesAreFoundByTheirSchemeWwwOrEnding();
+    void typedAddressesOpenTheHostTyped_data();
+    void typedAddressesOpenTheHostTyped();
     void openerAddsASchemeOnlyBeforeWww_data();
     void openerAddsASchemeOnlyBeforeWww();
 };
 
-// A target of "none" means the query is no address: the go button searches it.
-void TestAddressDetection::typedAddressesAreFoundByTheirSchemeWwwOrEnding_data()
+// A target of "none" means the query is no address: the go button searches it. The
+// rows of the host rule come after those of the endings.
+void TestAddressDetection::typedAddressesOpenTheHostTyped_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("target");
@@ -53,9 +54,84 @@ void TestAddressDetection::typedAddressesAreFoundByTheirSchemeWwwOrEnding_data()
                                                << "http://www..ua";
     QTest::newRow("two letters with an ending missed") << ".u" << none;
     QTest::newRow("matching the history") << "grape" << none;
+
+    // A host below its domain keeps its name: "www." before it would name another host.
+    QTest::newRow("three labels and a path") << "en.wikipedia.org/wiki/Cat"
+                                             << "http://en.wikipedia.org/wiki/Cat";
+    QTest::newRow("three labels, the main page") << "en.wikipedia.org/wiki/Main_Page"
+                                                 << "http://en.wikipedia.org/wiki/Main_Page";
+    QTest::newRow("three labels alone") << "news.ycombinator.com"
+                                        << "http://news.ycombinator.com";
+    QTest::newRow("three labels and a closing slash") << "docs.python.org/3/"
+                                                      << "http://docs.python.org/3/";
+    QTest::newRow("country domain of two labels") << "example.co.uk"
+                                                  << "http://example.co.uk";
+    QTest::newRow("three labels and a port") << "mail.example.de:8443/in"
+                                             << "http://mail.example.de:8443/in";
+    QTest::newRow("three labels before a space") << "en.wikipedia.org cats"
+                                                 << "http://en.wikipedia.org cats";
+    QTest::newRow("two labels and a path") << "example.org/a.b.c"
+                                           << "http://www.example.org/a.b.c";
+    QTest::newRow("two labels and a port") << "example.org:8080"
+                                           << "http://www.example.org:8080";
+    QTest::newRow("closing dot is no label") << "example.org."
+                                             << "http://www.example.org.";
+    QTest::newRow("empty labels are not counted") << "a..com"
+                                                  << "http://www.a..com";
+    QTest::newRow("ending after a space") << "cats .com dogs"
+                                          << "http://www.cats .com dogs";
+    QTest::newRow("upper-case host of three labels") << "EN.WIKIPEDIA.ORG"
+                                                     << "http://EN.WIKIPEDIA.ORG";
+
+    // Hosts of the local network and the machine itself, as a whole text.
+    QTest::newRow("localhost") << "localhost"
+                               << "http://localhost";
+    QTest::newRow("localhost with a port") << "localhost:8080"
+                                           << "http://localhost:8080";
+    QTest::newRow("localhost, port and path") << "LocalHost:3000/api/v1?x=1"
+                                              << "http://LocalHost:3000/api/v1?x=1";
+    QTest::newRow("IPv4") << "192.168.1.1"
+                          << "http://192.168.1.1";
+    QTest::newRow("IPv4 with a port and a path") << "10.0.0.254:631/printers/"
+                                                 << "http://10.0.0.254:631/printers/";
+    QTest::newRow("IPv4 with a path holding an ending") << "127.0.0.1/x.com"
+                                                        << "http://127.0.0.1/x.com";
+    QTest::newRow("IPv6 loopback with a port") << "[::1]:631"
+                                               << "http://[::1]:631";
+    QTest::newRow("IPv6 in full") << "[2001:db8:0:0:0:0:0:1]"
+                                  << "http://[2001:db8:0:0:0:0:0:1]";
+    QTest::newRow("IPv6 with IPv4 at its end") << "[::ffff:192.168.1.1]/"
+                                               << "http://[::ffff:192.168.1.1]/";
+    QTest::newRow("highest port") << "localhost:65535"
+                                  << "http://localhost:65535";
+
+    // Anything else around such a host, or a host that is not one, is searched.
+    QTest::newRow("words before an IPv4") << "ping 192.168.1.1" << none;
+    QTest::newRow("space after an IPv4") << "192.168.1.1 " << none;
+    QTest::newRow("space in the path") << "localhost:8080/a b" << none;
+    QTest::newRow("localhost in words") << "localhost setup" << none;
+    QTest::newRow("localhost and more letters") << "localhosts" << none;
+    QTest::newRow("number too large") << "192.168.1.256" << none;
+    QTest::newRow("three numbers") << "192.168.1" << none;
+    QTest::newRow("five numbers") << "1.2.3.4.5" << none;
+    QTest::newRow("leading zero, read as octal by some") << "010.0.0.1" << none;
+    QTest::newRow("port too large") << "localhost:65536" << none;
+    QTest::newRow("port zero") << "localhost:0" << none;
+    QTest::newRow("empty port") << "localhost:/x" << none;
+    QTest::newRow("port of letters") << "localhost:http" << none;
+    QTest::newRow("text after the host") << "localhost?x" << none;
+    QTest::newRow("IPv6 without brackets") << "::1" << none;
+    QTest::newRow("IPv6 with two gaps") << "[1::2::3]" << none;
+    QTest::newRow("IPv6 of nine groups") << "[1:2:3:4:5:6:7:8:9]" << none;
+    QTest::newRow("IPv6 of seven groups without a gap") << "[1:2:3:4:5:6:7]" << none;
+    QTest::newRow("IPv6 group too long") << "[::12345]" << none;
+    QTest::newRow("IPv6 with a zone") << "[fe80::1%eth0]" << none;
+    QTest::newRow("unclosed bracket") << "[::1" << none;
+    QTest::newRow("text after the bracket") << "[::1]x" << none;
+    QTest::newRow("non-ASCII digits") << QStringLiteral("١٩٢.١٦٨.١.١") << none;
 }
 
-void TestAddressDetection::typedAddressesAreFoundByTheirSchemeWwwOrEnding()
+void TestAddressDetection::typedAddressesOpenTheHostTyped()
 {
     QFETCH(QString, query);
     QFETCH(QString, target);

@@ -48,6 +48,8 @@ private slots:
     void historyStaysSearchableThroughEveryChange();
     void typingOnAndBackFindsWhatAPlainScanFinds_data();
     void typingOnAndBackFindsWhatAPlainScanFinds();
+    void removingATextTakesEveryCopyRowByRow_data();
+    void removingATextTakesEveryCopyRowByRow();
 };
 
 void TestTextListModel::suggestionsAreTheEntriesContainingTheQuery_data()
@@ -208,8 +210,8 @@ void TestTextListModel::historyStaysSearchableThroughEveryChange()
 // A search reuses the model's earlier searches of the same history: typing on looks
 // only among the entries of the shorter part, deleting takes a part searched before.
 // Steps: a part to search; "+text" puts text at the top of the history; "^n" moves
-// entry n to the top; "-n" keeps n entries. After every step a search must still give
-// what a plain scan of the history gives.
+// entry n to the top; "-n" keeps n entries; "!text" removes text. After every step a search must
+// still give what a plain scan of the history gives.
 void TestTextListModel::typingOnAndBackFindsWhatAPlainScanFinds_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -225,6 +227,10 @@ void TestTextListModel::typingOnAndBackFindsWhatAPlainScanFinds_data()
         << QStringList{"ber", "+Berlin again", "ber", "^4", "ber", "-1", "ber"};
     QTest::newRow("nothing found, then more")
         << QStringList{"zz", "zzz", "zzzq", "zzz", "+zzz top", "zzz", "zzzq"};
+    QTest::newRow("entries removed between keys")
+        << QStringList{"ber", "!Berliner Straße", "ber", "berl", "!weather berlin", "ber", "b"};
+    QTest::newRow("the top entry removed, then one put on top")
+        << QStringList{"er", "!weather berlin", "er", "+weather", "er", "^2", "er"};
 }
 
 void TestTextListModel::typingOnAndBackFindsWhatAPlainScanFinds()
@@ -252,11 +258,84 @@ void TestTextListModel::typingOnAndBackFindsWhatAPlainScanFinds()
         } else if (step.startsWith(u'-')) {
             history.truncate(step.mid(1).toInt());
             expected.resize(step.mid(1).toInt());
+        } else if (step.startsWith(u'!')) {
+            history.removeAll(step.mid(1));
+            expected.removeAll(step.mid(1));
         } else {
             suggestions.setMatches(history, step);
             QCOMPARE(suggestions.texts(), entriesContaining(expected, step));
         }
     }
+}
+
+// Forgetting an entry: every entry equal to the text goes, letter case counting, each as
+// the removal of its row (a list view keeps its place, and a screen reader is told of
+// the row), from a list filled whole or by a search alike; what is left is searched
+// as it stands.
+void TestTextListModel::removingATextTakesEveryCopyRowByRow_data()
+{
+    QTest::addColumn<bool>("filledBySearch");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QList<int>>("removedRows");
+
+    const QStringList all{"secret cat", "cat food", "Secret Cat", "secret cat", "cats"};
+    for (const bool bySearch : {false, true}) {
+        const char *how = bySearch ? "filled by a search" : "filled whole";
+        QTest::addRow("first and a copy, %s", how)
+            << bySearch << "secret cat" << QStringList{"cat food", "Secret Cat", "cats"}
+            << QList<int>{3, 0};
+        QTest::addRow("one in the middle, %s", how)
+            << bySearch << "Secret Cat"
+            << QStringList{"secret cat", "cat food", "secret cat", "cats"} << QList<int>{2};
+        QTest::addRow("the last, %s", how)
+            << bySearch << "cats"
+            << QStringList{"secret cat", "cat food", "Secret Cat", "secret cat"} << QList<int>{4};
+        QTest::addRow("only another letter case, %s", how)
+            << bySearch << "CAT FOOD" << all << QList<int>{};
+        QTest::addRow("a part of entries, %s", how) << bySearch << "cat" << all << QList<int>{};
+    }
+}
+
+void TestTextListModel::removingATextTakesEveryCopyRowByRow()
+{
+    QFETCH(bool, filledBySearch);
+    QFETCH(QString, text);
+    QFETCH(QStringList, left);
+    QFETCH(QList<int>, removedRows);
+
+    const QStringList all{"secret cat", "cat food", "Secret Cat", "secret cat", "cats"};
+    TextListModel source;
+    source.setTexts(all + QStringList{"dog"});
+    TextListModel list;
+    if (filledBySearch)
+        list.setMatches(source, u"cat");
+    else
+        list.setTexts(all);
+    // A search before the removal, kept by the list, must not serve after it.
+    TextListModel suggestions;
+    suggestions.setMatches(list, u"at");
+
+    QList<int> removed;
+    int resets = 0;
+    connect(&list, &QAbstractItemModel::rowsRemoved, this,
+            [&removed](const QModelIndex &, int first, int last) {
+                QCOMPARE(first, last);
+                removed.append(first);
+            });
+    connect(&list, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+
+    QCOMPARE(list.removeAll(text), removedRows.size());
+    QCOMPARE(list.texts(), left);
+    QCOMPARE(removed, removedRows);
+    QCOMPARE(resets, 0);
+    QCOMPARE(list.rowCount(), left.size());
+    suggestions.setMatches(list, u"at");
+    QCOMPARE(suggestions.texts(), entriesContaining(left, QStringLiteral("at")));
+    suggestions.setMatches(list, u"SECRET");
+    QCOMPARE(suggestions.texts(), entriesContaining(left, QStringLiteral("SECRET")));
+    if (filledBySearch)
+        QCOMPARE(source.texts(), all + QStringList{"dog"});
 }
 
 QTEST_GUILESS_MAIN(TestTextListModel)

@@ -111,6 +111,8 @@ private slots:
     void namesFollowTheCaptions();
     void otherControlsAreReadAsWhatTheyAre_data();
     void otherControlsAreReadAsWhatTheyAre();
+    void forgettingAnEntryIsHeardInBothLists_data();
+    void forgettingAnEntryIsHeardInBothLists();
 };
 
 void TestAccessibility::everyButtonIsAPushButtonWithAName_data()
@@ -316,6 +318,65 @@ void TestAccessibility::otherControlsAreReadAsWhatTheyAre()
     QAccessibleInterface *control = accessible(controlByRole(window, role));
     QCOMPARE(control->role(), accessibleRole);
     QCOMPARE(control->text(QAccessible::Name), name);
+}
+
+void TestAccessibility::forgettingAnEntryIsHeardInBothLists_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::newRow("Delete in the history") << "history";
+    QTest::newRow("Delete in the suggestions") << "suggestions";
+    QTest::newRow("Shift+Delete in the query box") << "query";
+}
+
+// A forgotten entry leaves each list as a removed row, not as a new list, so that a
+// screen reader keeps its place and hears which row went: a list view tells assistive
+// technology of each change of its rows (QAccessibleTableModelChangeEvent). The test
+// platform has no accessibility bridge, so the changes are heard where the views hear
+// them, from the lists' models.
+void TestAccessibility::forgettingAnEntryIsHeardInBothLists()
+{
+    QFETCH(QString, role);
+
+    FormFixture window;
+    window.writeEngineList(TwoEngines);
+    window.writeHistory(
+        {QStringLiteral("older"), QStringLiteral("cat food"), QStringLiteral("cats")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("cat"));
+    if (role == u"history")
+        window.pressKey(Qt::Key_Backspace);
+    if (role == u"query") {
+        window.pressKey(Qt::Key_Down);
+    } else {
+        QWidget *list = controlByRole(window, role);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Home);
+        if (role == u"history")
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+
+    QStringList heard;
+    for (TextListView *list : {window.historyList(), window.suggestionList()}) {
+        const QString name = list->accessibleName();
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this,
+                [&heard, name](const QModelIndex &, int first, int last) {
+                    heard.append(
+                        QStringLiteral("%1: rows removed %2-%3").arg(name).arg(first).arg(last));
+                });
+        connect(list->model(), &QAbstractItemModel::modelReset, this,
+                [&heard, name] { heard.append(name + QStringLiteral(": model reset")); });
+    }
+    QWidget *target = role == u"query" ? window.queryBox() : controlByRole(window, role);
+    QTest::keyClick(target, Qt::Key_Delete, role == u"query" ? Qt::ShiftModifier : Qt::NoModifier);
+
+    QStringList expected{QStringLiteral("History: rows removed 1-1"),
+                         QStringLiteral("Suggestions: rows removed 0-0")};
+    // The query goes back to "cat": the suggestions are searched anew from it.
+    if (role == u"query")
+        expected.append(QStringLiteral("Suggestions: model reset"));
+    QCOMPARE(heard, expected);
+    QVERIFY(!window.history().contains(QStringLiteral("cat food")));
 }
 
 QTEST_MAIN(TestAccessibility)

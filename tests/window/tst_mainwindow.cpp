@@ -56,8 +56,8 @@ private slots:
     void pageOpensTheManualBesideTheProgram_data();
     void pageOpensTheManualBesideTheProgram();
     void startupTimerRunsOnceFromCreation();
-    void laterStartBringsTheWindowForwardUnchanged_data();
-    void laterStartBringsTheWindowForwardUnchanged();
+    void laterStartBringsTheWindowForwardWithTheQuerySelected_data();
+    void laterStartBringsTheWindowForwardWithTheQuerySelected();
     void laterStartBringsAnOpenModalBoxForward();
 };
 
@@ -432,7 +432,7 @@ void TestMainWindow::startupTimerRunsOnceFromCreation()
     QCOMPARE(window.layoutIndicator()->caption(), QStringLiteral("EN"));
 }
 
-void TestMainWindow::laterStartBringsTheWindowForwardUnchanged_data()
+void TestMainWindow::laterStartBringsTheWindowForwardWithTheQuerySelected_data()
 {
     QTest::addColumn<QString>("away");
 
@@ -441,7 +441,7 @@ void TestMainWindow::laterStartBringsTheWindowForwardUnchanged_data()
     QTest::newRow("engine list editor in use") << QStringLiteral("editor");
 }
 
-void TestMainWindow::laterStartBringsTheWindowForwardUnchanged()
+void TestMainWindow::laterStartBringsTheWindowForwardWithTheQuerySelected()
 {
     QFETCH(QString, away);
 
@@ -479,9 +479,10 @@ void TestMainWindow::laterStartBringsTheWindowForwardUnchanged()
     QCOMPARE(window.services.activations.first().startupId, QByteArray("launcher-1_TIME77"));
     QTRY_VERIFY(form.isActiveWindow());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.queryBox()));
+    // The query is as it was, selected whole for the next one.
     QCOMPARE(window.query(), QStringLiteral("weather"));
-    QCOMPARE(window.queryBox()->cursorPosition(), 3);
-    QVERIFY(!window.queryBox()->hasSelectedText());
+    QCOMPARE(window.queryBox()->selectedText(), QStringLiteral("weather"));
+    QCOMPARE(window.queryBox()->cursorPosition(), 7);
     QCOMPARE(form.geometry(), geometry);
     QCOMPARE(form.windowColor(), color);
     QCOMPARE(window.history(), history);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStyleHints>
@@ -52,6 +53,9 @@ private slots:
     void addressStartingWithWwwIsOpenedWithAScheme_data();
     void addressStartingWithWwwIsOpenedWithAScheme();
     void escapeClearsTheQueryAndShowsTheHistory();
+    void escapeOnAnEmptyQueryMinimisesTheWindow_data();
+    void escapeOnAnEmptyQueryMinimisesTheWindow();
+    void summonsAfterEscapeBringsTheKeyboardBackToTheQuery();
     void clearButtonRunsTheChangeHandlingOnAnEmptyBox();
     void clickAtTheEndOfTheQuerySelectsAll();
 
@@ -69,6 +73,14 @@ private slots:
     void listsShowOnlyTheStartOfALongEntry();
     void promotionKeepsTheFirstStoredLetterCase();
     void emptyQueryIsNotRemembered();
+    void deleteInAListForgetsTheSelectedEntry_data();
+    void deleteInAListForgetsTheSelectedEntry();
+    void shiftDeleteForgetsTheSuggestionWalkedTo_data();
+    void shiftDeleteForgetsTheSuggestionWalkedTo();
+    void shiftDeleteWithoutAWalkCutsAsBefore_data();
+    void shiftDeleteWithoutAWalkCutsAsBefore();
+    void forgottenEntryComesBackOnlyWhenSearchedAgain();
+    void forgettingTheEntryTheQueryBoxShowsEmptiesTheBox();
 
     void pasteKeepsTheFirstLine_data();
     void pasteKeepsTheFirstLine();
@@ -107,6 +119,14 @@ void TestQueryBox::goButtonFollowsTheQuery_data()
                                         << "https://example.org/a b" << true;
     QTest::newRow("matching the history hides it") << "grape"
                                                    << "+" << ExamplePrefix + "grape" << false;
+    QTest::newRow("host of three labels") << "en.wikipedia.org/wiki/Cat"
+                                          << "URL"
+                                          << "http://en.wikipedia.org/wiki/Cat" << true;
+    QTest::newRow("localhost with a port") << "localhost:8080"
+                                           << "URL"
+                                           << "http://localhost:8080" << true;
+    QTest::newRow("words around an address") << "ping 192.168.1.1"
+                                             << "+" << ExamplePrefix + "ping%20192.168.1.1" << true;
 }
 
 void TestQueryBox::goButtonFollowsTheQuery()
@@ -272,6 +292,72 @@ void TestQueryBox::escapeClearsTheQueryAndShowsTheHistory()
     QCOMPARE(window.goButton()->address(), ExamplePrefix);
     QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
     QVERIFY(window.services.opened.isEmpty());
+}
+
+// Esc empties the query first; once the query is empty, the next Esc minimises the
+// window as "-" does. Keys: "Esc" a press, "held Esc" the repeat of a held-down Esc,
+// "x" a letter typed.
+void TestQueryBox::escapeOnAnEmptyQueryMinimisesTheWindow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("minimised");
+
+    QTest::newRow("one Esc on a query clears it") << "cats" << QStringList{"Esc"} << false;
+    QTest::newRow("a second Esc minimises") << "cats" << QStringList{"Esc", "Esc"} << true;
+    QTest::newRow("Esc on a fresh empty box minimises") << "" << QStringList{"Esc"} << true;
+    QTest::newRow("Esc held down after clearing does not")
+        << "cats" << QStringList{"Esc", "held Esc", "held Esc"} << false;
+    QTest::newRow("a letter between the two") << "cats" << QStringList{"Esc", "x", "Esc"} << false;
+    QTest::newRow("Esc on a box of spaces clears it") << "   " << QStringList{"Esc"} << false;
+}
+
+void TestQueryBox::escapeOnAnEmptyQueryMinimisesTheWindow()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, minimised);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(typed);
+    for (const QString &key : keys) {
+        if (key == u"x") {
+            window.type(key);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(),
+                            key == u"held Esc");
+            QApplication::sendEvent(window.queryBox(), &press);
+        }
+    }
+    QCOMPARE(window.query(), QString());
+    QVERIFY(window.historyShown());
+    QCOMPARE(window.form->isMinimized(), minimised);
+    // Nothing else of the window or the files changes.
+    QVERIFY(window.services.opened.isEmpty());
+    QCOMPARE(window.history(), QStringList{QStringLiteral("apple pie")});
+    QVERIFY(window.form->isVisible());
+}
+
+void TestQueryBox::summonsAfterEscapeBringsTheKeyboardBackToTheQuery()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("cats"));
+    window.pressKey(Qt::Key_Escape);
+    window.pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(window.form->isMinimized());
+
+    window.form->comeForward(QByteArray());
+    QVERIFY(!window.form->isMinimized());
+    QTRY_VERIFY(window.form->isActiveWindow());
+    QTRY_VERIFY(window.queryBox()->hasFocus());
+    window.type(QStringLiteral("dogs"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{ExamplePrefix + "dogs"});
 }
 
 void TestQueryBox::clearButtonRunsTheChangeHandlingOnAnEmptyBox()
@@ -585,6 +671,229 @@ void TestQueryBox::emptyQueryIsNotRemembered()
     QTest::mousePress(window.engineButton(0), Qt::LeftButton);
     QCOMPARE(window.services.opened, (QStringList{ExamplePrefix, ExamplePrefix}));
     QCOMPARE(window.history(), QStringList{QStringLiteral("older")});
+}
+
+// Delete (or Shift+Delete) in a list forgets its selected entry, every copy of it, from
+// both lists at once; the entry that took its place is selected, so that Delete again
+// forgets it too. The entry is picked with the keyboard, as a user of Delete does.
+void TestQueryBox::deleteInAListForgetsTheSelectedEntry_data()
+{
+    QTest::addColumn<bool>("suggestionList");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("history, Delete") << false << Qt::KeyboardModifiers();
+    QTest::newRow("history, keypad Delete") << false << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("history, Shift+Delete") << false << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("suggestions, Delete") << true << Qt::KeyboardModifiers();
+    QTest::newRow("suggestions, Shift+Delete") << true << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+void TestQueryBox::deleteInAListForgetsTheSelectedEntry()
+{
+    QFETCH(bool, suggestionList);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie"), QStringLiteral("my secret app"),
+                         QStringLiteral("grape"), QStringLiteral("pineapple"),
+                         QStringLiteral("my secret app")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("app"));
+    QCOMPARE(window.suggestions(),
+             (QStringList{"apple pie", "my secret app", "pineapple", "my secret app"}));
+    if (!suggestionList)
+        window.pressKey(Qt::Key_Backspace);
+    TextListView *list = suggestionList ? window.suggestionList() : window.historyList();
+    QVERIFY(list->isVisible());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->selectedIndex(), 1);
+
+    QTest::keyClick(list, Qt::Key_Delete, modifiers);
+    QCOMPARE(window.history(), (QStringList{"apple pie", "grape", "pineapple"}));
+    QCOMPARE(window.suggestions(), (QStringList{"apple pie", "pineapple"}));
+    QCOMPARE(window.query(), suggestionList ? QStringLiteral("app") : QStringLiteral("ap"));
+    QCOMPARE(list->model()->index(list->selectedIndex(), 0).data().toString(),
+             suggestionList ? QStringLiteral("pineapple") : QStringLiteral("grape"));
+    QVERIFY(list->hasFocus());
+
+    // Again, on the entry that took its place; nothing is opened by either.
+    QTest::keyClick(list, Qt::Key_Delete, modifiers);
+    QCOMPARE(window.history(), (suggestionList ? QStringList{"apple pie", "grape"}
+                                               : QStringList{"apple pie", "pineapple"}));
+    QVERIFY(window.services.opened.isEmpty());
+
+    QVERIFY(window.form->close());
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")), window.history());
+}
+
+// Up or Down put a suggestion into the query box; Shift+Delete there forgets it, and the
+// box goes back to what was typed before the walk, with the suggestions of that text.
+void TestQueryBox::shiftDeleteForgetsTheSuggestionWalkedTo_data()
+{
+    QTest::addColumn<QList<Qt::Key>>("walk");
+    QTest::addColumn<QString>("forgotten");
+    QTest::addColumn<QStringList>("suggestions");
+
+    QTest::newRow("the first, by Down")
+        << QList<Qt::Key>{Qt::Key_Down} << "apple pie" << QStringList{"pineapple", "snapper"};
+    QTest::newRow("the second, by Down twice")
+        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} << "pineapple"
+        << QStringList{"apple pie", "snapper"};
+    QTest::newRow("the last, by Up")
+        << QList<Qt::Key>{Qt::Key_Up} << "snapper" << QStringList{"apple pie", "pineapple"};
+    QTest::newRow("after a search of it") << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Return}
+                                          << "apple pie" << QStringList{"pineapple", "snapper"};
+}
+
+void TestQueryBox::shiftDeleteForgetsTheSuggestionWalkedTo()
+{
+    QFETCH(QList<Qt::Key>, walk);
+    QFETCH(QString, forgotten);
+    QFETCH(QStringList, suggestions);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie"), QStringLiteral("grape"),
+                         QStringLiteral("pineapple"), QStringLiteral("snapper")});
+    QVERIFY(window.start(Shown::Active));
+    QApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    window.type(QStringLiteral("app"));
+    for (const Qt::Key key : walk)
+        window.pressKey(key);
+    QCOMPARE(window.query(), forgotten);
+
+    window.pressKey(Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!window.history().contains(forgotten));
+    QCOMPARE(window.history().size(), 3);
+    QCOMPARE(window.query(), QStringLiteral("app"));
+    QCOMPARE(window.suggestions(), suggestions);
+    QCOMPARE(window.suggestionList()->selectedIndex(), -1);
+    QVERIFY(!window.historyShown());
+    // The box's own Shift+Delete, a cut, did not run.
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clipboard"));
+
+    // Down walks the suggestions left from the first.
+    window.pressKey(Qt::Key_Down);
+    QCOMPARE(window.query(), suggestions.first());
+    QVERIFY(window.form->close());
+    QVERIFY(!window.readList(QStringLiteral("hist.txt")).contains(forgotten));
+}
+
+// Where the query box holds no suggestion walked to, Shift+Delete is the box's own cut,
+// and Delete in the box is never a forget.
+void TestQueryBox::shiftDeleteWithoutAWalkCutsAsBefore_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("clipboard");
+
+    const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("typed in full and selected") << "typed" << shift << ""
+                                                << "apple pie";
+    QTest::newRow("clicked in the suggestions and selected") << "clicked" << shift << ""
+                                                             << "apple pie";
+    QTest::newRow("walked to, then a letter typed and taken back")
+        << "walked and edited" << shift << ""
+        << "apple pie";
+    QTest::newRow("walked to, Delete without Shift")
+        << "walked" << Qt::KeyboardModifiers() << "apple pie"
+        << "clipboard";
+}
+
+void TestQueryBox::shiftDeleteWithoutAWalkCutsAsBefore()
+{
+    QFETCH(QString, how);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, query);
+    QFETCH(QString, clipboard);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    const QStringList history{"apple pie", "pineapple"};
+    window.writeHistory(history);
+    QVERIFY(window.start(Shown::Active));
+    QApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    if (how == u"typed") {
+        window.type(QStringLiteral("apple pie"));
+    } else if (how == u"clicked") {
+        window.type(QStringLiteral("app"));
+        TextListView *list = window.suggestionList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+    } else {
+        window.type(QStringLiteral("app"));
+        window.pressKey(Qt::Key_Down);
+        if (how == u"walked and edited") {
+            window.type(QStringLiteral("x"));
+            window.pressKey(Qt::Key_Backspace);
+        }
+    }
+    QCOMPARE(window.query(), QStringLiteral("apple pie"));
+    if (modifiers != Qt::NoModifier)
+        window.queryBox()->selectAll();
+
+    window.pressKey(Qt::Key_Delete, modifiers);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    QCOMPARE(window.history(), history);
+}
+
+void TestQueryBox::forgottenEntryComesBackOnlyWhenSearchedAgain()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("hunter2 password"), QStringLiteral("weather")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("hunter"));
+    window.pressKey(Qt::Key_Down);
+    window.pressKey(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(window.query(), QStringLiteral("hunter"));
+    QVERIFY(window.suggestions().isEmpty());
+
+    // Typed again, nothing offers it; a restart does not bring it back.
+    window.pressKey(Qt::Key_Escape);
+    window.type(QStringLiteral("hunter2"));
+    QVERIFY(window.suggestions().isEmpty());
+    window.restart();
+    QCOMPARE(window.history(), QStringList{QStringLiteral("weather")});
+
+    // Searched again, it is remembered again.
+    QVERIFY(window.show(Shown::Active));
+    window.type(QStringLiteral("hunter2 password"));
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.history(), (QStringList{"hunter2 password", "weather"}));
+}
+
+// A click on an entry puts it into the query box, and the suggestions show it alone;
+// forgotten there with Delete, it leaves the box too, and the history shows again.
+void TestQueryBox::forgettingTheEntryTheQueryBoxShowsEmptiesTheBox()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie"), QStringLiteral("grape")});
+    QVERIFY(window.start(Shown::Active));
+    TextListView *history = window.historyList();
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, rowCentre(history, 0));
+    QCOMPARE(window.query(), QStringLiteral("apple pie"));
+    QCOMPARE(window.suggestions(), QStringList{QStringLiteral("apple pie")});
+
+    // The keyboard comes to the list on its one entry, not yet selected: Delete takes
+    // the entry the keyboard is on, as Enter does.
+    TextListView *suggestions = window.suggestionList();
+    suggestions->setFocus();
+    QTRY_VERIFY(suggestions->currentIndex().isValid());
+    QCOMPARE(suggestions->selectedIndex(), -1);
+    QTest::keyClick(suggestions, Qt::Key_Delete);
+    QCOMPARE(window.query(), QString());
+    QCOMPARE(window.history(), QStringList{QStringLiteral("grape")});
+    QVERIFY(window.suggestions().isEmpty());
+    QVERIFY(window.historyShown());
+    // The list that had the keyboard is hidden: the keyboard is back in the query box.
+    QVERIFY(window.queryBox()->hasFocus());
+    QCOMPARE(window.goButton()->address(), ExamplePrefix);
 }
 
 void TestQueryBox::pasteKeepsTheFirstLine_data()

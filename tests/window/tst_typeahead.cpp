@@ -65,6 +65,8 @@ private slots:
     void replayedKeysComposeAsLiveOnes();
     void replayedKeysGoNowhereAfterAFailedStartUp_data();
     void replayedKeysGoNowhereAfterAFailedStartUp();
+    void keysTypedDuringASummonsStartANewQuery_data();
+    void keysTypedDuringASummonsStartANewQuery();
 };
 
 void TestTypeahead::keysymBecomesTheToolkitsKeyEvent_data()
@@ -293,6 +295,57 @@ void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp()
     QCOMPARE(window.query(), QString());
     QCOMPARE(window.services.opened, QStringList());
     QCOMPARE(window.history(), QStringList());
+}
+
+// A later start summons the window that holds the last query, then hands on the keys
+// typed meanwhile: they go to the query selected whole, as if typed after a click past
+// its end.
+void TestTypeahead::keysTypedDuringASummonsStartANewQuery_data()
+{
+    QTest::addColumn<QList<TypedKey>>("keys");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<bool>("minimised");
+
+    const QStringList none;
+    QTest::newRow("letters replace the query")
+        << strokes({XKB_KEY_a, XKB_KEY_b}) << "ab" << none << false;
+    QTest::newRow("letters and enter search the new query")
+        << strokes({XKB_KEY_c, XKB_KEY_d, XKB_KEY_Return}) << "cd"
+        << QStringList{ExamplePrefix + "cd"} << false;
+    QTest::newRow("end keeps the query")
+        << strokes({XKB_KEY_End, XKB_KEY_space, XKB_KEY_x}) << "weather x" << none << false;
+    QTest::newRow("right arrow keeps the query")
+        << strokes({XKB_KEY_Right, XKB_KEY_x}) << "weatherx" << none << false;
+    QTest::newRow("enter searches the query again")
+        << strokes({XKB_KEY_Return}) << "weather" << QStringList{ExamplePrefix + "weather"}
+        << false;
+    QTest::newRow("escape clears the query") << strokes({XKB_KEY_Escape}) << "" << none << false;
+    QTest::newRow("a second escape dismisses the window")
+        << strokes({XKB_KEY_Escape, XKB_KEY_Escape}) << "" << none << true;
+}
+
+void TestTypeahead::keysTypedDuringASummonsStartANewQuery()
+{
+    QFETCH(QList<TypedKey>, keys);
+    QFETCH(QString, query);
+    QFETCH(QStringList, opened);
+    QFETCH(bool, minimised);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("weather"));
+    window.queryBox()->setCursorPosition(3);
+    window.form->showMinimized();
+    QTRY_VERIFY(window.form->isMinimized());
+
+    window.form->comeForward(QByteArray());
+    QVERIFY(!window.form->isMinimized());
+    window.form->replayTypedKeys(keys);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(window.services.opened, opened);
+    QCOMPARE(window.form->isMinimized(), minimised);
 }
 
 QTEST_MAIN(TestTypeahead)
