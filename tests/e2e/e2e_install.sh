@@ -8,7 +8,9 @@
 # paths that CMake would mangle are refused, others quoted. scripts/uninstall
 # refuses while the window runs, keeps only the user's files and another
 # program's command, and --purge removes the rest, saying what it could not. An
-# install for everyone is refused before anything is copied. Arguments: the
+# install for everyone is refused before anything is copied. The first install
+# after scripts/run takes its files along; two installs at once both succeed, and
+# one clears what a killed one left. Arguments: the
 # program and the build folder it belongs to.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -16,6 +18,10 @@ e2e_init "$@"
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir=$2
 export TARVOLIN_BUILD=$build_dir
+# The folder whose files a first install takes along, as scripts/run's build/bin: empty
+# until the part that tests it.
+export TARVOLIN_RUN_DIR=$E2E_TMP/run
+mkdir "$TARVOLIN_RUN_DIR"
 command -v desktop-file-validate >/dev/null 2>&1 ||
     fail "missing tool: desktop-file-validate (Debian package desktop-file-utils); scripts/test installs it"
 command -v xprop >/dev/null 2>&1 || fail "missing tool: xprop (Debian package x11-utils)"
@@ -356,4 +362,44 @@ rm -r "$program_dir/hist.txt" "$link"
 run_script uninstall --purge
 expect_home_holds "after scripts/uninstall --purge"
 [ ! -e "$program_dir" ] || fail "scripts/uninstall --purge left $program_dir"
-say "installed, used, updated, uninstalled and purged"
+
+# --- the first install after scripts/run ------------------------------------------
+# scripts/run's folder holds a history, settings and an engine list; a home without
+# Tarvolin's files gets copies of them, and the script says so.
+e2e_write_text_list "$TARVOLIN_RUN_DIR/hist.txt" "from scripts/run"
+e2e_write_text_list "$TARVOLIN_RUN_DIR/settings.txt" "clRed"
+e2e_write_engines "$TARVOLIN_RUN_DIR"
+snapshot "$TARVOLIN_RUN_DIR" >"$E2E_TMP/run.before"
+run_script install
+expect_log_says install "were copied into"
+for file in search.txt hist.txt settings.txt; do
+    cmp -s "$program_dir/$file" "$TARVOLIN_RUN_DIR/$file" || fail "the first install did not take $file along"
+done
+expect_unchanged "the first install" "$E2E_TMP/run.before" "$TARVOLIN_RUN_DIR"
+# A later install leaves the installed files alone, whatever scripts/run's hold.
+e2e_write_text_list "$program_dir/hist.txt" "installed"
+cp "$program_dir/hist.txt" "$E2E_TMP/hist.installed"
+run_script install
+cmp -s "$program_dir/hist.txt" "$E2E_TMP/hist.installed" || fail "a later install took scripts/run's history"
+
+# --- two installs at once, after one that was killed ----------------------------
+# What a killed install left beside its places: hidden copies, under the names of
+# this version and of the one before.
+: >"$program_dir/.tarvolin-window.so.tarvolin-new.Ab12Cd"
+: >"$program_dir/.tarvolin.tarvolin-new"
+"$source_dir/scripts/install" </dev/null >"$E2E_TMP/first.log" 2>&1 &
+first=$!
+"$source_dir/scripts/install" </dev/null >"$E2E_TMP/second.log" 2>&1 || fail "the second of two installs at once failed:
+$(cat "$E2E_TMP/second.log")"
+wait "$first" || fail "the first of two installs at once failed:
+$(cat "$E2E_TMP/first.log")"
+cat "$E2E_TMP/first.log" "$E2E_TMP/second.log" >"$E2E_TMP/both.log"
+expect_log_says both "Removed what an install cut short left behind"
+leftover=$(find "$program_dir" "$HOME/.local/bin" "$XDG_DATA_HOME" -name '*.tarvolin-new*')
+[ -z "$leftover" ] || fail "hidden copies are left: $leftover"
+[ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "two installs at once left no program"
+[ -f "$program_dir/tarvolin-window.so" ] || fail "two installs at once left no window module"
+[ "$(readlink -f "$link")" = "$program" ] || fail "two installs at once left no command"
+cmp -s "$program_dir/hist.txt" "$E2E_TMP/hist.installed" || fail "two installs at once changed the history"
+run_script uninstall --purge
+say "installed, used, updated, uninstalled and purged; a first install took scripts/run's files; two at once"
