@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(Tarvolin::ModuleLoad)
 
 namespace {
 
-constexpr char OwnBuild[] = "5.2 (own build)";
+constexpr char ExpectedBuild[] = "5.2 (own build)";
 
 enum class ModulePlace { Missing, OwnBuild, OtherBuild, NoEntry, Text, Folder, Fifo, LinkToFifo };
 
@@ -41,7 +41,7 @@ void TestModuleLoad::onlyARegularModuleOfThisBuildRuns_data()
     QTest::addColumn<QByteArray>("expectedBuild");
 
     QTest::newRow("module of this build")
-        << ModulePlace::OwnBuild << ModuleLoad::Loaded << QByteArray(OwnBuild);
+        << ModulePlace::OwnBuild << ModuleLoad::Loaded << QByteArray(ExpectedBuild);
     QTest::newRow("module of another build")
         << ModulePlace::OtherBuild << ModuleLoad::OtherBuild << QByteArray("5.1 (old build)");
     QTest::newRow("library without the window")
@@ -94,7 +94,7 @@ void TestModuleLoad::onlyARegularModuleOfThisBuildRuns()
     }
 
     LoadedModule module;
-    QCOMPARE(loadWindowModule(QFile::encodeName(path).constData(), OwnBuild, module), expected);
+    QCOMPARE(loadWindowModule(QFile::encodeName(path).constData(), ExpectedBuild, module), expected);
     QCOMPARE(QByteArray(module.build), expectedBuild);
     QCOMPARE(module.handle != nullptr, expected == ModuleLoad::Loaded);
     if (expected == ModuleLoad::Loaded) {
