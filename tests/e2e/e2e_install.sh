@@ -10,7 +10,8 @@
 # program's command, and --purge removes the rest, saying what it could not. An
 # install for everyone is refused before anything is copied. The first install
 # after scripts/run takes its files along; two installs at once both succeed, and
-# one clears what a killed one left. Arguments: the
+# one clears what a killed one left; the program refuses a window module of another
+# build, or a FIFO in its place, and the next install mends it. Arguments: the
 # program and the build folder it belongs to.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -401,5 +402,30 @@ leftover=$(find "$program_dir" "$HOME/.local/bin" "$XDG_DATA_HOME" -name '*.tarv
 [ -f "$program_dir/tarvolin-window.so" ] || fail "two installs at once left no window module"
 [ "$(readlink -f "$link")" = "$program" ] || fail "two installs at once left no command"
 cmp -s "$program_dir/hist.txt" "$E2E_TMP/hist.installed" || fail "two installs at once changed the history"
+
+# --- a window module that is not the program's ----------------------------------
+# As a killed update can leave it: a module of another build is refused with both
+# builds named, a FIFO in its place at once; the next install mends either.
+other_module=$build_dir/tests/instance/tst_moduleload_other.so
+[ -f "$other_module" ] || fail "no stand-in module of another build at $other_module (built with the tests)"
+for case in other_build fifo; do
+    rm -f "$program_dir/tarvolin-window.so"
+    if [ "$case" = fifo ]; then
+        mkfifo "$program_dir/tarvolin-window.so"
+        expected="$program_dir/tarvolin-window.so is not a file"
+    else
+        cp "$other_module" "$program_dir/tarvolin-window.so"
+        expected="is of Tarvolin 5.1 (old build), but this program is Tarvolin 5."
+    fi
+    status=0
+    timeout 20 "$program" </dev/null >"$E2E_TMP/$case.log" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "the program beside a module ($case) ended with status $status, not 1:
+$(cat "$E2E_TMP/$case.log")"
+    expect_log_says "$case" "$expected"
+    run_script install
+    [ "$(head -c 4 "$program_dir/tarvolin-window.so" | od -An -c | tr -d ' ')" = '177ELF' ] ||
+        fail "the install after a module of another build ($case) did not mend it"
+done
+
 run_script uninstall --purge
-say "installed, used, updated, uninstalled and purged; a first install took scripts/run's files; two at once"
+say "installed, used, updated, uninstalled and purged; a first install took scripts/run's files; two at once; a module of another build refused"
