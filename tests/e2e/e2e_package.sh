@@ -16,7 +16,9 @@ TARVOLIN_BUILD=$build_dir "$source_dir/scripts/package" >"$E2E_TMP/package.out" 
     fail "scripts/package failed:
 $(tail -n 40 "$E2E_TMP/package.log")"
 deb=$(tail -n 1 "$E2E_TMP/package.out")
-[ -f "$deb" ] && [ "${deb%.deb}" != "$deb" ] || fail "scripts/package's last line is no package: $deb"
+if [ ! -f "$deb" ] || [ "${deb%.deb}" = "$deb" ]; then
+    fail "scripts/package's last line is no package: $deb"
+fi
 say "package: $deb"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$E2E_TMP/contents"
@@ -59,7 +61,7 @@ fi
 chmod 755 "$start_dir/tarvolin"
 data=$XDG_DATA_HOME/tarvolin
 rm -rf "$XDG_DATA_HOME"
-ls -A "$root/usr/bin" >"$E2E_TMP/bin.before"
+find "$root/usr/bin" | sort >"$E2E_TMP/bin.before"
 
 e2e_start_xvfb
 e2e_start_program "$start_dir"
@@ -85,5 +87,6 @@ e2e_close
 e2e_write_text_list "$E2E_TMP/hist.expected" "café packaged"
 e2e_expect_file_bytes "$data/hist.txt" "$E2E_TMP/hist.expected" "the history in the user's data folder"
 [ -f "$data/settings.txt" ] || fail "no settings.txt in $data"
-ls -A "$root/usr/bin" | cmp -s - "$E2E_TMP/bin.before" || fail "the program wrote into its own folder: $(ls -A "$root/usr/bin")"
+find "$root/usr/bin" | sort | cmp -s - "$E2E_TMP/bin.before" ||
+    fail "the program wrote into its own folder: $(find "$root/usr/bin")"
 say "packaged, unpacked, searched and closed; the files are in the user's data folder"
