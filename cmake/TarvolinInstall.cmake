@@ -1,9 +1,23 @@
-# Install rules (cmake --install). Tarvolin keeps its files beside its
-# executable, so the executable goes to a folder of its own in the data folder
-# (share/tarvolin), which becomes the program's folder; bin/ gets a symbolic
-# link to it, and the desktop gets an entry and an icon. The steps that run at
-# install time live in TarvolinInstallSteps.cmake.
+# Install rules (cmake --install), in one of two layouts.
+#
+# For one user (the default, what scripts/install runs): the executable goes to a folder
+# of its own in the user's data folder (share/tarvolin), which becomes the program's
+# folder and the folder of the user's files; bin/ gets a symbolic link to it, and the
+# desktop gets an entry and an icon. The steps that run at install time live in
+# TarvolinInstallSteps.cmake.
+#
+# For everyone (TARVOLIN_SYSTEM_INSTALL, what the Debian package builds): the executable
+# in bin/, the window module in lib/tarvolin, the default engine list in share/tarvolin,
+# the manual in share/doc/tarvolin, and the desktop entry, icon, AppStream metainfo and
+# man page in their shared places. Such a program folder holds none of the user's files,
+# so each user's files go to their own data folder (src/instance/datafolder.h).
 include(GNUInstallDirs)
+
+option(TARVOLIN_SYSTEM_INSTALL "Install for everyone (the package's layout) instead of for one user" OFF)
+if(TARVOLIN_SYSTEM_INSTALL)
+    include(cmake/TarvolinSystemInstall.cmake)
+    return()
+endif()
 
 set(TARVOLIN_PROGRAM_DESTINATION "${CMAKE_INSTALL_DATADIR}/tarvolin")
 
@@ -24,7 +38,8 @@ tarvolin_cmake_string(binDestination "${CMAKE_INSTALL_BINDIR}")
 tarvolin_cmake_string(datarootDestination "${CMAKE_INSTALL_DATAROOTDIR}")
 tarvolin_cmake_string(steps "${CMAKE_CURRENT_LIST_DIR}/TarvolinInstallSteps.cmake")
 
-# Before anything is copied: refuse a folder its user could not write.
+# Before anything is copied: refuse a folder its user could not write, or one outside
+# the home, which is the system layout's.
 install(CODE "
 set(TARVOLIN_SOURCE_DIR ${sourceDir})
 set(TARVOLIN_STAGING_DIR ${stagingDir})

@@ -45,12 +45,10 @@ function(tarvolin_existing_folder var path)
     set(${var} "${path}" PARENT_SCOPE)
 endfunction()
 
-# The program saves its engine list, history and settings in its own folder
-# and nowhere else, and it says nothing when a save fails. So its folder must
-# be the installing person's own: inside their home (or their XDG_DATA_HOME)
-# and writable by them. An install for everyone (root into /usr/local, a
-# package for /usr) would give every other user a program that forgets each
-# query and setting at the close; it is refused before anything is copied.
+# This layout keeps the program and the user's files in one folder of the installing
+# person's own: inside their home (or their XDG_DATA_HOME) and writable by them. A folder
+# for everyone (root into /usr/local) is the system layout's, which keeps each user's
+# files in their own data folder; this one is refused there before anything is copied.
 function(tarvolin_check_install_places)
     tarvolin_install_path(program_dir "${TARVOLIN_PROGRAM_DESTINATION}")
     tarvolin_install_path(bin_dir "${TARVOLIN_BIN_DESTINATION}")
@@ -70,16 +68,16 @@ function(tarvolin_check_install_places)
     tarvolin_path_is_inside("${program_dir}" "$ENV{XDG_DATA_HOME}" in_data_home)
     if(NOT in_home AND NOT in_data_home)
         message(NOTICE "
-Tarvolin keeps your engine list, history and settings (search.txt, hist.txt
-and settings.txt) beside its executable and nowhere else. This install would
-put them in
+This build installs Tarvolin for one person: the program and that person's
+engine list, history and settings in one folder of their home. It would put
+them in
     ${program_dir}
-which is not a folder of your own home. Installed there for everyone, Tarvolin
-could save nothing for anyone else: it would forget every query and setting at
-each close, without a word.
+which is not a folder of your own home.
 
-Install it for each person instead, as that person (not as root and not with
-sudo): scripts/install puts it under ~/.local of whoever runs it.
+To install Tarvolin for everyone, build the Debian package (scripts/package)
+and install that, or configure with -DTARVOLIN_SYSTEM_INSTALL=ON; each user's
+files then live in their own ~/.local/share/tarvolin. To install it for
+yourself, run scripts/install as yourself (not as root and not with sudo).
 ")
         message(FATAL_ERROR "Tarvolin was not installed: ${program_dir} is not in your home.")
     endif()

@@ -11,8 +11,12 @@ TARVOLIN_FUZZ_BUILD=${TARVOLIN_FUZZ_BUILD:-$TARVOLIN_ROOT/build-fuzz}
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libx11-dev
     libxkbcommon-dev libxkbcommon-x11-dev xkb-data python3-markdown)
 RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils)
+# scripts/package: Debian's package tools, go-md2man for the man page, and the checkers
+# of the package (lintian) and of its software-centre entry (appstreamcli).
+PACKAGE_PACKAGES=(dpkg-dev debhelper go-md2man lintian appstream)
 TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-utils unicode-data
-    openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0)
+    openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
+    "${PACKAGE_PACKAGES[@]}")
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 # scripts/bench: the launcher it compares with, what its start-up watcher needs, the

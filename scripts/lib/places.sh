@@ -53,6 +53,20 @@ user_places() {
     LOCK_FILE=$PROGRAM_DIR/.tarvolin.lock
 }
 
+# lock_installs: waits until no other scripts/install or scripts/uninstall works on this
+# user's data folder, then holds it off until the script ends (a lock on the folder itself,
+# which leaves no file behind). Makes the data folder when it is missing.
+lock_installs() {
+    if ! mkdir -p -- "$USER_DATA_HOME" || ! { exec {INSTALL_LOCK}<"$USER_DATA_HOME"; } 2>/dev/null; then
+        say "Cannot open $(tilde "$USER_DATA_HOME") to install into it."
+        exit 1
+    fi
+    if ! flock -n "$INSTALL_LOCK"; then
+        say "Another scripts/install or scripts/uninstall is at work on $(tilde "$USER_DATA_HOME"); waiting for it to end."
+        flock "$INSTALL_LOCK"
+    fi
+}
+
 # command_link_is_ours: true when COMMAND_LINK is a symbolic link to PROGRAM, whether the
 # program is there or has gone.
 command_link_is_ours() {

@@ -6,7 +6,10 @@
 // A start from a shortcut holds the keyboard from its first milliseconds
 // (keygrab/keyboardgrab.cpp), so that the keys a user types right after the shortcut wait
 // for the window instead of going astray.
+#include "buildstamp.h"
+#include "instance/datafolder.h"
 #include "instance/keyhandover.h"
+#include "instance/moduleload.h"
 #include "instance/singleinstance.h"
 #include "keygrab/keyboardgrab.h"
 #include "windowmodule/windowentry.h"
@@ -18,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,27 +63,87 @@ void handOverKeys(int socket, void *keyboardGrab)
                                 ActiveWindowWaitMs);
 }
 
-int runWindow(const char *programDir, int argc, char *argv[], int summonSocket,
-              Tarvolin::KeyboardGrab &keyboardGrab)
+// The folder of the three files and of the lock (instance/datafolder.h); false, said on
+// standard error, when there is none to be had.
+bool settleFileFolder(const char *programDir, char (&folder)[PATH_MAX])
+{
+    const Tarvolin::FileFolderInput input{programDir, access(programDir, W_OK) == 0,
+                                          std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                                          getuid()};
+    switch (Tarvolin::findFileFolder(input, folder)) {
+    case Tarvolin::FileFolder::ProgramFolder:
+        return true;
+    case Tarvolin::FileFolder::DataFolder: {
+        // A first start in a fresh data folder gets the packaged engine list.
+        char defaults[PATH_MAX];
+        if (Tarvolin::installedPartPath(programDir, Tarvolin::InstalledPart::DefaultEngines,
+                                        defaults) &&
+            !Tarvolin::copyDefaultEngines(defaults, folder))
+            std::fprintf(stderr, "tarvolin: cannot copy the engine list %s into %s\n", defaults,
+                         folder);
+        return true;
+    }
+    case Tarvolin::FileFolder::NoHome:
+        std::fprintf(stderr,
+                     "tarvolin: %s cannot be written and HOME names no folder, so "
+                     "there is nowhere to keep your files\n",
+                     programDir);
+        return false;
+    case Tarvolin::FileFolder::DataNotAFolder:
+        std::fprintf(stderr,
+                     "tarvolin: %s, where Tarvolin keeps your files, is not a folder; "
+                     "move it away to start Tarvolin\n",
+                     folder);
+        return false;
+    case Tarvolin::FileFolder::DataNotYours:
+        std::fprintf(stderr,
+                     "tarvolin: %s, where Tarvolin keeps your files, belongs to "
+                     "another user; remove it to start Tarvolin\n",
+                     folder);
+        return false;
+    case Tarvolin::FileFolder::DataCannotBeMade:
+        std::fprintf(stderr, "tarvolin: cannot make %s for your files: %s\n", folder,
+                     std::strerror(errno));
+        return false;
+    }
+    return false;
+}
+
+int runWindow(const char *programDir, const char *fileFolder, int argc, char *argv[],
+              int summonSocket, Tarvolin::KeyboardGrab &keyboardGrab)
 {
     char path[PATH_MAX];
-    if (std::snprintf(path, sizeof path, "%s/%s", programDir, WindowModuleName) >=
-        static_cast<int>(sizeof path)) {
+    char manual[PATH_MAX];
+    if (!Tarvolin::installedPartPath(programDir, Tarvolin::InstalledPart::WindowModule, path) ||
+        !Tarvolin::installedPartPath(programDir, Tarvolin::InstalledPart::Manual, manual)) {
         std::fprintf(stderr, "tarvolin: the program folder's path is too long\n");
         return 1;
     }
-    void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "tarvolin: cannot load the window: %s\n", dlerror());
+    Tarvolin::LoadedModule module;
+    switch (Tarvolin::loadWindowModule(path, TARVOLIN_BUILD, module)) {
+    case Tarvolin::ModuleLoad::Loaded:
+        break;
+    case Tarvolin::ModuleLoad::Missing:
+        std::fprintf(stderr, "tarvolin: cannot load the window: %s is missing\n", path);
+        return 1;
+    case Tarvolin::ModuleLoad::NotRegularFile:
+        std::fprintf(stderr, "tarvolin: cannot load the window: %s is not a file\n", path);
+        return 1;
+    case Tarvolin::ModuleLoad::NotLoadable:
+        std::fprintf(stderr, "tarvolin: cannot load the window: %s\n", module.message);
+        return 1;
+    case Tarvolin::ModuleLoad::NoEntry:
+        std::fprintf(stderr, "tarvolin: %s holds no window: %s\n", path, module.message);
+        return 1;
+    case Tarvolin::ModuleLoad::OtherBuild:
+        std::fprintf(stderr,
+                     "tarvolin: the window module %s is of Tarvolin %s, but this program is "
+                     "Tarvolin %s; install them again together\n",
+                     path, module.build, TARVOLIN_BUILD);
         return 1;
     }
-    const auto run =
-        reinterpret_cast<decltype(&tarvolinRunWindow)>(dlsym(module, "tarvolinRunWindow"));
-    if (!run) {
-        std::fprintf(stderr, "tarvolin: %s holds no window: %s\n", path, dlerror());
-        return 1;
-    }
-    return run(argc, argv, summonSocket, &keyboardGrab);
+    const auto run = reinterpret_cast<decltype(&tarvolinRunWindow)>(module.entry);
+    return run(argc, argv, fileFolder, manual, summonSocket, &keyboardGrab);
 }
 
 // Says why this start ends without a window, once the keyboard is the user's again.
@@ -142,16 +204,19 @@ int main(int argc, char *argv[])
                      std::strerror(errno));
         return 1;
     }
+    char fileFolder[PATH_MAX];
+    if (!settleFileFolder(programDir, fileFolder))
+        return 1;
     // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
     // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.
     // Neither decides which window a start belongs to either: the lock file in the program
     // folder does, and says where its holder listens.
     Tarvolin::InstanceClaim claim;
     Tarvolin::InstancePaths paths;
-    if (!Tarvolin::findInstancePaths(programDir, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
+    if (!Tarvolin::findInstancePaths(fileFolder, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
         std::fprintf(stderr, "tarvolin: the program folder's path is too long for its lock; "
                              "this window runs unguarded\n");
-        return runWindow(programDir, argc, argv, -1, keyboardGrab);
+        return runWindow(programDir, fileFolder, argc, argv, -1, keyboardGrab);
     }
     const char *display = std::getenv("DISPLAY");
     char folder[PATH_MAX];
@@ -162,7 +227,7 @@ int main(int argc, char *argv[])
         return 0;
     case Tarvolin::StartRole::NoAnswer:
         giveUp(keyboardGrab, "tarvolin: the window already running on %s does not answer\n",
-               programDir);
+               fileFolder);
         return 1;
     case Tarvolin::StartRole::Refused:
         giveUp(keyboardGrab,
@@ -175,14 +240,14 @@ int main(int argc, char *argv[])
         giveUp(keyboardGrab,
                "tarvolin: the window already running on %s cannot be brought forward: it "
                "has no private folder to listen in (%s)\n",
-               programDir, where);
+               fileFolder, where);
         return 1;
     }
     case Tarvolin::StartRole::OtherDisplay:
         giveUp(keyboardGrab,
                "tarvolin: the window already running on %s is on another display than %s; "
                "close it there to start Tarvolin here\n",
-               programDir, display && display[0] ? display : "this start's (none)");
+               fileFolder, display && display[0] ? display : "this start's (none)");
         return 1;
     case Tarvolin::StartRole::NoLock:
         giveUp(keyboardGrab,
@@ -193,12 +258,13 @@ int main(int argc, char *argv[])
     case Tarvolin::StartRole::ShowWindow:
         break;
     }
-    // ShowWindow without the lock: the program folder cannot be written, so the window runs
+    // ShowWindow without the lock: the folder of the files cannot be written, so the window runs
     // unguarded, as nothing it would save there could be written either.
     if (claim.holdsLock() && !claim.socketPath()[0])
         std::fprintf(stderr,
                      "tarvolin: no private folder for the summons socket (%s %s); starting "
                      "Tarvolin again will not bring this window forward\n",
                      folder, folderFault(folder));
-    return runWindow(programDir, argc, argv, claim.takeListeningSocket(), keyboardGrab);
+    return runWindow(programDir, fileFolder, argc, argv, claim.takeListeningSocket(),
+                     keyboardGrab);
 }

@@ -46,7 +46,8 @@ public:
     // The client size as the window is created, before any zoom step.
     static constexpr QSize DesignClientSize{1200, 680};
 
-    // programDir holds the three text files; it has no trailing separator.
+    // programDir holds the three text files (the program folder, or the user's data folder
+    // for a program installed for everyone); it has no trailing separator.
     TForm1(DesktopServices &services, const QString &programDir, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -54,7 +55,14 @@ public:
     QString settingsPath() const { return m_programDir + QStringLiteral("/settings.txt"); }
     QString searchPath() const { return m_programDir + QStringLiteral("/search.txt"); }
     QString historyPath() const { return m_programDir + QStringLiteral("/hist.txt"); }
-    QString manualPath() const { return m_programDir + QStringLiteral("/manual.html"); }
+    // The manual that "Page" opens: manual.html in programDir unless set elsewhere (the
+    // launcher finds it beside the program or in the package's documentation folder).
+    QString manualPath() const
+    {
+        return m_manualPath.isEmpty() ? m_programDir + QStringLiteral("/manual.html")
+                                      : m_manualPath;
+    }
+    void setManualPath(const QString &path) { m_manualPath = path; }
 
     // The colour the user picked (or settings.txt gave) for the window; the colour
     // theme derives every other colour from it.
@@ -283,6 +291,7 @@ private:
 
     DesktopServices &m_services;
     QString m_programDir;
+    QString m_manualPath;
     TColor m_windowColor = DefaultWindowColor;
     // Where the colour dialog starts: the colour last picked in it, black at first.
     TColor m_colorDialogColor = 0;

@@ -57,7 +57,8 @@ QIcon windowIcon()
 
 } // namespace
 
-extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket,
+extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
+                                 const char *manualPath, int summonSocket,
                                  Tarvolin::KeyboardGrab *keyboardGrab)
 {
     preferX11();
@@ -65,7 +66,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], int summonSocket,
     keepQtSettingsInMemory();
     QApplication::setWindowIcon(windowIcon());
     Tarvolin::SystemDesktopServices services;
-    Tarvolin::TForm1 form(services, QCoreApplication::applicationDirPath());
+    Tarvolin::TForm1 form(services, QString::fromLocal8Bit(fileFolder));
+    form.setManualPath(QString::fromLocal8Bit(manualPath));
     Tarvolin::InstanceServer summons(summonSocket);
     QObject::connect(&summons, &Tarvolin::InstanceServer::summoned, &form,
                      &Tarvolin::TForm1::comeForward);

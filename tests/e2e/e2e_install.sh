@@ -8,7 +8,10 @@
 # paths that CMake would mangle are refused, others quoted. scripts/uninstall
 # refuses while the window runs, keeps only the user's files and another
 # program's command, and --purge removes the rest, saying what it could not. An
-# install for everyone is refused before anything is copied. Arguments: the
+# install for everyone is refused before anything is copied. The first install
+# after scripts/run takes its files along; two installs at once both succeed, and
+# one clears what a killed one left; the program refuses a window module of another
+# build, or a FIFO in its place, and the next install mends it. Arguments: the
 # program and the build folder it belongs to.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -16,6 +19,10 @@ e2e_init "$@"
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir=$2
 export TARVOLIN_BUILD=$build_dir
+# The folder whose files a first install takes along, as scripts/run's build/bin: empty
+# until the part that tests it.
+export TARVOLIN_RUN_DIR=$E2E_TMP/run
+mkdir "$TARVOLIN_RUN_DIR"
 command -v desktop-file-validate >/dev/null 2>&1 ||
     fail "missing tool: desktop-file-validate (Debian package desktop-file-utils); scripts/test installs it"
 command -v xprop >/dev/null 2>&1 || fail "missing tool: xprop (Debian package x11-utils)"
@@ -356,4 +363,69 @@ rm -r "$program_dir/hist.txt" "$link"
 run_script uninstall --purge
 expect_home_holds "after scripts/uninstall --purge"
 [ ! -e "$program_dir" ] || fail "scripts/uninstall --purge left $program_dir"
-say "installed, used, updated, uninstalled and purged"
+
+# --- the first install after scripts/run ------------------------------------------
+# scripts/run's folder holds a history, settings and an engine list; a home without
+# Tarvolin's files gets copies of them, and the script says so.
+e2e_write_text_list "$TARVOLIN_RUN_DIR/hist.txt" "from scripts/run"
+e2e_write_text_list "$TARVOLIN_RUN_DIR/settings.txt" "clRed"
+e2e_write_engines "$TARVOLIN_RUN_DIR"
+snapshot "$TARVOLIN_RUN_DIR" >"$E2E_TMP/run.before"
+run_script install
+expect_log_says install "were copied into"
+for file in search.txt hist.txt settings.txt; do
+    cmp -s "$program_dir/$file" "$TARVOLIN_RUN_DIR/$file" || fail "the first install did not take $file along"
+done
+expect_unchanged "the first install" "$E2E_TMP/run.before" "$TARVOLIN_RUN_DIR"
+# A later install leaves the installed files alone, whatever scripts/run's hold.
+e2e_write_text_list "$program_dir/hist.txt" "installed"
+cp "$program_dir/hist.txt" "$E2E_TMP/hist.installed"
+run_script install
+cmp -s "$program_dir/hist.txt" "$E2E_TMP/hist.installed" || fail "a later install took scripts/run's history"
+
+# --- two installs at once, after one that was killed ----------------------------
+# What a killed install left beside its places: hidden copies, under the names of
+# this version and of the one before.
+: >"$program_dir/.tarvolin-window.so.tarvolin-new.Ab12Cd"
+: >"$program_dir/.tarvolin.tarvolin-new"
+"$source_dir/scripts/install" </dev/null >"$E2E_TMP/first.log" 2>&1 &
+first=$!
+"$source_dir/scripts/install" </dev/null >"$E2E_TMP/second.log" 2>&1 || fail "the second of two installs at once failed:
+$(cat "$E2E_TMP/second.log")"
+wait "$first" || fail "the first of two installs at once failed:
+$(cat "$E2E_TMP/first.log")"
+cat "$E2E_TMP/first.log" "$E2E_TMP/second.log" >"$E2E_TMP/both.log"
+expect_log_says both "Removed what an install cut short left behind"
+leftover=$(find "$program_dir" "$HOME/.local/bin" "$XDG_DATA_HOME" -name '*.tarvolin-new*')
+[ -z "$leftover" ] || fail "hidden copies are left: $leftover"
+[ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "two installs at once left no program"
+[ -f "$program_dir/tarvolin-window.so" ] || fail "two installs at once left no window module"
+[ "$(readlink -f "$link")" = "$program" ] || fail "two installs at once left no command"
+cmp -s "$program_dir/hist.txt" "$E2E_TMP/hist.installed" || fail "two installs at once changed the history"
+
+# --- a window module that is not the program's ----------------------------------
+# As a killed update can leave it: a module of another build is refused with both
+# builds named, a FIFO in its place at once; the next install mends either.
+other_module=$build_dir/tests/instance/tst_moduleload_other.so
+[ -f "$other_module" ] || fail "no stand-in module of another build at $other_module (built with the tests)"
+for case in other_build fifo; do
+    rm -f "$program_dir/tarvolin-window.so"
+    if [ "$case" = fifo ]; then
+        mkfifo "$program_dir/tarvolin-window.so"
+        expected="$program_dir/tarvolin-window.so is not a file"
+    else
+        cp "$other_module" "$program_dir/tarvolin-window.so"
+        expected="is of Tarvolin 5.1 (old build), but this program is Tarvolin 5."
+    fi
+    status=0
+    timeout 20 "$program" </dev/null >"$E2E_TMP/$case.log" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "the program beside a module ($case) ended with status $status, not 1:
+$(cat "$E2E_TMP/$case.log")"
+    expect_log_says "$case" "$expected"
+    run_script install
+    [ "$(head -c 4 "$program_dir/tarvolin-window.so" | od -An -c | tr -d ' ')" = '177ELF' ] ||
+        fail "the install after a module of another build ($case) did not mend it"
+done
+
+run_script uninstall --purge
+say "installed, used, updated, uninstalled and purged; a first install took scripts/run's files; two at once; a module of another build refused"
