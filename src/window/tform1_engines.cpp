@@ -99,6 +99,8 @@ void TForm1::Panel18Click(QObject *)
         for (qsizetype i = 0; i < lines.size(); ++i)
             createEngineButton(cells.at(i), lines.at(i).toString(), gridLineColor);
     });
+    // Also after a rebuild that failed half-way: the grid holds what it holds.
+    updateGridReachability();
 }
 
 void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
@@ -113,6 +115,13 @@ void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
         }
         openTarget(URLEncode(panel->address(), Edit1->text()));
         PromoteHistory(Edit1->text());
+        // An empty prefix leaves the query, an address, to be opened as it is.
+        if (panel->address().isEmpty())
+            announce(QStringLiteral("Opened address"));
+        else if (panel->caption().isEmpty())
+            announce(QStringLiteral("Searched"));
+        else
+            announce(QStringLiteral("Searched with %1").arg(panel->caption()));
     });
 }
 
@@ -123,6 +132,10 @@ void TForm1::Panel10MouseDown(QObject *, Qt::MouseButton)
             return;
         Panel12->show();
         Panel12->raise();
+        updateGridReachability();
+        // The keyboard goes where the user is about to type, also when the file then
+        // cannot be read and the editor shows what it held before.
+        Memo1->setFocus();
         loadEngineList();
     });
 }
@@ -132,13 +145,21 @@ void TForm1::Panel15MouseDown(QObject *, Qt::MouseButton)
     runGuarded([this] {
         WriteTextFile(searchPath(), Memo1->text());
         Panel18Click(this);
-        Panel12->hide();
+        closeEditor();
     });
 }
 
 void TForm1::Panel2MouseDown(QObject *, Qt::MouseButton)
 {
+    closeEditor();
+}
+
+void TForm1::closeEditor()
+{
     Panel12->hide();
+    updateGridReachability();
+    // Back where the user searches.
+    Edit1->setFocus();
 }
 
 void TForm1::Panel28MouseDown(QObject *, Qt::MouseButton)
