@@ -333,13 +333,19 @@ void TForm1::bindKeys(Panel *button, QWidget *from, const QString &keys)
 void TForm1::bindButtonKeys()
 {
     bindKeys(Panel10, Edit1, QStringLiteral("Alt+E"));
-    bindKeys(Panel5, Edit1, QStringLiteral("Alt+C"));
-    bindKeys(Panel28, Edit1, QStringLiteral("Alt+F"));
-    bindKeys(Panel11, Edit1, QStringLiteral("Alt+P"));
-    bindKeys(Panel13, Edit1, QStringLiteral("F1"));
-    bindKeys(Panel9, Edit1, QStringLiteral("Ctrl+M"));
-    bindKeys(Panel4, Edit1, QStringLiteral("Ctrl+Q"));
-    bindKeys(Panel24, Edit1, QStringLiteral("Alt+L"));
+    const QList<std::pair<Panel *, QString>> titleBarKeys = {
+        {Panel5, QStringLiteral("Alt+C")}, {Panel28, QStringLiteral("Alt+F")},
+        {Panel11, QStringLiteral("Alt+P")}, {Panel13, QStringLiteral("F1")},
+        {Panel9, QStringLiteral("Ctrl+M")}, {Panel4, QStringLiteral("Ctrl+Q")},
+        {Panel24, QStringLiteral("Alt+L")}};
+    // The title bar's keys work in the editor as well, so that they type no letter there
+    // either; all but Alt+E, which would load the file again over the user's changes.
+    for (const auto &[button, keys] : titleBarKeys) {
+        bindKeys(button, Edit1, keys);
+        bindKeys(button, Memo1, keys);
+    }
+    auto *ignored = new QShortcut(QKeySequence(QStringLiteral("Alt+E")), Memo1);
+    ignored->setContext(Qt::WidgetShortcut);
     bindKeys(Panel15, Memo1, QStringLiteral("Ctrl+S"));
     bindKeys(Panel2, Memo1, QStringLiteral("Esc"));
 }

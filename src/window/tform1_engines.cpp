@@ -11,6 +11,7 @@
 #include "window/windowkeys.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <QUrl>
 
 namespace Tarvolin {
@@ -86,7 +87,10 @@ void TForm1::Panel18Click(QObject *)
         // control shown on its own while the pointer is over the window makes Qt ask the
         // X server where the pointer is (a round trip, for its enter and leave events):
         // a hundred buttons took most of a zoom step. Nothing is painted in between.
-        const HiddenControl hiddenGrid(Panel23);
+        // Not while it has the keyboard: hidden, it would hand the keyboard on.
+        std::optional<HiddenControl> hiddenGrid;
+        if (!Panel23->hasFocus())
+            hiddenGrid.emplace(Panel23);
         clearEngineButtons();
         const QString text = Memo1->text();
         const QList<QStringView> lines = editorLineViews(text);
