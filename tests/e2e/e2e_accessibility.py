@@ -12,6 +12,11 @@ screen reader would:
   press NAME               the press action of the push button named NAME
   wait-name NAME SECONDS   waits until a push button named NAME shows
   text NAME                the text of the text control named NAME
+  all SECONDS              like tree, but every control below the window, shown or not
+  watch FILE               writes each event the window sends to FILE, one a line:
+                           event type, role, name, then the description for a new
+                           description; a first line "ready" once it listens; runs
+                           until ended with SIGTERM
 
 Exits 1 with a message when what it looks for is not there.
 """
@@ -147,6 +152,39 @@ def text(name):
     fail(f"no control named {name!r} shows")
 
 
+def every_control(window):
+    """Every control below the window, shown or not, depth first."""
+    pending = list(children(window))
+    while pending:
+        accessible = pending.pop(0)
+        yield accessible
+        if accessible.get_role() != Atspi.Role.LIST:
+            pending[0:0] = list(children(accessible))
+
+
+def watch(path):
+    # The program is the only application on the test's bus.
+    out = open(path, "a", buffering=1)
+
+    def on_event(event):
+        source = event.source
+        try:
+            fields = [event.type, source.get_role_name(), source.get_name() or ""]
+            if event.type.startswith("object:property-change:accessible-description"):
+                fields.append(source.get_description() or "")
+        except GLib.Error:
+            fields = [event.type, "(gone)", ""]
+        out.write("\t".join(fields) + "\n")
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in ("object:", "window:", "focus:"):
+        listener.register(kind)
+    import signal
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: Atspi.event_quit() or False)
+    out.write("ready\n")
+    Atspi.event_main()
+
+
 def main(arguments):
     if arguments[:1] == ["enable"]:
         enable()
@@ -159,6 +197,11 @@ def main(arguments):
         wait_name(arguments[1], float(arguments[2]))
     elif arguments[:1] == ["text"] and len(arguments) == 2:
         text(arguments[1])
+    elif arguments[:1] == ["all"] and len(arguments) == 2:
+        for accessible in every_control(wait_for_window(float(arguments[1]))):
+            print(describe(accessible))
+    elif arguments[:1] == ["watch"] and len(arguments) == 2:
+        watch(arguments[1])
     else:
         fail(f"unknown command {arguments}; see the comment at the top")
 
