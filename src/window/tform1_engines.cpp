@@ -10,6 +10,7 @@
 #include "window/tform1.h"
 #include "window/windowkeys.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <optional>
 #include <QUrl>
@@ -38,6 +39,32 @@ public:
 private:
     QWidget *m_control;
     bool m_wasHidden;
+};
+
+// Holds back, for its lifetime, what assistive technology would hear of single engine
+// buttons: a rebuild hides, names and shows each new button (three or four events each,
+// a burst of hundreds for a long list at every zoom step), while the grid's own hiding
+// and showing says it all. Other events go on as usual.
+class EngineButtonEventsHeld final
+{
+public:
+    EngineButtonEventsHeld() { s_passOn = QAccessible::installUpdateHandler(&filter); }
+    ~EngineButtonEventsHeld() { QAccessible::installUpdateHandler(s_passOn); }
+    EngineButtonEventsHeld(const EngineButtonEventsHeld &) = delete;
+    EngineButtonEventsHeld &operator=(const EngineButtonEventsHeld &) = delete;
+
+private:
+    static void filter(QAccessibleEvent *event)
+    {
+        if (qobject_cast<EngineButton *>(event->object()))
+            return;
+        // Sent on the way it would have gone without this filter.
+        const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(s_passOn);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(self);
+    }
+
+    static inline QAccessible::UpdateHandler s_passOn = nullptr;
 };
 
 } // namespace
@@ -83,6 +110,7 @@ EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &lin
 void TForm1::Panel18Click(QObject *)
 {
     runGuarded([this] {
+        const EngineButtonEventsHeld quiet;
         // The buttons come and go while the grid area is hidden, and appear with it. Each
         // control shown on its own while the pointer is over the window makes Qt ask the
         // X server where the pointer is (a round trip, for its enter and leave events):

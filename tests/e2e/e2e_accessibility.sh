@@ -150,7 +150,8 @@ expect_announced "$mark" "Zoomed in: 1500 by 850" "the zoom step"
 e2e_settle 0.5
 zoom_events=$(events_since "$mark" | wc -l)
 say "a zoom step sent $zoom_events events"
-[ "$zoom_events" -le 20 ] || fail "a zoom step sent $zoom_events events:
+# The grid hidden and shown, the news: not an event for each of its buttons.
+[ "$zoom_events" -le 6 ] || fail "a zoom step sent $zoom_events events:
 $(events_since "$mark" | sort | uniq -c | sort -rn)"
 e2e_key ctrl+minus
 
