@@ -13,6 +13,8 @@ screen reader would:
   wait-name NAME SECONDS   waits until a push button named NAME shows
   text NAME                the text of the text control named NAME
   all SECONDS              like tree, but every control below the window, shown or not
+  dialog NAME SECONDS      like tree, for the window named NAME (a dialog of the program)
+  gone NAME SECONDS        waits until no window is named NAME
   watch FILE               writes each event the window sends to FILE, one a line:
                            event type, role, name, then the description for a new
                            description; a first line "ready" once it listens; runs
@@ -56,24 +58,24 @@ def children(accessible):
             yield child
 
 
-def find_window():
+def find_window(name=WINDOW_NAME):
     desktop = Atspi.get_desktop(0)
     for application in children(desktop):
         application.clear_cache()
         for window in children(application):
-            if window.get_name() == WINDOW_NAME:
+            if window.get_name() == name:
                 return window
     return None
 
 
-def wait_for_window(seconds):
+def wait_for_window(seconds, name=WINDOW_NAME):
     deadline = time.monotonic() + seconds
     while True:
-        window = find_window()
+        window = find_window(name)
         if window is not None:
             return window
         if time.monotonic() > deadline:
-            fail(f"no window named {WINDOW_NAME} on the accessibility bus within {seconds}s")
+            fail(f"no window named {name} on the accessibility bus within {seconds}s")
         time.sleep(0.1)
 
 
@@ -200,6 +202,15 @@ def main(arguments):
     elif arguments[:1] == ["all"] and len(arguments) == 2:
         for accessible in every_control(wait_for_window(float(arguments[1]))):
             print(describe(accessible))
+    elif arguments[:1] == ["dialog"] and len(arguments) == 3:
+        for accessible in shown_controls(wait_for_window(float(arguments[2]), arguments[1])):
+            print(describe(accessible))
+    elif arguments[:1] == ["gone"] and len(arguments) == 3:
+        deadline = time.monotonic() + float(arguments[2])
+        while find_window(arguments[1]) is not None:
+            if time.monotonic() > deadline:
+                fail(f"the window {arguments[1]} is still there after {arguments[2]}s")
+            time.sleep(0.1)
     elif arguments[:1] == ["watch"] and len(arguments) == 2:
         watch(arguments[1])
     else:

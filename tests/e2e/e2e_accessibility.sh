@@ -186,6 +186,19 @@ e2e_key Escape
 query_focused() { events_since "$mark" | grep -q "^focus:	text	Query\$\|^object:state-changed:focused	text	Query\$"; }
 e2e_wait 5 "the query box to have the keyboard again" query_focused
 
+# The colour dialog's cells are named after their colours.
+"${reader[@]}" press Color
+dialog=$("${reader[@]}" dialog "Select Color" 10)
+cells=$(grep -c "^table cell${tab}" <<<"$dialog" || true)
+[ "$cells" -eq 64 ] || fail "the colour dialog shows $cells named cells, expected 48 basic and 16 custom:
+$dialog"
+grep -q "^table${tab}Basic colours${tab}" <<<"$dialog" || fail "no table of basic colours:
+$dialog"
+grep -q "^table cell${tab}black, #000000${tab}" <<<"$dialog" || fail "no cell named black:
+$dialog"
+e2e_key Escape
+"${reader[@]}" gone "Select Color" 10
+
 "${reader[@]}" press "Close window"
 e2e_wait 10 "the program to end after Close window was pressed through its action" e2e_program_ended
 [ "$E2E_PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $E2E_PROGRAM_STATUS"
