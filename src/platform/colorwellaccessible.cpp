@@ -121,10 +121,7 @@ public:
             return {};
         return spokenColorName(cellColor(grid()->well(), row(), column()));
     }
-    QRect rect() const override
-    {
-        return grid() ? grid()->cellRect(row(), column()) : QRect();
-    }
+    QRect rect() const override { return grid() ? grid()->cellRect(row(), column()) : QRect(); }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -137,10 +134,7 @@ public:
     }
 
 private:
-    ColorWellAccessible *grid() const
-    {
-        return static_cast<ColorWellAccessible *>(parent());
-    }
+    ColorWellAccessible *grid() const { return static_cast<ColorWellAccessible *>(parent()); }
     int row() const { return m_index / WellColumns; }
     int column() const { return m_index % WellColumns; }
 
@@ -199,8 +193,8 @@ QString spokenColorName(const QColor &color)
             int below;
             const char *name;
         };
-        static constexpr HueName hues[] = {{15, "red"},     {45, "orange"}, {70, "yellow"},
-                                           {160, "green"},  {200, "cyan"},  {255, "blue"},
+        static constexpr HueName hues[] = {{15, "red"},     {45, "orange"},   {70, "yellow"},
+                                           {160, "green"},  {200, "cyan"},    {255, "blue"},
                                            {290, "purple"}, {335, "magenta"}, {361, "red"}};
         for (const HueName &entry : hues) {
             if (hue < entry.below) {

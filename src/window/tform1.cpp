@@ -334,7 +334,7 @@ void TForm1::bindButtonKeys()
 {
     bindKeys(Panel10, Edit1, QStringLiteral("Alt+E"));
     const QList<std::pair<Panel *, QString>> titleBarKeys = {
-        {Panel5, QStringLiteral("Alt+C")}, {Panel28, QStringLiteral("Alt+F")},
+        {Panel5, QStringLiteral("Alt+C")},  {Panel28, QStringLiteral("Alt+F")},
         {Panel11, QStringLiteral("Alt+P")}, {Panel13, QStringLiteral("F1")},
         {Panel9, QStringLiteral("Ctrl+M")}, {Panel4, QStringLiteral("Ctrl+Q")},
         {Panel24, QStringLiteral("Alt+L")}};

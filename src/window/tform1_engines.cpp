@@ -12,8 +12,9 @@
 
 #include <QAccessible>
 #include <QFileInfo>
-#include <optional>
 #include <QUrl>
+
+#include <optional>
 
 namespace Tarvolin {
 namespace {

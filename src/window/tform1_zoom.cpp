@@ -107,7 +107,7 @@ void TForm1::zoom(ZoomFactor factor)
         Panel18Click(this);
         announce(QStringLiteral("%1: %2 by %3")
                      .arg(factor.numerator > factor.denominator ? QStringLiteral("Zoomed in")
-                                                  : QStringLiteral("Zoomed out"))
+                                                                : QStringLiteral("Zoomed out"))
                      .arg(width())
                      .arg(height()));
     });

@@ -366,33 +366,43 @@ void TestAccessibility::whatHappenedIsAnnounced_data()
     QTest::addColumn<QStringList>("announced");
 
     QTest::newRow("Enter searches with the default engine")
-        << "cats" << "Enter" << QStringList{"Edit1: Searched with Example"};
+        << "cats"
+        << "Enter" << QStringList{"Edit1: Searched with Example"};
     QTest::newRow("Alt+1 searches with the first engine")
-        << "cats" << "Alt+1" << QStringList{"Edit1: Searched with Example"};
-    QTest::newRow("a click on an engine")
-        << "cats" << "click" << QStringList{"Edit1: Searched with Example"};
+        << "cats"
+        << "Alt+1" << QStringList{"Edit1: Searched with Example"};
+    QTest::newRow("a click on an engine") << "cats"
+                                          << "click" << QStringList{"Edit1: Searched with Example"};
     QTest::newRow("the same search twice is told twice")
-        << "cats" << "Enter Enter"
+        << "cats"
+        << "Enter Enter"
         << QStringList{"Edit1: Searched with Example", "Edit1: Searched with Example"};
-    QTest::newRow("Enter opens a typed address")
-        << "cats.org" << "Enter" << QStringList{"Edit1: Opened address"};
+    QTest::newRow("Enter opens a typed address") << "cats.org"
+                                                 << "Enter" << QStringList{"Edit1: Opened address"};
     QTest::newRow("an address opened through the empty engine slot")
-        << "https://example.org/" << "Alt+2" << QStringList{"Edit1: Opened address"};
+        << "https://example.org/"
+        << "Alt+2" << QStringList{"Edit1: Opened address"};
     QTest::newRow("a typed address: Enter now opens it")
-        << "" << "type dogs.org" << QStringList{"Edit1: Enter opens the address"};
+        << ""
+        << "type dogs.org" << QStringList{"Edit1: Enter opens the address"};
     QTest::newRow("back to a search")
-        << "dogs.org" << "Backspace Backspace" << QStringList{"Edit1: Enter searches"};
+        << "dogs.org"
+        << "Backspace Backspace" << QStringList{"Edit1: Enter searches"};
     QTest::newRow("suggestions appear, change and go")
-        << "" << "type cat food" << QStringList{"Edit1: 2 suggestions", "Edit1: 1 suggestion"};
+        << ""
+        << "type cat food" << QStringList{"Edit1: 2 suggestions", "Edit1: 1 suggestion"};
     // The list of none stays until the query is short or matches again.
     QTest::newRow("no suggestion matches")
-        << "" << "type catsup" << QStringList{"Edit1: 2 suggestions", "Edit1: No suggestions"};
+        << ""
+        << "type catsup" << QStringList{"Edit1: 2 suggestions", "Edit1: No suggestions"};
     QTest::newRow("suggestions give way to the history")
-        << "cat" << "Backspace" << QStringList{"Edit1: No suggestions"};
-    QTest::newRow("in the history list")
-        << "cats" << "Tab Ctrl+=" << QStringList();
+        << "cat"
+        << "Backspace" << QStringList{"Edit1: No suggestions"};
+    QTest::newRow("in the history list") << "cats"
+                                         << "Tab Ctrl+=" << QStringList();
     QTest::newRow("a zoom step says the new size")
-        << "cats" << "Ctrl+=" << QStringList{"Edit1: Zoomed in: 1500 by 850"};
+        << "cats"
+        << "Ctrl+=" << QStringList{"Edit1: Zoomed in: 1500 by 850"};
 }
 
 void TestAccessibility::whatHappenedIsAnnounced()

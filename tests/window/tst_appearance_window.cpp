@@ -59,8 +59,8 @@ void enter(QWidget *control)
 {
     QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(control, &event);
-    QMouseEvent moved(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
+    QMouseEvent moved(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(control, &moved);
 }
 
@@ -400,8 +400,8 @@ void TestAppearanceWindow::theSelectedRowStandsOutInLightAndDarkColours_data()
     QTest::addColumn<QColor>("list");
     QTest::addColumn<QColor>("selectedRow");
 
-    QTest::newRow("dark: the default colour") << QStringList() << QColor(82, 24, 24)
-                                              << QColor(255, 214, 214);
+    QTest::newRow("dark: the default colour")
+        << QStringList() << QColor(82, 24, 24) << QColor(255, 214, 214);
     QTest::newRow("light: white") << QStringList{"Color1=clWhite"} << QColor(255, 255, 255)
                                   << QColor(15, 15, 15);
     // The desktop's own selection colour would vanish into this one.

@@ -2,8 +2,6 @@
 // engine button searches.
 #include "appearance/theme.h"
 #include "common/formfixture.h"
-
-#include <QEnterEvent>
 #include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
 #include "searchbar/textlistmodel.h"
@@ -11,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QPointer>
 #include <QTest>
 

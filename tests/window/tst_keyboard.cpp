@@ -474,33 +474,32 @@ void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes_data()
     const Qt::KeyboardModifiers none;
     QTest::newRow("Alt+E: Edit") << role<&FormFixture::editButton> << Qt::Key_E << alt << false
                                  << "editor shown: yes";
-    QTest::newRow("Alt+C: Color") << role<&FormFixture::colorButton> << Qt::Key_C << alt
-                                  << false << "colour dialogs: 1";
-    QTest::newRow("Alt+F: Folder") << role<&FormFixture::folderButton> << Qt::Key_F << alt
-                                   << false << "opened: (program folder)";
+    QTest::newRow("Alt+C: Color") << role<&FormFixture::colorButton> << Qt::Key_C << alt << false
+                                  << "colour dialogs: 1";
+    QTest::newRow("Alt+F: Folder") << role<&FormFixture::folderButton> << Qt::Key_F << alt << false
+                                   << "opened: (program folder)";
     QTest::newRow("Alt+P: Page") << role<&FormFixture::pageButton> << Qt::Key_P << alt << false
                                  << "opened: file://(program folder)/manual.html";
     QTest::newRow("F1: ?") << role<&FormFixture::helpButton> << Qt::Key_F1 << none << false
                            << "messages: 1";
-    QTest::newRow("Ctrl+M: -") << role<&FormFixture::minimiseButton> << Qt::Key_M << ctrl
-                               << false << "minimised: yes";
+    QTest::newRow("Ctrl+M: -") << role<&FormFixture::minimiseButton> << Qt::Key_M << ctrl << false
+                               << "minimised: yes";
     QTest::newRow("Ctrl+Q: x") << role<&FormFixture::closeButton> << Qt::Key_Q << ctrl << false
                                << "window shown: no";
     QTest::newRow("Alt+L: the layout indicator")
-        << role<&FormFixture::layoutIndicator> << Qt::Key_L << alt << false
-        << "layout switches: 1";
+        << role<&FormFixture::layoutIndicator> << Qt::Key_L << alt << false << "layout switches: 1";
     QTest::newRow("Ctrl+S in the editor: Save")
         << role<&FormFixture::saveButton> << Qt::Key_S << ctrl << true << "editor shown: no";
-    QTest::newRow("Esc in the editor: Close") << role<&FormFixture::editorCloseButton>
-                                              << Qt::Key_Escape << none << true
-                                              << "editor shown: no";
+    QTest::newRow("Esc in the editor: Close")
+        << role<&FormFixture::editorCloseButton> << Qt::Key_Escape << none << true
+        << "editor shown: no";
     // The title bar's keys type no letter in the editor either.
-    QTest::newRow("Alt+C in the editor") << role<&FormFixture::colorButton> << Qt::Key_C << alt
-                                         << true << "colour dialogs: 1";
+    QTest::newRow("Alt+C in the editor")
+        << role<&FormFixture::colorButton> << Qt::Key_C << alt << true << "colour dialogs: 1";
     QTest::newRow("F1 in the editor")
         << role<&FormFixture::helpButton> << Qt::Key_F1 << none << true << "messages: 1";
-    QTest::newRow("Ctrl+Q in the editor") << role<&FormFixture::closeButton> << Qt::Key_Q << ctrl
-                                          << true << "window shown: no";
+    QTest::newRow("Ctrl+Q in the editor")
+        << role<&FormFixture::closeButton> << Qt::Key_Q << ctrl << true << "window shown: no";
 }
 
 void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes()
@@ -543,8 +542,8 @@ void TestKeyboard::buttonKeysActOnlyWhereTheyBelong_data()
     const QString file = ElevenEngines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QTest::newRow("Ctrl+S in the query box") << "query" << Qt::Key_S << ctrl << "cats" << file;
     // Over the user's changes, Alt+E would load the file again.
-    QTest::newRow("Alt+E in the editor")
-        << "editor" << Qt::Key_E << alt << "cats" << "Zed|https://zed.example/?q=\r\n";
+    QTest::newRow("Alt+E in the editor") << "editor" << Qt::Key_E << alt << "cats"
+                                         << "Zed|https://zed.example/?q=\r\n";
     QTest::newRow("Ctrl+M in the history") << "history" << Qt::Key_M << ctrl << "cats" << file;
 }
 
@@ -563,7 +562,8 @@ void TestKeyboard::buttonKeysActOnlyWhereTheyBelong()
     if (where == QStringLiteral("editor")) {
         // Changed, and not saved.
         window.engineListEdit()->selectAll();
-        FormFixture::typeInto(window.engineListEdit(), QStringLiteral("Zed|https://zed.example/?q="));
+        FormFixture::typeInto(window.engineListEdit(),
+                              QStringLiteral("Zed|https://zed.example/?q="));
         QTest::keyClick(window.engineListEdit(), Qt::Key_Return);
     }
     QWidget *target = QApplication::focusWidget();
@@ -582,12 +582,21 @@ void TestKeyboard::theEditorTakesTheKeyboardAndGivesItBack_data()
     QTest::addColumn<QString>("close");
     QTest::addColumn<QString>("startIn");
 
-    QTest::newRow("Edit pressed, Save pressed") << "press" << "press Save" << "query";
-    QTest::newRow("Edit pressed, Close pressed") << "press" << "press Close" << "query";
-    QTest::newRow("Alt+E, Ctrl+S") << "Alt+E" << "Ctrl+S" << "query";
-    QTest::newRow("Alt+E, Esc") << "Alt+E" << "Esc" << "query";
-    QTest::newRow("Edit pressed from the history, Close pressed")
-        << "press" << "press Close" << "history";
+    QTest::newRow("Edit pressed, Save pressed") << "press"
+                                                << "press Save"
+                                                << "query";
+    QTest::newRow("Edit pressed, Close pressed") << "press"
+                                                 << "press Close"
+                                                 << "query";
+    QTest::newRow("Alt+E, Ctrl+S") << "Alt+E"
+                                   << "Ctrl+S"
+                                   << "query";
+    QTest::newRow("Alt+E, Esc") << "Alt+E"
+                                << "Esc"
+                                << "query";
+    QTest::newRow("Edit pressed from the history, Close pressed") << "press"
+                                                                  << "press Close"
+                                                                  << "history";
 }
 
 void TestKeyboard::theEditorTakesTheKeyboardAndGivesItBack()
@@ -690,8 +699,8 @@ void TestKeyboard::arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine_data()
         << "DDDE" << QStringList{"https://nine.example/?q=cats"};
     QTest::newRow("Down, Right, Up") << "DRUE" << QStringList{"https://two.example/?q=cats"};
     QTest::newRow("Home") << "DRHE" << QStringList{"https://one.example/?q=cats"};
-    QTest::newRow("Right stops at the last") << "NRE"
-                                             << QStringList{"https://eleven.example/?q=cats"};
+    QTest::newRow("Right stops at the last")
+        << "NRE" << QStringList{"https://eleven.example/?q=cats"};
     QTest::newRow("the blank cell opens nothing") << "RRE" << QStringList();
     QTest::newRow("two searches") << "ERE"
                                   << QStringList{"https://one.example/?q=cats",
@@ -708,9 +717,8 @@ void TestKeyboard::arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine()
     window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), window.gridArea());
     const QHash<QChar, Qt::Key> keyOf = {
-        {u'L', Qt::Key_Left}, {u'R', Qt::Key_Right}, {u'U', Qt::Key_Up},
-        {u'D', Qt::Key_Down}, {u'H', Qt::Key_Home},  {u'N', Qt::Key_End},
-        {u'E', Qt::Key_Return}, {u'S', Qt::Key_Space}};
+        {u'L', Qt::Key_Left}, {u'R', Qt::Key_Right}, {u'U', Qt::Key_Up},     {u'D', Qt::Key_Down},
+        {u'H', Qt::Key_Home}, {u'N', Qt::Key_End},   {u'E', Qt::Key_Return}, {u'S', Qt::Key_Space}};
     for (const QChar k : keys)
         QTest::keyClick(window.gridArea(), keyOf.value(k));
     QCOMPARE(window.services.opened, opened);
@@ -732,8 +740,8 @@ void TestKeyboard::theMarkedEngineShowsAFrameWhileTheGridHasTheKeyboard()
     // A frame inside the face: its top left corner and the middle of each side.
     const int w = marked.width() - EngineButton::GridLineWidth;
     const int h = marked.height() - EngineButton::GridLineWidth;
-    for (const QPoint &at : {QPoint(2, 2), QPoint(w / 2, 3), QPoint(3, h / 2),
-                             QPoint(w - 3, h / 2), QPoint(w / 2, h - 3)}) {
+    for (const QPoint &at : {QPoint(2, 2), QPoint(w / 2, 3), QPoint(3, h / 2), QPoint(w - 3, h / 2),
+                             QPoint(w / 2, h - 3)}) {
         QCOMPARE(marked.pixelColor(at), text);
         QVERIFY(plain.pixelColor(at) != text);
     }
