@@ -49,6 +49,31 @@ QColor cellColor(const Well &well, int row, int column)
 
 class ColorCellAccessible;
 
+// Follows the grid's current cell, the one the arrow keys move, and tells assistive
+// technology of it as the focus while the grid has the keyboard.
+class CurrentCellTracker final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CurrentCellTracker(QWidget *well)
+        : QObject(well)
+        , m_well(well)
+    {
+        connect(well, SIGNAL(currentChanged(int, int)), this, SLOT(setCurrent(int, int)));
+    }
+    int row() const { return m_row; }
+    int column() const { return m_column; }
+
+public slots:
+    void setCurrent(int row, int column);
+
+private:
+    QWidget *m_well;
+    int m_row = -1;
+    int m_column = -1;
+};
+
 // The grid: a table of rows × 8 cells.
 class ColorWellAccessible final : public QAccessibleWidget
 {
@@ -56,7 +81,10 @@ public:
     explicit ColorWellAccessible(QWidget *well)
         : QAccessibleWidget(well, QAccessible::Table)
         , m_well(wellOf(well))
-    {}
+    {
+        if (!well->findChild<CurrentCellTracker *>(QString(), Qt::FindDirectChildrenOnly))
+            new CurrentCellTracker(well);
+    }
     ~ColorWellAccessible() override
     {
         for (const QAccessible::Id id : std::as_const(m_cells))
@@ -126,9 +154,14 @@ public:
     {
         QAccessible::State state;
         state.selectable = true;
+        state.focusable = true;
         if (m_well) {
             state.selected = m_well->property("selectedRow").toInt() == row() &&
                              m_well->property("selectedColumn").toInt() == column();
+            const auto *tracker =
+                m_well->findChild<CurrentCellTracker *>(QString(), Qt::FindDirectChildrenOnly);
+            state.focused = m_well->hasFocus() && tracker && tracker->row() == row() &&
+                            tracker->column() == column();
         }
         return state;
     }
@@ -160,6 +193,19 @@ int ColorWellAccessible::indexOfChild(const QAccessibleInterface *child) const
             return i;
     }
     return -1;
+}
+
+void CurrentCellTracker::setCurrent(int row, int column)
+{
+    m_row = row;
+    m_column = column;
+    if (!m_well->hasFocus() || row < 0 || column < 0)
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(m_well);
+    if (QAccessibleInterface *cell = grid ? grid->child(row * WellColumns + column) : nullptr) {
+        QAccessibleEvent focused(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
 }
 
 QAccessibleInterface *colorWellFactory(const QString &className, QObject *object)
@@ -221,3 +267,5 @@ void installColorWellAccessibility()
 }
 
 } // namespace Tarvolin
+
+#include "colorwellaccessible.moc"

@@ -80,6 +80,26 @@ void TestColorWellAccessible::theDialogsCellsAreNamedTableCells()
     for (int i = 0; i < 48; ++i)
         names.insert(tables.at(0)->child(i)->text(QAccessible::Name));
     QCOMPARE(names.size(), 48);
+
+    // The arrow keys move the focus from cell to cell.
+    const auto focusedCells = [&] {
+        QList<int> focused;
+        for (int i = 0; i < 48; ++i) {
+            if (tables.at(0)->child(i)->state().focused)
+                focused.append(i);
+        }
+        return focused;
+    };
+    auto *basic = static_cast<QWidget *>(tables.at(0)->object());
+    basic->setFocus();
+    QTRY_VERIFY(basic->hasFocus());
+    QTest::keyClick(basic, Qt::Key_Right);
+    const QList<int> before = focusedCells();
+    QCOMPARE(before.size(), 1);
+    QTest::keyClick(basic, Qt::Key_Down);
+    const QList<int> second = focusedCells();
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second.first(), before.first() + 8);
 }
 
 QTEST_MAIN(TestColorWellAccessible)
