@@ -1,5 +1,6 @@
 #include "platform/systemdesktopservices.h"
 
+#include "platform/colorwellaccessible.h"
 #include "platform/processspawn.h"
 #include "platform/x11activation.h"
 #include "platform/x11keyboard.h"
@@ -74,6 +75,7 @@ std::optional<QColor> SystemDesktopServices::pickColor(QWidget *parent, const QC
     // Custom colours defined in a cancelled dialog are forgotten, as the dialog's
     // other choices are.
     const std::vector<QColor> customBefore = customColors();
+    installColorWellAccessibility();
     QColorDialog dialog(initial, parent);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     placeDialog(&dialog, parent);

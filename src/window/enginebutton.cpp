@@ -1,6 +1,5 @@
 #include "window/enginebutton.h"
 
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -32,6 +31,14 @@ void EngineButton::setKeyMark(const QString &mark)
     update();
 }
 
+void EngineButton::setKeyboardMarked(bool marked)
+{
+    if (marked == m_keyboardMarked)
+        return;
+    m_keyboardMarked = marked;
+    update();
+}
+
 bool EngineButton::isOnGridLine(const QPoint &pos) const
 {
     return pos.x() >= width() - GridLineWidth || pos.y() >= height() - GridLineWidth;
@@ -45,6 +52,23 @@ void EngineButton::paintEvent(QPaintEvent *event)
     painter.fillRect(QRect(width() - GridLineWidth, 0, GridLineWidth, height()), m_gridLineColor);
     if (!m_keyMark.isEmpty())
         paintKeyMark(painter);
+    if (m_keyboardMarked)
+        paintKeyboardMark(painter);
+}
+
+void EngineButton::paintKeyboardMark(QPainter &painter) const
+{
+    // Two pixels wide, a grid line's width inside the face, so that the lines stay whole.
+    constexpr int Width = 2;
+    const QRect face(0, 0, width() - GridLineWidth, height() - GridLineWidth);
+    const QRect frame = face.adjusted(Width, Width, -Width, -Width);
+    if (frame.width() <= 2 * Width || frame.height() <= 2 * Width)
+        return;
+    const QColor colour = palette().color(QPalette::WindowText);
+    painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), Width), colour);
+    painter.fillRect(QRect(frame.left(), frame.bottom() - Width + 1, frame.width(), Width), colour);
+    painter.fillRect(QRect(frame.left(), frame.top(), Width, frame.height()), colour);
+    painter.fillRect(QRect(frame.right() - Width + 1, frame.top(), Width, frame.height()), colour);
 }
 
 void EngineButton::paintKeyMark(QPainter &painter) const
@@ -80,9 +104,10 @@ void EngineButton::mouseMoveEvent(QMouseEvent *event)
     Panel::mouseMoveEvent(event);
 }
 
-void EngineButton::enterEvent(QEnterEvent *event)
+void EngineButton::enterEvent(QEnterEvent *)
 {
-    setPointerOnFace(!isOnGridLine(event->position().toPoint()));
+    // Qt also says "entered" when the button appears under a pointer that has not moved;
+    // the move that follows a real entry lights the button.
 }
 
 void EngineButton::leaveEvent(QEvent *)

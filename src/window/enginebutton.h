@@ -11,7 +11,9 @@ namespace Tarvolin {
 // An engine button: a panel with 2-pixel grid lines along its right and bottom
 // edges, in the colour the search bar had when the grid was built. The lines are
 // not part of the button: a press on one does nothing and goes no further, and the
-// pointer on one is off the button as far as mouseEnter and mouseLeave go.
+// pointer on one is off the button as far as mouseEnter and mouseLeave go. The pointer
+// counts as on the button once it moves over the face: a button built under a resting
+// pointer (at start-up, after a zoom step) is not lit as if the pointer had chosen it.
 // Assistive technology reads its caption, or "Empty engine slot" for a blank one.
 class EngineButton final : public Panel
 {
@@ -29,6 +31,10 @@ public:
     // that tells which key presses the button; empty for none.
     QString keyMark() const { return m_keyMark; }
     void setKeyMark(const QString &mark);
+    // The keyboard mark: a frame inside the button face, in the caption's colour, while
+    // the grid has the keyboard and this is its current button.
+    bool isKeyboardMarked() const { return m_keyboardMarked; }
+    void setKeyboardMarked(bool marked);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,9 +48,11 @@ private:
     // face, the button without its grid lines.
     void setPointerOnFace(bool onFace);
     void paintKeyMark(QPainter &painter) const;
+    void paintKeyboardMark(QPainter &painter) const;
 
     QColor m_gridLineColor;
     QString m_keyMark;
+    bool m_keyboardMarked = false;
     bool m_pointerOnFace = false;
 };
 

@@ -41,6 +41,9 @@ public:
     // ("Alt+1"); assistive technology announces them with the press action.
     QString keyBinding() const { return m_keyBinding; }
     void setKeyBinding(const QString &keys) { m_keyBinding = keys; }
+    // A helper of the program's own, never shown: assistive technology does not list it.
+    bool isHiddenFromAssistiveTechnology() const { return m_hiddenFromAssistiveTechnology; }
+    void setHiddenFromAssistiveTechnology(bool hidden) { m_hiddenFromAssistiveTechnology = hidden; }
     // A press of the mouse button at the panel's centre, as the mouse gives it.
     void press(Qt::MouseButton button);
 
@@ -68,6 +71,7 @@ private:
     QString m_address;
     bool m_showsCaption = true;
     bool m_pressable = false;
+    bool m_hiddenFromAssistiveTechnology = false;
     CaptionNaming m_captionNaming;
     QString m_keyBinding;
 };

@@ -1,7 +1,9 @@
 #include "window/panelaccessible.h"
 
+#include "window/enginebutton.h"
 #include "window/panel.h"
 
+#include <QFocusFrame>
 #include <QMetaObject>
 
 namespace Tarvolin {
@@ -31,6 +33,52 @@ Panel *PanelAccessible::panel() const
 QAccessible::Role PanelAccessible::role() const
 {
     return panel()->isPressable() ? QAccessible::Button : QAccessible::Pane;
+}
+
+QAccessible::State PanelAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (auto *engine = qobject_cast<EngineButton *>(panel())) {
+        state.focusable = true;
+        state.focused = engine->isKeyboardMarked();
+    }
+    return state;
+}
+
+QList<QWidget *> PanelAccessible::listedChildren() const
+{
+    // As QAccessibleWidget lists them: child widgets that are no windows nor focus frames.
+    QList<QWidget *> listed;
+    for (QObject *child : panel()->children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow() || qobject_cast<QFocusFrame *>(control))
+            continue;
+        if (auto *helper = qobject_cast<Panel *>(control);
+            helper && helper->isHiddenFromAssistiveTechnology())
+            continue;
+        listed.append(control);
+    }
+    return listed;
+}
+
+int PanelAccessible::childCount() const
+{
+    return static_cast<int>(listedChildren().size());
+}
+
+QAccessibleInterface *PanelAccessible::child(int index) const
+{
+    const QList<QWidget *> listed = listedChildren();
+    if (index < 0 || index >= listed.size())
+        return nullptr;
+    return QAccessible::queryAccessibleInterface(listed.at(index));
+}
+
+int PanelAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    if (!child)
+        return -1;
+    return static_cast<int>(listedChildren().indexOf(qobject_cast<QWidget *>(child->object())));
 }
 
 QStringList PanelAccessible::actionNames() const

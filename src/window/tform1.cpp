@@ -5,11 +5,13 @@
 #include "window/guard.h"
 #include "window/ownstyle.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -72,6 +74,9 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
         createControls();
     }
     chainTabOrder();
+    bindButtonKeys();
+    m_focusMark = new FocusMark(this, {Edit1, Memo1, ListBox1, ListBox2});
+    updateGridReachability();
     // Ctrl and the wheel zoom wherever the pointer is over the window, before the lists
     // and the editor scroll or zoom their own text with it.
     qApp->installEventFilter(this);
@@ -101,9 +106,9 @@ void TForm1::setWindowColor(TColor color)
 }
 
 Panel *TForm1::makePanel(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
-                         const QString &caption)
+                         const QString &caption, Panel *made)
 {
-    auto *panel = new Panel(parent);
+    Panel *panel = made ? made : new Panel(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setCaption(caption);
     panel->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(name) : caption);
@@ -187,11 +192,13 @@ void TForm1::createTitleBar()
     Panel6->setKeyBinding(QStringLiteral("Ctrl+="));
     Panel1 = makeButton(Panel14, "Panel1", Dock::Left, {704, 0, 60, 40}, QStringLiteral("Search1"),
                         &TForm1::Panel1MouseDown);
-    Panel1->hide();
     Panel18 = makePanel(Panel14, "Panel18", Dock::Left, {764, 0, 72, 40}, QStringLiteral("Load"));
-    Panel18->hide();
     Panel20 = makePanel(Panel14, "Panel20", Dock::Left, {639, 0, 65, 40}, QStringLiteral("col"));
-    Panel20->hide();
+    // Helpers of the program's own: no user sees them, nor should a screen reader.
+    for (Panel *helper : {Panel1, Panel18, Panel20}) {
+        helper->hide();
+        helper->setHiddenFromAssistiveTechnology(true);
+    }
     for (Panel *button :
          {Panel10, Panel5, Panel11, Panel28, Panel13, Panel4, Panel9, Panel7, Panel6, Panel1})
         connectHover(button);
@@ -279,7 +286,8 @@ void TForm1::createEditor()
     Panel12 = makePanel(Panel22, "Panel12", Dock::Client, {0, 0, 860, 600});
     Panel12->setAccessibleName(QStringLiteral("Engine list editor"));
     Panel12->hide();
-    Panel23 = makePanel(Panel22, "Panel23", Dock::Client, {0, 0, 860, 600});
+    Panel23 = new EngineGrid(Panel22);
+    makePanel(Panel22, "Panel23", Dock::Client, {0, 0, 860, 600}, {}, Panel23);
     Panel23->setAccessibleName(QStringLiteral("Engine buttons"));
     setOwnFont(Panel23, GridFont);
     setOwnFontColor(Panel23, DefaultFontColor);
@@ -300,12 +308,74 @@ void TForm1::createEditor()
         connectHover(button);
 }
 
+// The grid joins the chain just before the query box, so that Shift+Tab from the query
+// reaches the engines at once and Tab from the query still leads to the list in front.
 void TForm1::chainTabOrder()
 {
     QWidget::setTabOrder(ListBox1, ListBox2);
     QWidget::setTabOrder(ListBox2, Memo1);
-    QWidget::setTabOrder(Memo1, Edit1);
+    QWidget::setTabOrder(Memo1, Panel23);
+    QWidget::setTabOrder(Panel23, Edit1);
     QWidget::setTabOrder(Edit1, ListBox1);
+}
+
+void TForm1::bindKeys(Panel *button, QWidget *from, const QString &keys)
+{
+    button->setKeyBinding(keys);
+    auto *shortcut = new QShortcut(QKeySequence(keys), from);
+    shortcut->setContext(Qt::WidgetShortcut);
+    // Held down, a key presses once: one box, one minimise, one colour dialog.
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, button, [button] { button->press(Qt::LeftButton); });
+}
+
+// The title bar's buttons: the letter of the caption with Alt, as a menu's would be, and
+// the keys desktop programs give help, minimising and quitting. The editor's: Ctrl+S saves,
+// Esc closes without saving.
+void TForm1::bindButtonKeys()
+{
+    bindKeys(Panel10, Edit1, QStringLiteral("Alt+E"));
+    const QList<std::pair<Panel *, QString>> titleBarKeys = {
+        {Panel5, QStringLiteral("Alt+C")},  {Panel28, QStringLiteral("Alt+F")},
+        {Panel11, QStringLiteral("Alt+P")}, {Panel13, QStringLiteral("F1")},
+        {Panel9, QStringLiteral("Ctrl+M")}, {Panel4, QStringLiteral("Ctrl+Q")},
+        {Panel24, QStringLiteral("Alt+L")}};
+    // The title bar's keys work in the editor as well, so that they type no letter there
+    // either; all but Alt+E, which would load the file again over the user's changes.
+    for (const auto &[button, keys] : titleBarKeys) {
+        bindKeys(button, Edit1, keys);
+        bindKeys(button, Memo1, keys);
+    }
+    auto *ignored = new QShortcut(QKeySequence(QStringLiteral("Alt+E")), Memo1);
+    ignored->setContext(Qt::WidgetShortcut);
+    bindKeys(Panel15, Memo1, QStringLiteral("Ctrl+S"));
+    bindKeys(Panel2, Memo1, QStringLiteral("Esc"));
+}
+
+void TForm1::announce(const QString &news)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != this)
+        target = Edit1;
+    // In the grid the marked button is the one a screen reader follows.
+    if (target == Panel23) {
+        const QList<EngineButton *> buttons = Panel23->buttons();
+        if (const int current = Panel23->currentIndex(); current >= 0)
+            target = buttons.at(current);
+    }
+    if (target->accessibleDescription() != news) {
+        target->setAccessibleDescription(news);
+    } else {
+        // The same news again is news all the same.
+        QAccessibleEvent changed(target, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    emit announced(target, news);
+}
+
+void TForm1::updateGridReachability()
+{
+    Panel23->setKeyboardReachable(!Panel23->buttons().isEmpty() && Panel12->isHidden());
 }
 
 void TForm1::placeInitially()

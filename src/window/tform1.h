@@ -6,7 +6,9 @@
 #include "platform/desktopservices.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
+#include "window/enginegrid.h"
 #include "window/enginelistedit.h"
+#include "window/focusmark.h"
 #include "window/geometry.h"
 #include "window/panel.h"
 #include "window/queryedit.h"
@@ -101,6 +103,10 @@ public:
 signals:
     // The start-up has run, whether or not it went through to the end.
     void startupFinished();
+    // News for assistive technology: what just happened, given to target (the control
+    // that has the keyboard) as its new description; sent whether or not a screen reader
+    // listens.
+    void announced(QWidget *target, const QString &news);
 
 private:
     // The controls and the handlers are the window's own: the user reaches them with
@@ -172,7 +178,7 @@ private:
     // Engine list editor: hidden until "Edit" opens it over the grid area.
     Panel *Panel12 = nullptr;
     // Grid area: holds the engine buttons; dragging its bare parts moves the window.
-    Panel *Panel23 = nullptr;
+    EngineGrid *Panel23 = nullptr;
     // Editor bar below the engine list, with "Save" and "Close".
     Panel *Panel19 = nullptr;
     // Engine list: one "caption|address prefix" line per engine button.
@@ -241,13 +247,25 @@ private:
     void createLists();
     void createEditor();
     void chainTabOrder();
+    // Makes keys, typed where `from` has the keyboard, press the button as a left press
+    // does, and tells assistive technology of them.
+    void bindKeys(Panel *button, QWidget *from, const QString &keys);
+    void bindButtonKeys();
     void placeInitially();
     void connectDragSurface(Panel *surface);
     void connectHover(Panel *button);
+    // Sets up made, or a new plain panel when made is null.
     Panel *makePanel(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
-                     const QString &caption = {});
+                     const QString &caption = {}, Panel *made = nullptr);
     Panel *makeButton(QWidget *parent, const char *name, Dock dock, const QRect &bounds,
                       const QString &caption, void (TForm1::*press)(QObject *, Qt::MouseButton));
+
+    // Tells assistive technology what just happened, as a new description of the control
+    // that has the keyboard (the query box when none of the window's has it).
+    void announce(const QString &news);
+    // Whether the grid is on the Tab chain: while it holds buttons and the editor is closed.
+    void updateGridReachability();
+    void closeEditor();
 
     // Engines.
     void clearEngineButtons();
@@ -260,6 +278,7 @@ private:
     // Moves the query to the top of the history, or puts it there when it is new.
     void PromoteHistory(const QString &text);
     void refreshSuggestions();
+    void announceQueryChange(const QString &goCaptionBefore);
     void showHistoryList();
     void selectSuggestion(int row);
     void selectNextSuggestion();
@@ -281,6 +300,7 @@ private:
     void cutHistoryForFile();
     void saveHistory();
     // Appearance.
+    void markSelectedRows(const QColor &rowColour, const QColor &textColour);
     void loadSettings();
     void saveSettings();
     // Zoom.
@@ -303,6 +323,11 @@ private:
     // holds it, and the query as it was typed before that walk began.
     std::optional<QString> m_walkedSuggestion;
     QString m_queryBeforeWalk;
+    // The frame around the control that has the keyboard.
+    FocusMark *m_focusMark = nullptr;
+    // What the last change of the query told assistive technology of the suggestions:
+    // their number while they show, -1 while the history shows.
+    qsizetype m_announcedSuggestions = -1;
     // The wheel's turn not yet spent on a zoom step, in eighths of a degree.
     int m_wheelZoomAngle = 0;
 

@@ -20,7 +20,26 @@ void TForm1::Panel20Click(QObject *)
     setOwnFontColor(Panel23, theme.gridFontColor);
     setOwnFontColor(Panel4, theme.closeButtonFontColor);
     setOwnFontColor(Panel9, theme.minimiseButtonFontColor);
+    markSelectedRows(toQColor(theme.formFontColor, QGuiApplication::palette()),
+                     toQColor(m_windowColor, QGuiApplication::palette()));
     Panel18Click(this);
+}
+
+// The selected row of a list is drawn in reverse: the window's text colour behind the
+// window colour. The theme makes the two far apart, light or dark, whereas the desktop's
+// selection colour may lie close to any window colour the user picks. Alike whether
+// or not the window is active, so that the row stays plain when the keyboard is away.
+void TForm1::markSelectedRows(const QColor &rowColour, const QColor &textColour)
+{
+    for (TextListView *list : {ListBox1, ListBox2}) {
+        // Only these roles: the list follows its parent in every other.
+        QPalette palette;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, rowColour);
+            palette.setColor(group, QPalette::HighlightedText, textColour);
+        }
+        list->setPalette(palette);
+    }
 }
 
 void TForm1::Panel5MouseDown(QObject *, Qt::MouseButton)

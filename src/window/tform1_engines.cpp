@@ -10,8 +10,11 @@
 #include "window/tform1.h"
 #include "window/windowkeys.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <optional>
 
 namespace Tarvolin {
 namespace {
@@ -37,6 +40,32 @@ public:
 private:
     QWidget *m_control;
     bool m_wasHidden;
+};
+
+// Holds back, for its lifetime, what assistive technology would hear of single engine
+// buttons: a rebuild hides, names and shows each new button (three or four events each,
+// a burst of hundreds for a long list at every zoom step), while the grid's own hiding
+// and showing says it all. Other events go on as usual.
+class EngineButtonEventsHeld final
+{
+public:
+    EngineButtonEventsHeld() { s_passOn = QAccessible::installUpdateHandler(&filter); }
+    ~EngineButtonEventsHeld() { QAccessible::installUpdateHandler(s_passOn); }
+    EngineButtonEventsHeld(const EngineButtonEventsHeld &) = delete;
+    EngineButtonEventsHeld &operator=(const EngineButtonEventsHeld &) = delete;
+
+private:
+    static void filter(QAccessibleEvent *event)
+    {
+        if (qobject_cast<EngineButton *>(event->object()))
+            return;
+        // Sent on the way it would have gone without this filter.
+        const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(s_passOn);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(self);
+    }
+
+    static inline QAccessible::UpdateHandler s_passOn = nullptr;
 };
 
 } // namespace
@@ -82,11 +111,15 @@ EngineButton *TForm1::createEngineButton(const QRect &bounds, const QString &lin
 void TForm1::Panel18Click(QObject *)
 {
     runGuarded([this] {
+        const EngineButtonEventsHeld quiet;
         // The buttons come and go while the grid area is hidden, and appear with it. Each
         // control shown on its own while the pointer is over the window makes Qt ask the
         // X server where the pointer is (a round trip, for its enter and leave events):
         // a hundred buttons took most of a zoom step. Nothing is painted in between.
-        const HiddenControl hiddenGrid(Panel23);
+        // Not while it has the keyboard: hidden, it would hand the keyboard on.
+        std::optional<HiddenControl> hiddenGrid;
+        if (!Panel23->hasFocus())
+            hiddenGrid.emplace(Panel23);
         clearEngineButtons();
         const QString text = Memo1->text();
         const QList<QStringView> lines = editorLineViews(text);
@@ -99,6 +132,8 @@ void TForm1::Panel18Click(QObject *)
         for (qsizetype i = 0; i < lines.size(); ++i)
             createEngineButton(cells.at(i), lines.at(i).toString(), gridLineColor);
     });
+    // Also after a rebuild that failed half-way: the grid holds what it holds.
+    updateGridReachability();
 }
 
 void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
@@ -113,6 +148,13 @@ void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
         }
         openTarget(URLEncode(panel->address(), Edit1->text()));
         PromoteHistory(Edit1->text());
+        // An empty prefix leaves the query, an address, to be opened as it is.
+        if (panel->address().isEmpty())
+            announce(QStringLiteral("Opened address"));
+        else if (panel->caption().isEmpty())
+            announce(QStringLiteral("Searched"));
+        else
+            announce(QStringLiteral("Searched with %1").arg(panel->caption()));
     });
 }
 
@@ -123,6 +165,10 @@ void TForm1::Panel10MouseDown(QObject *, Qt::MouseButton)
             return;
         Panel12->show();
         Panel12->raise();
+        updateGridReachability();
+        // The keyboard goes where the user is about to type, also when the file then
+        // cannot be read and the editor shows what it held before.
+        Memo1->setFocus();
         loadEngineList();
     });
 }
@@ -132,13 +178,21 @@ void TForm1::Panel15MouseDown(QObject *, Qt::MouseButton)
     runGuarded([this] {
         WriteTextFile(searchPath(), Memo1->text());
         Panel18Click(this);
-        Panel12->hide();
+        closeEditor();
     });
 }
 
 void TForm1::Panel2MouseDown(QObject *, Qt::MouseButton)
 {
+    closeEditor();
+}
+
+void TForm1::closeEditor()
+{
     Panel12->hide();
+    updateGridReachability();
+    // Back where the user searches.
+    Edit1->setFocus();
 }
 
 void TForm1::Panel28MouseDown(QObject *, Qt::MouseButton)

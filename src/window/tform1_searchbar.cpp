@@ -49,6 +49,7 @@ bool isLayoutSwitchKey(int key, quint32 keysym)
 
 void TForm1::Edit1Change()
 {
+    const QString captionBefore = Panel21->caption();
     runGuarded([this] {
         const QString query = Edit1->text();
         if (m_walkedSuggestion && query != *m_walkedSuggestion)
@@ -66,6 +67,30 @@ void TForm1::Edit1Change()
         }
         refreshSuggestions();
     });
+    announceQueryChange(captionBefore);
+}
+
+// What a change of the query changed that a listener cannot see: what Enter does now, and
+// how many suggestions show. One announcement for both, and none when neither changed.
+void TForm1::announceQueryChange(const QString &goCaptionBefore)
+{
+    QStringList news;
+    if (Panel21->caption() != goCaptionBefore) {
+        news.append(Panel21->caption() == QStringLiteral("URL")
+                        ? QStringLiteral("Enter opens the address")
+                        : QStringLiteral("Enter searches"));
+    }
+    const qsizetype suggestions = ListBox2->isHidden() ? -1 : m_suggestions->size();
+    if (suggestions != m_announcedSuggestions) {
+        if (suggestions > 0)
+            news.append(suggestions == 1 ? QStringLiteral("1 suggestion")
+                                         : QStringLiteral("%1 suggestions").arg(suggestions));
+        else if (m_announcedSuggestions > 0)
+            news.append(QStringLiteral("No suggestions"));
+        m_announcedSuggestions = suggestions;
+    }
+    if (!news.isEmpty())
+        announce(news.join(QStringLiteral(", ")));
 }
 
 void TForm1::clearQuery()
@@ -168,6 +193,9 @@ void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
             return;
         openTarget(target);
         PromoteHistory(Edit1->text());
+        announce(Panel21->caption() == QStringLiteral("URL")
+                     ? QStringLiteral("Opened address")
+                     : QStringLiteral("Searched with %1").arg(Panel1->caption()));
     });
 }
 

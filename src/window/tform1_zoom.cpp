@@ -56,7 +56,8 @@ void scaleChildren(QWidget *parent, ZoomFactor factor, int dpi)
     const QObjectList children = parent->children();
     for (QObject *child : children) {
         auto *control = qobject_cast<QWidget *>(child);
-        if (control && !control->isWindow())
+        // The focus mark follows the control it marks.
+        if (control && !control->isWindow() && !qobject_cast<FocusMark *>(control))
             scaleControl(control, factor, dpi);
     }
 }
@@ -104,6 +105,11 @@ void TForm1::zoom(ZoomFactor factor)
         if (const QScreen *primary = QGuiApplication::primaryScreen())
             move(centredWindowPosition(size(), primary->geometry()));
         Panel18Click(this);
+        announce(QStringLiteral("%1: %2 by %3")
+                     .arg(factor.numerator > factor.denominator ? QStringLiteral("Zoomed in")
+                                                                : QStringLiteral("Zoomed out"))
+                     .arg(width())
+                     .arg(height()));
     });
 }
 

@@ -305,6 +305,30 @@ private:
     QString m_programDir = dir.path();
 };
 
+// Everything a press may change, in one text, so that a failure shows all of it. The
+// program folder, a fresh one for each window, reads as "(program folder)".
+inline QString windowTrace(const FormFixture &window)
+{
+    QStringList seen;
+    seen << "opened: " +
+                window.services.opened.join(u' ').replace(window.dir.path(), "(program folder)");
+    seen << "messages: " + QString::number(window.services.messages.size());
+    seen << "colour dialogs: " + QString::number(window.services.colorDialogInitials.size());
+    seen << "layout switches: " + QString::number(window.services.layoutLocks);
+    seen << "errors: " + window.services.errors.join(u' ');
+    seen << "query: " + window.query();
+    seen << "history: " + window.history().join(u' ');
+    seen << QStringLiteral("size: %1x%2").arg(window.form->width()).arg(window.form->height());
+    const auto yesNo = [](bool value) {
+        return value ? QStringLiteral("yes") : QStringLiteral("no");
+    };
+    seen << "editor shown: " + yesNo(!window.editor()->isHidden());
+    seen << "window shown: " + yesNo(window.form->isVisible());
+    seen << "minimised: " + yesNo(window.form->isMinimized());
+    seen << "engines: " + window.engineCaptions().join(u' ');
+    return seen.join(u'\n');
+}
+
 // A control's own colour as text, so that a failure shows both values.
 inline QString ownColorText(std::optional<TColor> color)
 {

@@ -14,6 +14,13 @@ screen reader would:
   text NAME                the text of the text control named NAME
   await-focus NAME SECONDS prints "ready", then waits until the control named NAME
                            is told to have the keyboard, as a screen reader hears it
+  all SECONDS              like tree, but every control below the window, shown or not
+  dialog NAME SECONDS      like tree, for the window named NAME (a dialog of the program)
+  gone NAME SECONDS        waits until no window is named NAME
+  watch FILE               writes each event the window sends to FILE, one a line:
+                           event type, role, name, then the description for a new
+                           description; a first line "ready" once it listens; runs
+                           until ended with SIGTERM
 
 Exits 1 with a message when what it looks for is not there.
 """
@@ -53,24 +60,24 @@ def children(accessible):
             yield child
 
 
-def find_window():
+def find_window(name=WINDOW_NAME):
     desktop = Atspi.get_desktop(0)
     for application in children(desktop):
         application.clear_cache()
         for window in children(application):
-            if window.get_name() == WINDOW_NAME:
+            if window.get_name() == name:
                 return window
     return None
 
 
-def wait_for_window(seconds):
+def wait_for_window(seconds, name=WINDOW_NAME):
     deadline = time.monotonic() + seconds
     while True:
-        window = find_window()
+        window = find_window(name)
         if window is not None:
             return window
         if time.monotonic() > deadline:
-            fail(f"no window named {WINDOW_NAME} on the accessibility bus within {seconds}s")
+            fail(f"no window named {name} on the accessibility bus within {seconds}s")
         time.sleep(0.1)
 
 
@@ -171,6 +178,39 @@ def await_focus(name, seconds):
     print(f"{heard[0]}\t{name}", flush=True)
 
 
+def every_control(window):
+    """Every control below the window, shown or not, depth first."""
+    pending = list(children(window))
+    while pending:
+        accessible = pending.pop(0)
+        yield accessible
+        if accessible.get_role() != Atspi.Role.LIST:
+            pending[0:0] = list(children(accessible))
+
+
+def watch(path):
+    # The program is the only application on the test's bus.
+    out = open(path, "a", buffering=1)
+
+    def on_event(event):
+        source = event.source
+        try:
+            fields = [event.type, source.get_role_name(), source.get_name() or ""]
+            if event.type.startswith("object:property-change:accessible-description"):
+                fields.append(source.get_description() or "")
+        except GLib.Error:
+            fields = [event.type, "(gone)", ""]
+        out.write("\t".join(fields) + "\n")
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in ("object:", "window:", "focus:"):
+        listener.register(kind)
+    import signal
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: Atspi.event_quit() or False)
+    out.write("ready\n")
+    Atspi.event_main()
+
+
 def main(arguments):
     if arguments[:1] == ["enable"]:
         enable()
@@ -185,6 +225,20 @@ def main(arguments):
         text(arguments[1])
     elif arguments[:1] == ["await-focus"] and len(arguments) == 3:
         await_focus(arguments[1], float(arguments[2]))
+    elif arguments[:1] == ["all"] and len(arguments) == 2:
+        for accessible in every_control(wait_for_window(float(arguments[1]))):
+            print(describe(accessible))
+    elif arguments[:1] == ["dialog"] and len(arguments) == 3:
+        for accessible in shown_controls(wait_for_window(float(arguments[2]), arguments[1])):
+            print(describe(accessible))
+    elif arguments[:1] == ["gone"] and len(arguments) == 3:
+        deadline = time.monotonic() + float(arguments[2])
+        while find_window(arguments[1]) is not None:
+            if time.monotonic() > deadline:
+                fail(f"the window {arguments[1]} is still there after {arguments[2]}s")
+            time.sleep(0.1)
+    elif arguments[:1] == ["watch"] and len(arguments) == 2:
+        watch(arguments[1])
     else:
         fail(f"unknown command {arguments}; see the comment at the top")
 

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QTest>
 
 using namespace Tarvolin;
@@ -72,28 +73,37 @@ void startWindow(FormFixture &window, bool editorOpen)
         QTest::mousePress(window.editButton(), Qt::LeftButton);
 }
 
-// Everything a press may change, in one text, so that a failure shows all of it. The
-// program folder, a fresh one for each window, reads as "(program folder)".
-QString whatHappened(const FormFixture &window)
+// What the window announces to assistive technology, each as "control: news", in order.
+class Announcements final
 {
-    QStringList seen;
-    seen << "opened: " +
-                window.services.opened.join(u' ').replace(window.dir.path(), "(program folder)");
-    seen << "messages: " + QString::number(window.services.messages.size());
-    seen << "colour dialogs: " + QString::number(window.services.colorDialogInitials.size());
-    seen << "layout switches: " + QString::number(window.services.layoutLocks);
-    seen << "errors: " + window.services.errors.join(u' ');
-    seen << "query: " + window.query();
-    seen << "history: " + window.history().join(u' ');
-    seen << QStringLiteral("size: %1x%2").arg(window.form->width()).arg(window.form->height());
-    const auto yesNo = [](bool value) {
-        return value ? QStringLiteral("yes") : QStringLiteral("no");
-    };
-    seen << "editor shown: " + yesNo(!window.editor()->isHidden());
-    seen << "window shown: " + yesNo(window.form->isVisible());
-    seen << "minimised: " + yesNo(window.form->isMinimized());
-    seen << "engines: " + window.engineCaptions().join(u' ');
-    return seen.join(u'\n');
+public:
+    explicit Announcements(TForm1 *form)
+    {
+        QObject::connect(form, &TForm1::announced, &m_context,
+                         [this](QWidget *target, const QString &news) {
+                             m_seen.append(target->objectName() + QStringLiteral(": ") + news);
+                             // What a screen reader reads of the control at that moment.
+                             m_read.append(accessible(target)->text(QAccessible::Description));
+                         });
+    }
+    QStringList seen() const { return m_seen; }
+    QStringList read() const { return m_read; }
+
+private:
+    QObject m_context;
+    QStringList m_seen;
+    QStringList m_read;
+};
+
+// Every interface below root, depth first, as assistive technology walks the tree.
+void collectTree(QAccessibleInterface *root, QList<QAccessibleInterface *> &found)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *child = root->child(i)) {
+            found.append(child);
+            collectTree(child, found);
+        }
+    }
 }
 
 } // namespace
@@ -113,6 +123,10 @@ private slots:
     void otherControlsAreReadAsWhatTheyAre();
     void forgettingAnEntryIsHeardInBothLists_data();
     void forgettingAnEntryIsHeardInBothLists();
+    void helpersAreLeftOutOfTheTree();
+    void whatHappenedIsAnnounced_data();
+    void whatHappenedIsAnnounced();
+    void theEngineMarkedFromTheKeyboardIsTheFocusedOne();
 };
 
 void TestAccessibility::everyButtonIsAPushButtonWithAName_data()
@@ -123,19 +137,19 @@ void TestAccessibility::everyButtonIsAPushButtonWithAName_data()
 
     QTest::newRow("Edit") << "edit"
                           << "Edit"
-                          << "";
+                          << "Alt+E";
     QTest::newRow("Color") << "color"
                            << "Color"
-                           << "";
+                           << "Alt+C";
     QTest::newRow("Folder") << "folder"
                             << "Folder"
-                            << "";
+                            << "Alt+F";
     QTest::newRow("Page") << "page"
                           << "Page"
-                          << "";
+                          << "Alt+P";
     QTest::newRow("?") << "help"
                        << "Help"
-                       << "";
+                       << "F1";
     QTest::newRow("<") << "zoom out"
                        << "Zoom out"
                        << "Ctrl+-";
@@ -144,13 +158,13 @@ void TestAccessibility::everyButtonIsAPushButtonWithAName_data()
                        << "Ctrl+=";
     QTest::newRow("-") << "minimise"
                        << "Minimise"
-                       << "";
+                       << "Ctrl+M";
     QTest::newRow("x in the title bar") << "close"
                                         << "Close window"
-                                        << "";
+                                        << "Ctrl+Q";
     QTest::newRow("indicator") << "indicator"
                                << "Keyboard layout: EN"
-                               << "";
+                               << "Alt+L";
     QTest::newRow("x beside the query") << "clear"
                                         << "Clear query"
                                         << "Esc";
@@ -165,10 +179,10 @@ void TestAccessibility::everyButtonIsAPushButtonWithAName_data()
                                          << "Alt+2";
     QTest::newRow("Save") << "save"
                           << "Save"
-                          << "";
+                          << "Ctrl+S";
     QTest::newRow("Close in the editor") << "editor close"
                                          << "Close"
-                                         << "";
+                                         << "Esc";
 }
 
 void TestAccessibility::everyButtonIsAPushButtonWithAName()
@@ -241,18 +255,18 @@ void TestAccessibility::pressActionDoesWhatALeftPressDoes()
     FormFixture pressed;
     startWindow(pressed, editorButton);
     QTest::mousePress(controlByRole(pressed, role), Qt::LeftButton);
-    const QString byMouse = whatHappened(pressed);
+    const QString byMouse = windowTrace(pressed);
     pressed.form.reset();
 
     FormFixture acted;
     startWindow(acted, editorButton);
-    const QString before = whatHappened(acted);
+    const QString before = windowTrace(acted);
     QAccessibleInterface *button = accessible(controlByRole(acted, role));
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(whatHappened(acted), before);
+    QCOMPARE(windowTrace(acted), before);
     QCoreApplication::processEvents();
 
-    QCOMPARE(whatHappened(acted), byMouse);
+    QCOMPARE(windowTrace(acted), byMouse);
     QVERIFY2(byMouse.contains(effect), qPrintable(byMouse));
     QVERIFY(byMouse != before || role == QStringLiteral("blank engine"));
 }
@@ -377,6 +391,139 @@ void TestAccessibility::forgettingAnEntryIsHeardInBothLists()
         expected.append(QStringLiteral("Suggestions: model reset"));
     QCOMPARE(heard, expected);
     QVERIFY(!window.history().contains(QStringLiteral("cat food")));
+}
+
+// The template engine button and the two command buttons exist only for the program.
+void TestAccessibility::helpersAreLeftOutOfTheTree()
+{
+    FormFixture window;
+    startWindow(window, false);
+    QList<QAccessibleInterface *> tree;
+    collectTree(accessible(window.form.get()), tree);
+    QStringList names;
+    for (QAccessibleInterface *control : tree)
+        names.append(control->text(QAccessible::Name));
+    QVERIFY2(names.contains(QStringLiteral("Edit")), qPrintable(names.join(u'|')));
+    for (const QString &helper : {QStringLiteral("Load"), QStringLiteral("col"),
+                                  QStringLiteral("Example"), QStringLiteral("focusMark")}) {
+        // "Example" is the default engine's caption: it shows once, on its grid button.
+        const auto count = names.count(helper);
+        QVERIFY2(count == (helper == QStringLiteral("Example") ? 1 : 0),
+                 qPrintable(helper + QStringLiteral(": ") + names.join(u'|')));
+    }
+    for (QWidget *helper : {static_cast<QWidget *>(window.defaultEngine()),
+                            static_cast<QWidget *>(window.rebuildGridCommand()),
+                            static_cast<QWidget *>(window.applyThemeCommand())}) {
+        QCOMPARE(accessible(window.titleBar())->indexOfChild(accessible(helper)), -1);
+    }
+}
+
+// Each news goes to the control that has the keyboard, as a new description: the only
+// kind of news Qt 6.4 passes on that screen readers speak for the focused control.
+void TestAccessibility::whatHappenedIsAnnounced_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("announced");
+
+    QTest::newRow("Enter searches with the default engine")
+        << "cats"
+        << "Enter" << QStringList{"Edit1: Searched with Example"};
+    QTest::newRow("Alt+1 searches with the first engine")
+        << "cats"
+        << "Alt+1" << QStringList{"Edit1: Searched with Example"};
+    QTest::newRow("a click on an engine") << "cats"
+                                          << "click" << QStringList{"Edit1: Searched with Example"};
+    QTest::newRow("the same search twice is told twice")
+        << "cats"
+        << "Enter Enter"
+        << QStringList{"Edit1: Searched with Example", "Edit1: Searched with Example"};
+    QTest::newRow("Enter opens a typed address") << "cats.org"
+                                                 << "Enter" << QStringList{"Edit1: Opened address"};
+    QTest::newRow("an address opened through the empty engine slot")
+        << "https://example.org/"
+        << "Alt+2" << QStringList{"Edit1: Opened address"};
+    QTest::newRow("a typed address: Enter now opens it")
+        << ""
+        << "type dogs.org" << QStringList{"Edit1: Enter opens the address"};
+    QTest::newRow("back to a search")
+        << "dogs.org"
+        << "Backspace Backspace" << QStringList{"Edit1: Enter searches"};
+    QTest::newRow("suggestions appear, change and go")
+        << ""
+        << "type cat food" << QStringList{"Edit1: 2 suggestions", "Edit1: 1 suggestion"};
+    // The list of none stays until the query is short or matches again.
+    QTest::newRow("no suggestion matches")
+        << ""
+        << "type catsup" << QStringList{"Edit1: 2 suggestions", "Edit1: No suggestions"};
+    QTest::newRow("suggestions give way to the history")
+        << "cat"
+        << "Backspace" << QStringList{"Edit1: No suggestions"};
+    QTest::newRow("in the history list") << "cats"
+                                         << "Tab Ctrl+=" << QStringList();
+    QTest::newRow("a zoom step says the new size")
+        << "cats"
+        << "Ctrl+=" << QStringList{"Edit1: Zoomed in: 1500 by 850"};
+}
+
+void TestAccessibility::whatHappenedIsAnnounced()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    QFETCH(QStringList, announced);
+
+    FormFixture window;
+    window.writeEngineList(TwoEngines);
+    window.writeHistory({QStringLiteral("cat food"), QStringLiteral("cat toys")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(typed);
+
+    Announcements recorder(window.form.get());
+    const QStringList steps = action.split(u' ');
+    if (steps.first() == QStringLiteral("type")) {
+        window.type(action.mid(5));
+    } else if (steps.first() == QStringLiteral("Tab")) {
+        // Zoom keys belong to the query box: in the list, nothing happens to tell.
+        window.pressKey(Qt::Key_Tab);
+        QTest::keyClick(window.historyList(), Qt::Key_Equal, Qt::ControlModifier);
+    } else {
+        for (const QString &step : steps) {
+            if (step == QStringLiteral("Enter"))
+                window.pressKey(Qt::Key_Return);
+            else if (step == QStringLiteral("Alt+1"))
+                window.pressKey(Qt::Key_1, Qt::AltModifier);
+            else if (step == QStringLiteral("Alt+2"))
+                window.pressKey(Qt::Key_2, Qt::AltModifier);
+            else if (step == QStringLiteral("Backspace"))
+                window.pressKey(Qt::Key_Backspace);
+            else if (step == QStringLiteral("Ctrl+="))
+                window.pressKey(Qt::Key_Equal, Qt::ControlModifier);
+            else
+                QTest::mousePress(window.engineButton(0), Qt::LeftButton, {}, QPoint(20, 20));
+        }
+    }
+    QCOMPARE(recorder.seen().join(u'|'), announced.join(u'|'));
+    QStringList read;
+    for (const QString &news : announced)
+        read.append(news.section(QStringLiteral(": "), 1));
+    QCOMPARE(recorder.read(), read);
+}
+
+void TestAccessibility::theEngineMarkedFromTheKeyboardIsTheFocusedOne()
+{
+    FormFixture window;
+    startWindow(window, false);
+    window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), window.gridArea());
+    QVERIFY(accessible(window.engineButton(0))->state().focused);
+    QVERIFY(!accessible(window.engineButton(1))->state().focused);
+    QTest::keyClick(window.gridArea(), Qt::Key_Right);
+    QVERIFY(!accessible(window.engineButton(0))->state().focused);
+    QVERIFY(accessible(window.engineButton(1))->state().focused);
+    // Away from the grid no engine is focused.
+    window.pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
+    QVERIFY(!accessible(window.engineButton(1))->state().focused);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QTest>
@@ -52,11 +53,15 @@ bool allAlive(const ButtonList &buttons)
     return std::none_of(buttons.begin(), buttons.end(), [](const auto &b) { return b.isNull(); });
 }
 
-// The pointer entering and leaving a control.
+// The pointer entering a control, and moving on it as a pointer that enters does, and
+// leaving it.
 void enter(QWidget *control)
 {
     QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(control, &event);
+    QMouseEvent moved(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &moved);
 }
 
 void leave(QWidget *control)
@@ -95,6 +100,8 @@ private slots:
     void panelsHoveredBeforeAColourPickFollowTheNewColours();
     void hoverLeavesOtherControlsAlone_data();
     void hoverLeavesOtherControlsAlone();
+    void theSelectedRowStandsOutInLightAndDarkColours_data();
+    void theSelectedRowStandsOutInLightAndDarkColours();
     void settingsSurviveARestart_data();
     void settingsSurviveARestart();
 };
@@ -383,6 +390,41 @@ void TestAppearanceWindow::hoverLeavesOtherControlsAlone()
     leave(hovered);
     QCOMPARE(ownColorText(ownColor(hovered)), ownColorText(ownBefore));
     QCOMPARE(shown(hovered, QPalette::Window), background);
+}
+
+// The selected row in the window's text colour, its text in the window colour: as far
+// from the list around it as the text is, in either theme, with or without the keyboard.
+void TestAppearanceWindow::theSelectedRowStandsOutInLightAndDarkColours_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QColor>("list");
+    QTest::addColumn<QColor>("selectedRow");
+
+    QTest::newRow("dark: the default colour")
+        << QStringList() << QColor(82, 24, 24) << QColor(255, 214, 214);
+    QTest::newRow("light: white") << QStringList{"Color1=clWhite"} << QColor(255, 255, 255)
+                                  << QColor(15, 15, 15);
+    // The desktop's own selection colour would vanish into this one.
+    QTest::newRow("dark: the desktop's selection blue")
+        << QStringList{"Color1=$00C68C30"} << QColor(0x30, 0x8C, 0xC6) << QColor(238, 255, 255);
+}
+
+void TestAppearanceWindow::theSelectedRowStandsOutInLightAndDarkColours()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QColor, list);
+    QFETCH(QColor, selectedRow);
+
+    FormFixture window;
+    window.writeHistory({QStringLiteral("first"), QStringLiteral("second")});
+    startWith(window, settings);
+    TextListView *history = window.historyList();
+    history->setSelectedIndex(1);
+    const QImage shot = history->viewport()->grab().toImage();
+    const QRect plain = history->visualRect(history->model()->index(0, 0));
+    const QRect selected = history->visualRect(history->model()->index(1, 0));
+    QCOMPARE(shot.pixelColor(plain.right() - 2, plain.center().y()), list);
+    QCOMPARE(shot.pixelColor(selected.right() - 2, selected.center().y()), selectedRow);
 }
 
 void TestAppearanceWindow::settingsSurviveARestart_data()

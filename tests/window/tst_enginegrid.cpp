@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void pressOnAGridLineDoesNothing_data();
     void pressOnAGridLineDoesNothing();
     void hoverHighlightLeavesOutTheGridLines();
+    void aButtonBuiltUnderARestingPointerWaitsForItToMove();
     void rightClickPastesTheClipboardAndSearches();
     void rightClickPasteKeepsTheFirstLine();
     void failedEncodingOpensNothing_data();
@@ -389,6 +391,28 @@ void TestEngineGrid::hoverHighlightLeavesOutTheGridLines()
     QVERIFY(!hovered(first));
     QTest::mouseMove(first, QPoint(50, 50));
     QVERIFY(hovered(first));
+}
+
+// A grid rebuilt under a pointer at rest (a zoom step, a new colour, the start-up): Qt
+// tells the button below that the pointer entered, but no engine is chosen until the
+// pointer moves.
+void TestEngineGrid::aButtonBuiltUnderARestingPointerWaitsForItToMove()
+{
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
+    window.setEngineList({ExampleEngine, ExampleEngine});
+    const auto hovered = [](const QWidget *button) { return ownColor(button) == HoverColor; };
+    QTest::mouseMove(window.engineButton(0), QPoint(100, 100));
+    QVERIFY(hovered(window.engineButton(0)));
+
+    window.rebuildGrid();
+    EngineButton *rebuilt = window.engineButton(0);
+    QEnterEvent entered(QPointF(100, 100), QPointF(100, 100),
+                        QPointF(rebuilt->mapToGlobal(QPoint(100, 100))));
+    QCoreApplication::sendEvent(rebuilt, &entered);
+    QVERIFY(!hovered(rebuilt));
+    QTest::mouseMove(rebuilt, QPoint(101, 100));
+    QVERIFY(hovered(rebuilt));
 }
 
 void TestEngineGrid::rightClickPastesTheClipboardAndSearches()

@@ -98,6 +98,20 @@ private slots:
     void keyMarksAreReadableAtEveryZoomStep_data();
     void keyMarksAreReadableAtEveryZoomStep();
     void keyMarksGoWhenTheKeyboardLeavesTheWindow();
+
+    void everyButtonHasAKeyThatPressesItAsALeftPressDoes_data();
+    void everyButtonHasAKeyThatPressesItAsALeftPressDoes();
+    void buttonKeysActOnlyWhereTheyBelong_data();
+    void buttonKeysActOnlyWhereTheyBelong();
+    void theEditorTakesTheKeyboardAndGivesItBack_data();
+    void theEditorTakesTheKeyboardAndGivesItBack();
+    void tabReachesTheGridWhileItShowsEngines_data();
+    void tabReachesTheGridWhileItShowsEngines();
+    void arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine_data();
+    void arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine();
+    void theMarkedEngineShowsAFrameWhileTheGridHasTheKeyboard();
+    void theControlWithTheKeyboardShowsAFrame_data();
+    void theControlWithTheKeyboardShowsAFrame();
 };
 
 void TestKeyboard::altAndADigitSearchWithThatEngineButton_data()
@@ -428,6 +442,372 @@ void TestKeyboard::keyMarksGoWhenTheKeyboardLeavesTheWindow()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QCOMPARE(picture(window.engineButton(0)), unmarked);
+}
+
+// The window as a key test wants it: eleven engines, a history, the manual, two layouts,
+// and "cats" typed; the engine list editor open when the key belongs to it.
+void startForKeys(FormFixture &window, bool editorOpen)
+{
+    window.services.layouts = {{QStringLiteral("us"), QString()},
+                               {QStringLiteral("de"), QString()}};
+    window.writeEngineList(ElevenEngines);
+    window.writeHistory({QStringLiteral("older")});
+    QVERIFY(window.writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n"));
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("cats"));
+    if (editorOpen)
+        QTest::mousePress(window.editButton(), Qt::LeftButton);
+}
+
+// Each key against a left press on its button, in two windows set up alike: both must
+// leave the same trace, and the key must type nothing.
+void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes_data()
+{
+    QTest::addColumn<Role>("button");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("inEditor");
+    QTest::addColumn<QString>("effect");
+
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Alt+E: Edit") << role<&FormFixture::editButton> << Qt::Key_E << alt << false
+                                 << "editor shown: yes";
+    QTest::newRow("Alt+C: Color") << role<&FormFixture::colorButton> << Qt::Key_C << alt << false
+                                  << "colour dialogs: 1";
+    QTest::newRow("Alt+F: Folder") << role<&FormFixture::folderButton> << Qt::Key_F << alt << false
+                                   << "opened: (program folder)";
+    QTest::newRow("Alt+P: Page") << role<&FormFixture::pageButton> << Qt::Key_P << alt << false
+                                 << "opened: file://(program folder)/manual.html";
+    QTest::newRow("F1: ?") << role<&FormFixture::helpButton> << Qt::Key_F1 << none << false
+                           << "messages: 1";
+    QTest::newRow("Ctrl+M: -") << role<&FormFixture::minimiseButton> << Qt::Key_M << ctrl << false
+                               << "minimised: yes";
+    QTest::newRow("Ctrl+Q: x") << role<&FormFixture::closeButton> << Qt::Key_Q << ctrl << false
+                               << "window shown: no";
+    QTest::newRow("Alt+L: the layout indicator")
+        << role<&FormFixture::layoutIndicator> << Qt::Key_L << alt << false << "layout switches: 1";
+    QTest::newRow("Ctrl+S in the editor: Save")
+        << role<&FormFixture::saveButton> << Qt::Key_S << ctrl << true << "editor shown: no";
+    QTest::newRow("Esc in the editor: Close")
+        << role<&FormFixture::editorCloseButton> << Qt::Key_Escape << none << true
+        << "editor shown: no";
+    // The title bar's keys type no letter in the editor either.
+    QTest::newRow("Alt+C in the editor")
+        << role<&FormFixture::colorButton> << Qt::Key_C << alt << true << "colour dialogs: 1";
+    QTest::newRow("F1 in the editor")
+        << role<&FormFixture::helpButton> << Qt::Key_F1 << none << true << "messages: 1";
+    QTest::newRow("Ctrl+Q in the editor")
+        << role<&FormFixture::closeButton> << Qt::Key_Q << ctrl << true << "window shown: no";
+}
+
+void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes()
+{
+    QFETCH(Role, button);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, inEditor);
+    QFETCH(QString, effect);
+
+    FormFixture pressed;
+    startForKeys(pressed, inEditor);
+    QTest::mousePress(button(pressed), Qt::LeftButton);
+    const QString byMouse = windowTrace(pressed);
+    pressed.form.reset();
+
+    FormFixture typed;
+    startForKeys(typed, inEditor);
+    const QString before = windowTrace(typed);
+    QTest::keyClick(inEditor ? static_cast<QWidget *>(typed.engineListEdit()) : typed.queryBox(),
+                    key, modifiers);
+    QCOMPARE(windowTrace(typed), byMouse);
+    QVERIFY2(byMouse.contains(effect), qPrintable(byMouse));
+    QVERIFY(byMouse != before);
+    QCOMPARE(typed.engineListEdit()->text(),
+             ElevenEngines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// Keys of the query box do nothing in the editor and the other way round, nor in a list.
+void TestKeyboard::buttonKeysActOnlyWhereTheyBelong_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("engineText");
+
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    const QString file = ElevenEngines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QTest::newRow("Ctrl+S in the query box") << "query" << Qt::Key_S << ctrl << "cats" << file;
+    // Over the user's changes, Alt+E would load the file again.
+    QTest::newRow("Alt+E in the editor") << "editor" << Qt::Key_E << alt << "cats"
+                                         << "Zed|https://zed.example/?q=\r\n";
+    QTest::newRow("Ctrl+M in the history") << "history" << Qt::Key_M << ctrl << "cats" << file;
+}
+
+void TestKeyboard::buttonKeysActOnlyWhereTheyBelong()
+{
+    QFETCH(QString, where);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, query);
+    QFETCH(QString, engineText);
+
+    FormFixture window;
+    startForKeys(window, where == QStringLiteral("editor"));
+    if (where == QStringLiteral("history"))
+        window.pressKey(Qt::Key_Tab);
+    if (where == QStringLiteral("editor")) {
+        // Changed, and not saved.
+        window.engineListEdit()->selectAll();
+        FormFixture::typeInto(window.engineListEdit(),
+                              QStringLiteral("Zed|https://zed.example/?q="));
+        QTest::keyClick(window.engineListEdit(), Qt::Key_Return);
+    }
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    const QString before = windowTrace(window);
+
+    QTest::keyClick(target, key, modifiers);
+    QCOMPARE(windowTrace(window), before);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(window.engineListEdit()->text(), engineText);
+}
+
+void TestKeyboard::theEditorTakesTheKeyboardAndGivesItBack_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QString>("startIn");
+
+    QTest::newRow("Edit pressed, Save pressed") << "press"
+                                                << "press Save"
+                                                << "query";
+    QTest::newRow("Edit pressed, Close pressed") << "press"
+                                                 << "press Close"
+                                                 << "query";
+    QTest::newRow("Alt+E, Ctrl+S") << "Alt+E"
+                                   << "Ctrl+S"
+                                   << "query";
+    QTest::newRow("Alt+E, Esc") << "Alt+E"
+                                << "Esc"
+                                << "query";
+    QTest::newRow("Edit pressed from the history, Close pressed") << "press"
+                                                                  << "press Close"
+                                                                  << "history";
+}
+
+void TestKeyboard::theEditorTakesTheKeyboardAndGivesItBack()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QFETCH(QString, startIn);
+
+    FormFixture window;
+    startForKeys(window, false);
+    if (startIn == QStringLiteral("history"))
+        window.pressKey(Qt::Key_Tab);
+    if (open == QStringLiteral("press"))
+        QTest::mousePress(window.editButton(), Qt::LeftButton);
+    else
+        window.pressKey(Qt::Key_E, Qt::AltModifier);
+    QVERIFY(window.editor()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), window.engineListEdit());
+
+    // Typing goes into the engine list.
+    QTest::keyClick(window.engineListEdit(), Qt::Key_End, Qt::ControlModifier);
+    FormFixture::typeInto(window.engineListEdit(), QStringLiteral("Zed|https://zed.example/?q="));
+    QTest::keyClick(window.engineListEdit(), Qt::Key_Return);
+    if (close == QStringLiteral("press Save"))
+        QTest::mousePress(window.saveButton(), Qt::LeftButton);
+    else if (close == QStringLiteral("press Close"))
+        QTest::mousePress(window.editorCloseButton(), Qt::LeftButton);
+    else if (close == QStringLiteral("Ctrl+S"))
+        QTest::keyClick(window.engineListEdit(), Qt::Key_S, Qt::ControlModifier);
+    else
+        QTest::keyClick(window.engineListEdit(), Qt::Key_Escape);
+    QVERIFY(!window.editor()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
+    QCOMPARE(window.query(), QStringLiteral("cats"));
+    const bool saved = close.contains(u'S');
+    QCOMPARE(window.engineCaptions().size(), saved ? 12 : 11);
+    QCOMPARE(window.readList(QStringLiteral("search.txt")).size(), saved ? 12 : 11);
+}
+
+// The grid stands in the Tab chain just before the query box, while it holds engines
+// and the editor does not cover it.
+void TestKeyboard::tabReachesTheGridWhileItShowsEngines_data()
+{
+    QTest::addColumn<int>("engines");
+    QTest::addColumn<bool>("editorOpen");
+    QTest::addColumn<QString>("shiftTabFromTheQuery");
+
+    QTest::newRow("eleven engines") << 11 << false << "grid";
+    QTest::newRow("one engine") << 1 << false << "grid";
+    QTest::newRow("no engine list") << 0 << false << "history";
+    QTest::newRow("the editor open over the grid") << 11 << true << "editor";
+}
+
+void TestKeyboard::tabReachesTheGridWhileItShowsEngines()
+{
+    QFETCH(int, engines);
+    QFETCH(bool, editorOpen);
+    QFETCH(QString, shiftTabFromTheQuery);
+
+    FormFixture window;
+    if (engines > 0)
+        window.writeEngineList(ElevenEngines.mid(0, engines));
+    else
+        window.writeEngineText(QString()); // an empty list: the editor still opens
+    window.writeHistory({QStringLiteral("older")});
+    QVERIFY(window.start(Shown::Active));
+    if (editorOpen) {
+        QTest::mousePress(window.editButton(), Qt::LeftButton);
+        window.queryBox()->setFocus();
+    }
+
+    window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    QWidget *expected = window.engineListEdit();
+    if (shiftTabFromTheQuery == QStringLiteral("grid"))
+        expected = window.gridArea();
+    else if (shiftTabFromTheQuery == QStringLiteral("history"))
+        expected = window.historyList();
+    QCOMPARE(QApplication::focusWidget(), expected);
+    QTest::keyClick(expected, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
+    // Tab from the query still leads to the list in front.
+    window.pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.historyList());
+}
+
+// Keys pressed in the grid after Shift+Tab from the query box: L, R, U, D for the
+// arrows, H and N for Home and End, E for Enter and S for Space.
+void TestKeyboard::arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("opened");
+
+    QTest::newRow("Enter on the first") << "E" << QStringList{"https://one.example/?q=cats"};
+    QTest::newRow("Right, Enter") << "RE" << QStringList{"https://two.example/?q=cats"};
+    QTest::newRow("the eleventh, past Alt+0's reach")
+        << "DDRRE" << QStringList{"https://eleven.example/?q=cats"};
+    QTest::newRow("End, Space") << "NS" << QStringList{"https://eleven.example/?q=cats"};
+    QTest::newRow("Left stops at the first") << "LE" << QStringList{"https://one.example/?q=cats"};
+    QTest::newRow("Down stops at the last row")
+        << "DDDE" << QStringList{"https://nine.example/?q=cats"};
+    QTest::newRow("Down, Right, Up") << "DRUE" << QStringList{"https://two.example/?q=cats"};
+    QTest::newRow("Home") << "DRHE" << QStringList{"https://one.example/?q=cats"};
+    QTest::newRow("Right stops at the last")
+        << "NRE" << QStringList{"https://eleven.example/?q=cats"};
+    QTest::newRow("the blank cell opens nothing") << "RRE" << QStringList();
+    QTest::newRow("two searches") << "ERE"
+                                  << QStringList{"https://one.example/?q=cats",
+                                                 "https://two.example/?q=cats"};
+}
+
+void TestKeyboard::arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, opened);
+
+    FormFixture window;
+    startForKeys(window, false);
+    window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), window.gridArea());
+    const QHash<QChar, Qt::Key> keyOf = {
+        {u'L', Qt::Key_Left}, {u'R', Qt::Key_Right}, {u'U', Qt::Key_Up},     {u'D', Qt::Key_Down},
+        {u'H', Qt::Key_Home}, {u'N', Qt::Key_End},   {u'E', Qt::Key_Return}, {u'S', Qt::Key_Space}};
+    for (const QChar k : keys)
+        QTest::keyClick(window.gridArea(), keyOf.value(k));
+    QCOMPARE(window.services.opened, opened);
+    const QStringList history =
+        opened.isEmpty() ? QStringList{"older"} : QStringList{"cats", "older"};
+    QCOMPARE(window.history(), history);
+    QCOMPARE(window.query(), QStringLiteral("cats"));
+    QCOMPARE(QApplication::focusWidget(), window.gridArea());
+}
+
+void TestKeyboard::theMarkedEngineShowsAFrameWhileTheGridHasTheKeyboard()
+{
+    FormFixture window;
+    startForKeys(window, false);
+    const QImage plain = picture(window.engineButton(0));
+    window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    const QImage marked = picture(window.engineButton(0));
+    const QColor text = window.engineButton(0)->palette().color(QPalette::WindowText);
+    // A frame inside the face: its top left corner and the middle of each side.
+    const int w = marked.width() - EngineButton::GridLineWidth;
+    const int h = marked.height() - EngineButton::GridLineWidth;
+    for (const QPoint &at : {QPoint(2, 2), QPoint(w / 2, 3), QPoint(3, h / 2), QPoint(w - 3, h / 2),
+                             QPoint(w / 2, h - 3)}) {
+        QCOMPARE(marked.pixelColor(at), text);
+        QVERIFY(plain.pixelColor(at) != text);
+    }
+    // Zoomed, the grid is new; the mark stays on the current engine.
+    QTest::keyClick(window.gridArea(), Qt::Key_Right);
+    QTest::mousePress(window.zoomInButton(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), window.gridArea());
+    QVERIFY(window.engineButton(1)->isKeyboardMarked());
+    QVERIFY(!window.engineButton(0)->isKeyboardMarked());
+
+    QTest::keyClick(window.gridArea(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.queryBox());
+    QVERIFY(!window.engineButton(1)->isKeyboardMarked());
+}
+
+void TestKeyboard::theControlWithTheKeyboardShowsAFrame_data()
+{
+    QTest::addColumn<Role>("control");
+    QTest::addColumn<QString>("reach");
+
+    QTest::newRow("query box") << role<&FormFixture::queryBox> << "";
+    QTest::newRow("history") << role<&FormFixture::historyList> << "Tab";
+    QTest::newRow("suggestions") << role<&FormFixture::suggestionList> << "type older, Tab";
+    QTest::newRow("engine list editor") << role<&FormFixture::engineListEdit> << "Edit";
+}
+
+void TestKeyboard::theControlWithTheKeyboardShowsAFrame()
+{
+    QFETCH(Role, control);
+    QFETCH(QString, reach);
+
+    FormFixture window;
+    window.writeEngineList(ElevenEngines);
+    window.writeHistory({QStringLiteral("older")});
+    QVERIFY(window.start(Shown::Active));
+    if (reach.startsWith(QStringLiteral("type ")))
+        window.type(QStringLiteral("old"));
+    if (reach.endsWith(QStringLiteral("Tab")))
+        window.pressKey(Qt::Key_Tab);
+    if (reach == QStringLiteral("Edit"))
+        QTest::mousePress(window.editButton(), Qt::LeftButton);
+    QWidget *marked = control(window);
+    QCOMPARE(QApplication::focusWidget(), marked);
+
+    const auto edgePixels = [&] {
+        const QImage shot = window.form->grab().toImage();
+        const QRect area(marked->mapTo(window.form.get(), QPoint(0, 0)), marked->size());
+        return QList<QColor>{shot.pixelColor(area.left(), area.center().y()),
+                             shot.pixelColor(area.center().x(), area.top() + 1),
+                             shot.pixelColor(area.right() - 1, area.center().y()),
+                             shot.pixelColor(area.center().x(), area.bottom())};
+    };
+    const QColor text = marked->palette().color(QPalette::Text);
+    const QList<QColor> withKeyboard = edgePixels();
+    for (const QColor &pixel : withKeyboard)
+        QCOMPARE(pixel, text);
+
+    // Elsewhere, no frame: the query box gives the keyboard to the grid, the others to
+    // the query box.
+    if (marked == window.queryBox())
+        window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    else
+        window.queryBox()->setFocus();
+    QVERIFY(QApplication::focusWidget() != marked);
+    for (const QColor &pixel : edgePixels())
+        QVERIFY(pixel != text);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -231,7 +231,10 @@ void TestMainWindow::tabReachesTheSuggestionsWhileTheyShow()
 
     QTest::keyClick(window.queryBox(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.suggestionList());
+    // On to the query box by way of the engine buttons, which stand just before it.
     QTest::keyClick(window.suggestionList(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.gridArea());
+    QTest::keyClick(window.gridArea(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.queryBox());
 }
 
