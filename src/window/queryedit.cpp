@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QValidator>
 
-#include <limits>
 #include <memory>
 
 namespace Tarvolin {
@@ -49,7 +48,7 @@ QueryEdit::QueryEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setFrame(false);
-    setMaxLength(std::numeric_limits<int>::max());
+    setMaxLength(MaxQueryLength);
     setValidator(new SingleLineValidator(this));
     m_paintCache = new LineEditPaintCache(this);
 }
@@ -70,6 +69,13 @@ void QueryEdit::insertSingleLine(const QString &text)
     const QString line = firstLine(text);
     if (line.isEmpty() && !hasSelectedText())
         return;
+    // The line edit would keep only the start of a text too long for it, and the
+    // user would search something else than what was pasted.
+    const qsizetype length = this->text().size() - selectedText().size() + line.size();
+    if (length > maxLength()) {
+        emit pasteRefused(length);
+        return;
+    }
     insert(line);
 }
 
