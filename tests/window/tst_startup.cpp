@@ -9,6 +9,8 @@
 #include <QMetaMethod>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Tarvolin;
 
 namespace {
@@ -616,12 +618,14 @@ void TestStartup::settingsThatCannotBeWrittenNeverCostTheHistory()
     QCOMPARE(window.history().size(), 1000);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
+    const QByteArray settingsBefore = window.fileBytes(QStringLiteral("settings.txt"));
     if (how == Unwritable::Directory) {
         QVERIFY(window.replaceByDirectory(QStringLiteral("settings.txt")));
     } else {
         QVERIFY(QFile::setPermissions(window.settingsPath(),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
+    window.form->setWindowColor(0x00010203);
     endRunBy(window, end);
 
     const QStringList expected =
@@ -630,6 +634,8 @@ void TestStartup::settingsThatCannotBeWrittenNeverCostTheHistory()
     QCOMPARE(window.history().size(), 1001);
     if (how == Unwritable::Directory)
         QVERIFY(QFileInfo(window.settingsPath()).isDir());
+    else if (::geteuid() != 0)
+        QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), settingsBefore);
     QVERIFY(window.services.errors.isEmpty());
 }
 
