@@ -141,11 +141,15 @@ void benchSearch(int runs)
     if (program.window.desktop.opened != runs)
         note("unexpected number of searches");
     // The longest query the box takes, in several scripts: each letter is laid out,
-    // searched for and painted with all of it.
-    const auto typeLetter = [box] {
+    // searched for and painted with all of it. Its processor time too, which a busy
+    // machine does not stretch.
+    QList<double> letterProcessor;
+    const auto typeLetter = [box, &letterProcessor] {
+        const double before = processorSeconds();
         QTest::keyClick(box, Qt::Key_A);
         box->repaint();
         QCoreApplication::processEvents();
+        letterProcessor.append((processorSeconds() - before) * 1000);
     };
     report("Long texts: a letter typed into a full query box, until painted",
            measure(
@@ -157,6 +161,7 @@ void benchSearch(int runs)
                },
                typeLetter),
            50);
+    report("Long texts: processor time of that letter", summarise(letterProcessor), 50);
     // A paste of a million characters, which the box refuses whole.
     box->clear();
     QGuiApplication::clipboard()->setText(longText(1'000'000));
