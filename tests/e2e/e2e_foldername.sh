@@ -34,6 +34,7 @@ program_dir=$(e2e_program_dir "café 東京 погода")
 e2e_write_engines "$program_dir"
 e2e_start_program "$program_dir"
 e2e_close
-[ -f "$program_dir/hist.txt" ] && [ -f "$program_dir/settings.txt" ] ||
+if [ ! -f "$program_dir/hist.txt" ] || [ ! -f "$program_dir/settings.txt" ]; then
     fail "the folder with a UTF-8 name did not get its files: $(ls -A "$program_dir")"
+fi
 say "a UTF-8 name beyond ASCII: started and saved"
