@@ -49,7 +49,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void insertSingleLine(const QString &text);
+    // False when the text was refused as too long for the box.
+    bool insertSingleLine(const QString &text);
 
     // A long query repaints its blinking cursor from pictures.
     LineEditPaintCache *m_paintCache = nullptr;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStyleHints>
@@ -76,6 +78,8 @@ private slots:
     void noLineBreakOrNulEntersTheBox();
     void longPasteIsTakenWholeOrNotAtAll_data();
     void longPasteIsTakenWholeOrNotAtAll();
+    void longDropIsTakenWholeOrNotAtAll_data();
+    void longDropIsTakenWholeOrNotAtAll();
     void longQueryLooksAsItPaintsItselfWhileItBlinks();
 };
 
@@ -729,6 +733,39 @@ void TestQueryBox::longPasteIsTakenWholeOrNotAtAll()
     window.pressKey(Qt::Key_Return);
     QCOMPARE(window.services.opened, QStringList{ExamplePrefix + query});
     QVERIFY(window.services.errors.isEmpty());
+}
+
+// A drop the box refuses is not accepted either, so that a program that moves the text
+// out of itself keeps it.
+void TestQueryBox::longDropIsTakenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("as long as the box holds") << qsizetype(32767) << true;
+    QTest::newRow("one character more") << qsizetype(32768) << false;
+}
+
+void TestQueryBox::longDropIsTakenWholeOrNotAtAll()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(bool, taken);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    QMimeData data;
+    data.setText(QString(length, u'd'));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.queryBox(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+
+    QApplication::sendEvent(window.queryBox(), &drop);
+    QCOMPARE(drop.isAccepted(), taken);
+    QCOMPARE(window.query(), taken ? QString(length, u'd') : QString());
+    QCOMPARE(window.services.messages.size(), taken ? 0 : 1);
 }
 
 // A long query is painted from pictures while its cursor blinks. Whatever the
