@@ -1,11 +1,13 @@
 // Times the window with very long texts: the start-up with a 50 MB history entry
-// against the same history without it, a search with a 1 MB query in the query box,
-// and the processor time the window takes while it sits idle with that query in the
-// box. Usage: bench_longentries [RUNS [idle|search|startup]]
+// against the same history without it, a search and a letter typed with the query box
+// full, a letter typed after a paste of a million characters, and the processor time
+// the window takes while it sits idle with the box full.
+// Usage: bench_longentries [RUNS [idle|search|startup]]
 #include "benchmain.h"
 #include "benchwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -126,9 +128,9 @@ void benchStartUp(int runs)
 void benchSearch(int runs)
 {
     Program program(shortHistory());
-    program.startWithQuery(longText(1'000'000));
+    program.startWithQuery(longText(QueryEdit::MaxQueryLength));
     QueryEdit *box = program.window.queryBox();
-    report("Long texts: Enter with a 1 MB query, until painted",
+    report("Long texts: Enter with a full query box (32,767 characters), until painted",
            measure(
                runs, [] { QCoreApplication::processEvents(); },
                [box, &program] {
@@ -138,20 +140,47 @@ void benchSearch(int runs)
            50);
     if (program.window.desktop.opened != runs)
         note("unexpected number of searches");
-    // Not a goal: the query box lays its whole text out again on every change.
-    const Figures keystroke = measure(
-        runs, [] { QCoreApplication::processEvents(); },
-        [box] {
-            QTest::keyClick(box, Qt::Key_A);
-            QCoreApplication::processEvents();
-        });
-    inform("Long texts: a letter typed after a 1 MB query, until painted", keystroke);
+    // The longest query the box takes, in several scripts: each letter is laid out,
+    // searched for and painted with all of it. Its processor time too, which a busy
+    // machine does not stretch.
+    QList<double> letterProcessor;
+    const auto typeLetter = [box, &letterProcessor] {
+        const double before = processorSeconds();
+        QTest::keyClick(box, Qt::Key_A);
+        box->repaint();
+        QCoreApplication::processEvents();
+        letterProcessor.append((processorSeconds() - before) * 1000);
+    };
+    report("Long texts: a letter typed into a full query box, until painted",
+           measure(
+               runs,
+               [box] {
+                   box->end(false);
+                   box->backspace();
+                   QCoreApplication::processEvents();
+               },
+               typeLetter),
+           50);
+    report("Long texts: processor time of that letter", summarise(letterProcessor), 50);
+    // A paste of a million characters, which the box refuses whole.
+    box->clear();
+    QGuiApplication::clipboard()->setText(longText(1'000'000));
+    QElapsedTimer paste;
+    paste.start();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    inform("Long texts: a paste of 1,000,000 characters, refused",
+           summarise(QList<double>{millisecondsOf(paste)}));
+    report("Long texts: a letter typed after a 1,000,000-character paste, until painted",
+           measure(
+               runs, [] { QCoreApplication::processEvents(); }, typeLetter),
+           50);
 }
 
 void benchIdle()
 {
     Program program(shortHistory());
-    program.startWithQuery(longText(1'000'000));
+    program.startWithQuery(longText(QueryEdit::MaxQueryLength));
     // The cursor blinks a few times before the count starts. The event loop waits
     // as the program's does: QTest::qWait would wake every few milliseconds itself.
     const auto idle = [](int milliseconds) {
@@ -167,7 +196,7 @@ void benchIdle()
     idle(IdleMilliseconds);
     const double share =
         (processorSeconds() - before) / (static_cast<double>(clock.nsecsElapsed()) / 1e9) * 100;
-    printRow("Long texts: idle processor time with a 1 MB query in the box, 10 s", "",
+    printRow("Long texts: idle processor time with a full query box, 10 s", "",
              formatNumber(share) + " %", "", "", "< 1 %", share < 1);
 }
 

@@ -67,6 +67,22 @@ lock_installs() {
     fi
 }
 
+# refuse_places_not_utf8: fails with a message naming the folder when the program's
+# folder or the prefix is not UTF-8 text. The program names its files, and the menu
+# entry names the program, as UTF-8: the entry would be invalid and the program
+# would refuse to start.
+refuse_places_not_utf8() {
+    local place
+    for place in "$PROGRAM_DIR" "$USER_PREFIX"; do
+        if ! printf '%s' "$place" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+            say "Tarvolin was not installed: the name of $(printf '%q' "$place") is not UTF-8 text,"
+            say "so Tarvolin could not keep its files there and its menu entry would be invalid."
+            say "Set HOME or XDG_DATA_HOME to a folder whose name is UTF-8 text."
+            exit 1
+        fi
+    done
+}
+
 # command_link_is_ours: true when COMMAND_LINK is a symbolic link to PROGRAM, whether the
 # program is there or has gone.
 command_link_is_ours() {

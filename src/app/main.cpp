@@ -46,6 +46,67 @@ bool programDirectory(char (&dir)[PATH_MAX])
     return true;
 }
 
+// The length of the valid UTF-8 sequence at text, or 0 when none starts there.
+int utf8SequenceLength(const unsigned char *text)
+{
+    const unsigned char lead = text[0];
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (text[i] < low || text[i] > high)
+            return 0;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+// The window names its files, and hands the folder and the manual to the desktop, as
+// text: a folder whose name is not UTF-8 cannot be named that way, and the window
+// would load and save nothing. Such a start is refused, naming the folder with each
+// stray byte written as \xHH.
+bool refuseFolderNotUtf8(const char *what, const char *dir)
+{
+    const auto *text = reinterpret_cast<const unsigned char *>(dir);
+    bool valid = true;
+    for (const unsigned char *at = text; *at;) {
+        const int length = utf8SequenceLength(at);
+        valid = valid && length > 0;
+        at += length > 0 ? length : 1;
+    }
+    if (valid)
+        return false;
+    std::fprintf(stderr, "tarvolin: the name of %s ", what);
+    for (const unsigned char *at = text; *at;) {
+        const int length = utf8SequenceLength(at);
+        if (length > 0)
+            std::fwrite(at, 1, static_cast<size_t>(length), stderr);
+        else
+            std::fprintf(stderr, "\\x%02X", *at);
+        at += length > 0 ? length : 1;
+    }
+    std::fputs(" is not UTF-8 text, so Tarvolin could neither read nor save its files there; "
+               "move it to a folder whose name is UTF-8 text\n",
+               stderr);
+    return true;
+}
+
 // Only an X server owns the keyboard: under Wayland the compositor does, and the window
 // runs through XWayland (DISPLAY and WAYLAND_DISPLAY describe the session, they configure
 // nothing).
@@ -204,8 +265,11 @@ int main(int argc, char *argv[])
                      std::strerror(errno));
         return 1;
     }
+    if (refuseFolderNotUtf8("the program folder", programDir))
+        return 1;
     char fileFolder[PATH_MAX];
-    if (!settleFileFolder(programDir, fileFolder))
+    if (!settleFileFolder(programDir, fileFolder) ||
+        refuseFolderNotUtf8("the folder of your files", fileFolder))
         return 1;
     // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
     // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.

@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QValidator>
 
-#include <limits>
 #include <memory>
 
 namespace Tarvolin {
@@ -49,7 +48,7 @@ QueryEdit::QueryEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setFrame(false);
-    setMaxLength(std::numeric_limits<int>::max());
+    setMaxLength(MaxQueryLength);
     setValidator(new SingleLineValidator(this));
     m_paintCache = new LineEditPaintCache(this);
 }
@@ -65,12 +64,20 @@ void QueryEdit::pasteFromClipboard()
     insertSingleLine(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
 }
 
-void QueryEdit::insertSingleLine(const QString &text)
+bool QueryEdit::insertSingleLine(const QString &text)
 {
     const QString line = firstLine(text);
     if (line.isEmpty() && !hasSelectedText())
-        return;
+        return true;
+    // The line edit would keep only the start of a text too long for it, and the
+    // user would search something else than what was pasted.
+    const qsizetype length = this->text().size() - selectedText().size() + line.size();
+    if (length > maxLength()) {
+        emit pasteRefused(length);
+        return false;
+    }
     insert(line);
+    return true;
 }
 
 void QueryEdit::keyPressEvent(QKeyEvent *event)
@@ -142,8 +149,11 @@ void QueryEdit::dropEvent(QDropEvent *event)
         return;
     }
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    insertSingleLine(event->mimeData()->text());
-    event->acceptProposedAction();
+    // A refused drop is not taken: a program that moved the text keeps it.
+    if (insertSingleLine(event->mimeData()->text()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 } // namespace Tarvolin

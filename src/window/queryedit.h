@@ -8,13 +8,20 @@ namespace Tarvolin {
 
 // The single-line query box. Its handlers run before the box's own key handling
 // and after its own press handling. A pasted text keeps only what comes before its
-// first line break, and no NUL ever enters it.
+// first line break, and no NUL ever enters it. The box holds at most MaxQueryLength
+// characters: a paste or a drop that would make the query longer is refused whole
+// (pasteRefused), so that what is searched is always exactly what was pasted.
 class QueryEdit final : public QLineEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QueryEdit)
 
 public:
+    // A line edit lays its whole text out again at every key; at this length (a line
+    // edit's usual limit) a key is still answered in a few tens of milliseconds, where
+    // a million characters took most of a second.
+    static constexpr int MaxQueryLength = 32767;
+
     explicit QueryEdit(QWidget *parent);
     // The box's own paste: the clipboard's text up to its first line break.
     void pasteFromClipboard();
@@ -29,6 +36,9 @@ signals:
     void mouseDown(Qt::MouseButton button);
     // The keyboard went elsewhere: another control, another window.
     void focusLost();
+    // A paste or a drop was not taken: the query would have had length characters,
+    // more than MaxQueryLength.
+    void pasteRefused(qsizetype length);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -41,7 +51,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void insertSingleLine(const QString &text);
+    // False when the text was refused as too long for the box.
+    bool insertSingleLine(const QString &text);
 
     // A long query repaints its blinking cursor from pictures.
     LineEditPaintCache *m_paintCache = nullptr;

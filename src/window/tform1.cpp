@@ -235,6 +235,7 @@ void TForm1::createSearchBar()
     connect(Edit1, &QueryEdit::keyUp, this, &TForm1::Edit1KeyUp);
     connect(Edit1, &QueryEdit::mouseDown, this, &TForm1::Edit1MouseDown);
     connect(Edit1, &QueryEdit::focusLost, this, [this] { showEngineKeyMarks(false); });
+    connect(Edit1, &QueryEdit::pasteRefused, this, &TForm1::Edit1PasteRefused);
 
     Panel17 = makeButton(Panel16, "Panel17", Dock::Left, {71, 0, 71, 40}, QStringLiteral("x"),
                          &TForm1::Panel17MouseDown);

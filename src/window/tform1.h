@@ -214,10 +214,11 @@ private:
     void Panel28MouseDown(QObject *sender, Qt::MouseButton button); // press on "Folder"
     void Panel11MouseDown(QObject *sender, Qt::MouseButton button); // press on "Page"
     // tform1_searchbar.cpp: the search bar and the two lists.
-    void Edit1Change();                                             // the query text changed
-    void Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers);   // key down in the query box
-    void Edit1KeyUp(int key, quint32 keysym);                       // key up in the query box
-    void Edit1MouseDown(Qt::MouseButton button);                    // press in the query box
+    void Edit1Change();                                           // the query text changed
+    void Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers); // key down in the query box
+    void Edit1KeyUp(int key, quint32 keysym);                     // key up in the query box
+    void Edit1MouseDown(Qt::MouseButton button);                  // press in the query box
+    void Edit1PasteRefused(qsizetype length); // a paste too long for the query box
     void Panel17MouseDown(QObject *sender, Qt::MouseButton button); // press on the search bar's "x"
     void Panel21MouseDown(QObject *sender, Qt::MouseButton button); // press on the go button
     void Panel24MouseDown(QObject *sender, Qt::MouseButton button); // press on the indicator
@@ -297,7 +298,7 @@ private:
     // The digits of Alt+1 … Alt+0 on the first ten engine buttons, while Alt is held.
     void showEngineKeyMarks(bool shown);
     void loadHistory();
-    void cutHistoryForFile();
+    // Writes hist.txt: the newest entries, each cut to the longest an entry may be.
     void saveHistory();
     // Appearance.
     void markSelectedRows(const QColor &rowColour, const QColor &textColour);
@@ -344,7 +345,8 @@ private:
     bool m_startUpCompleted = false;
     bool m_shutDownDone = false;
 
-    // The shutdown's writes: settings, then the history cut to its file's length.
+    // The shutdown's writes: settings, then the history cut to its file's length, each
+    // on its own, so that a file that cannot be written never costs the other.
     void writeRunFiles();
 };
 

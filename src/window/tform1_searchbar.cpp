@@ -3,6 +3,7 @@
 #include "keyboard/keyboardlayout.h"
 #include "keyboard/layoutretype.h"
 #include "searchbar/addressdetection.h"
+#include "searchbar/historyfile.h"
 #include "searchbar/textlistmodel.h"
 #include "searchbar/urlencode.h"
 #include "textfiles/textlistfile.h"
@@ -22,9 +23,6 @@ namespace {
 // A query shorter than this shows the whole history instead of suggestions: one or two
 // characters would match nearly every entry.
 constexpr qsizetype ShortQueryLength = 3;
-// hist.txt keeps the newest 401 entries (indexes 0 to 400), the limit its files have
-// always had; the list may grow past it during a run and is cut only for the file.
-constexpr qsizetype HistoryFileEntries = 401;
 
 // Shift, Ctrl and Alt (AltGr included), and the group-switch keys: on X11 a layout
 // switch chord such as Alt+Shift may release as one of those instead of a modifier.
@@ -124,9 +122,11 @@ void TForm1::PromoteHistory(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const qsizetype row = FindEntry(m_history->texts(), text);
+    // The search itself took the whole text; the history keeps its start.
+    const QString entry = historyEntry(text);
+    const qsizetype row = FindEntry(m_history->texts(), entry);
     if (row < 0)
-        m_history->insertAtTop(text);
+        m_history->insertAtTop(entry);
     else
         m_history->moveToTop(row);
 }
@@ -285,6 +285,19 @@ void TForm1::Edit1MouseDown(Qt::MouseButton)
     });
 }
 
+// Said at once: a paste that does nothing, silently, would look like a fault.
+void TForm1::Edit1PasteRefused(qsizetype length)
+{
+    runReported(m_services, this, [this, length] {
+        m_services.showMessage(
+            this, QGuiApplication::applicationDisplayName(),
+            QStringLiteral("The text was not pasted: it has %1 characters, and a query "
+                           "holds at most %2.")
+                .arg(length)
+                .arg(QueryEdit::MaxQueryLength));
+    });
+}
+
 void TForm1::Edit1KeyUp(int key, quint32 keysym)
 {
     runReported(m_services, this, [this, key, keysym] {
@@ -368,18 +381,20 @@ void TForm1::ListBox2MouseDown(QObject *, Qt::MouseButton)
 
 void TForm1::loadHistory()
 {
-    m_history->setTexts(LoadTextList(historyPath()));
+    QStringList entries = LoadTextList(historyPath());
+    for (QString &entry : entries) {
+        if (entry.size() > MaxHistoryEntryLength)
+            entry = historyEntry(entry);
+    }
+    m_history->setTexts(std::move(entries));
     m_historyLoaded = true;
 }
 
-void TForm1::cutHistoryForFile()
-{
-    m_history->truncate(HistoryFileEntries);
-}
-
+// A copy is cut for the file: the list in the window keeps every entry, so that a run
+// that goes on after a save (a logout the user cancelled) still suggests them all.
 void TForm1::saveHistory()
 {
-    SaveTextList(historyPath(), m_history->texts());
+    SaveTextList(historyPath(), historyFileLines(m_history->texts()));
 }
 
 } // namespace Tarvolin

@@ -46,12 +46,15 @@ void TForm1::saveForSessionEnd()
         writeRunFiles();
 }
 
+// Two guards, not one: a settings file that cannot be written (read-only, a folder in
+// its place, a full disk) must not keep the run's queries from hist.txt.
 void TForm1::writeRunFiles()
 {
     runGuarded([this] {
         if (m_settingsLoaded || m_startUpCompleted || !QFileInfo::exists(settingsPath()))
             saveSettings();
-        cutHistoryForFile();
+    });
+    runGuarded([this] {
         if (m_historyLoaded || m_startUpCompleted || !QFileInfo::exists(historyPath()))
             saveHistory();
     });

@@ -118,8 +118,8 @@ e2e_start_program "$program_dir"
 edit_search_and_close saved
 expect_files new new old
 
-# No room at all: the editor's Save fails, then the settings, so the history is
-# not even tried.
+# No room at all: the editor's Save fails, then the settings and, on its own, the
+# history.
 write_old_files
 fill_disk 0
 e2e_forget_opened

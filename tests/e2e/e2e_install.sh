@@ -5,7 +5,8 @@
 # link keeps its files in the share folder and shows its icon; an update leaves
 # the user's files alone, and one that fails at any step (a blocked folder, a
 # command or build folder that is not Tarvolin's) leaves every file as it was;
-# paths that CMake would mangle are refused, others quoted. scripts/uninstall
+# paths that CMake would mangle, or that are not UTF-8 text, are refused, others
+# quoted. scripts/uninstall
 # refuses while the window runs, keeps only the user's files and another
 # program's command, and --purge removes the rest, saying what it could not. An
 # install for everyone is refused before anything is copied. The first install
@@ -285,6 +286,23 @@ for case in 'back\slash|HOME' 'double"quote|XDG_DATA_HOME' 'dollar${HOME}|XDG_DA
         XDG_DATA_HOME=$odd expect_script_fails install
         expect_log_says install "Tarvolin cannot be installed into $odd"
     fi
+    snapshot "$E2E_TMP" | grep -v -e '\.log' -e snapshot >"$E2E_TMP/snapshot.after"
+    diff -u "$E2E_TMP/snapshot.before" "$E2E_TMP/snapshot.after" >&2 || fail "an install into $odd wrote files"
+done
+
+# A folder whose name is not UTF-8 text: the program could keep no file there and
+# the menu entry would be invalid. Refused before anything is written, naming it.
+for place in HOME XDG_DATA_HOME; do
+    odd=$E2E_TMP/$'n\xffx'-$place
+    mkdir "$odd"
+    snapshot "$E2E_TMP" | grep -v -e '\.log' -e snapshot >"$E2E_TMP/snapshot.before"
+    if [ "$place" = HOME ]; then
+        HOME=$odd XDG_DATA_HOME='' expect_script_fails install
+    else
+        XDG_DATA_HOME=$odd expect_script_fails install
+    fi
+    expect_log_says install "the name of \$'$E2E_TMP/n\377x-$place"
+    expect_log_says install "is not UTF-8 text"
     snapshot "$E2E_TMP" | grep -v -e '\.log' -e snapshot >"$E2E_TMP/snapshot.after"
     diff -u "$E2E_TMP/snapshot.before" "$E2E_TMP/snapshot.after" >&2 || fail "an install into $odd wrote files"
 done

@@ -2,7 +2,8 @@
 # A history whose newest entry is 50 MB in the file (25 million characters of
 # several scripts) comes up taking at most a second more than the same history
 # without it, keeps answering while a word of that entry is typed and a search
-# is made, and closes, writing the long entry back whole.
+# is made, and closes, writing back the start of the long entry: its first 32767
+# characters, the most a history entry keeps.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -71,10 +72,12 @@ e2e_type "https://example.org/"
 e2e_key Return
 e2e_expect_opened "Enter on a typed address" "https://example.org/"
 e2e_close
-# The search moved to the top; the long entry follows, whole.
+# The search moved to the top; the start of the long entry follows (32767 UTF-16
+# code units, none of them half a pair in these scripts), then the older entries.
 {
     printf '\xff\xfe'
     printf '%s\r\n' "https://example.org/" | iconv -f UTF-8 -t UTF-16LE
-    tail -c +3 "$E2E_TMP/hist.before"
+    dd if="$E2E_TMP/hist.before" bs=2 skip=1 count=32767 status=none
+    printf '%s\r\n' "" "older query" "oldest query" | iconv -f UTF-8 -t UTF-16LE
 } >"$E2E_TMP/hist.expected"
 e2e_expect_file_bytes "$program_dir/hist.txt" "$E2E_TMP/hist.expected" "the history written at the close"

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStyleHints>
@@ -86,7 +88,10 @@ private slots:
     void pasteKeepsTheFirstLine();
     void noLineBreakOrNulEntersTheBox_data();
     void noLineBreakOrNulEntersTheBox();
-    void queryBoxHasNoLengthLimit();
+    void longPasteIsTakenWholeOrNotAtAll_data();
+    void longPasteIsTakenWholeOrNotAtAll();
+    void longDropIsTakenWholeOrNotAtAll_data();
+    void longDropIsTakenWholeOrNotAtAll();
     void longQueryLooksAsItPaintsItselfWhileItBlinks();
 };
 
@@ -601,26 +606,33 @@ void TestQueryBox::listsShowOnlyTheStartOfALongEntry_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("kept");
 
     const qsizetype limit = TextListModel::DisplayedLength;
     const QString atLimit(limit, u'a');
     const QString pair = QString::fromUtf16(u"\U0001F600");
-    QTest::newRow("short") << QStringLiteral("pineapple") << QStringLiteral("pineapple");
-    QTest::newRow("as long as the limit") << atLimit << atLimit;
-    QTest::newRow("one over the limit") << atLimit + u'b' << atLimit;
-    QTest::newRow("a million characters") << QString(1'000'000, u'x') << QString(limit, u'x');
+    QTest::newRow("short") << QStringLiteral("pineapple") << QStringLiteral("pineapple")
+                           << QStringLiteral("pineapple");
+    QTest::newRow("as long as the limit") << atLimit << atLimit << atLimit;
+    QTest::newRow("one over the limit") << atLimit + u'b' << atLimit << atLimit + u'b';
+    // Longer than a history entry may be: the history keeps its first 32767 characters.
+    QTest::newRow("a million characters")
+        << QString(1'000'000, u'x') << QString(limit, u'x') << QString(32767, u'x');
     QTest::newRow("surrogate pair across the cut")
-        << QString(limit - 1, u'a') + pair + u'b' << QString(limit - 1, u'a');
+        << QString(limit - 1, u'a') + pair + u'b' << QString(limit - 1, u'a')
+        << QString(limit - 1, u'a') + pair + u'b';
     QTest::newRow("surrogate pair just inside")
-        << QString(limit - 2, u'a') + pair + u'b' << QString(limit - 2, u'a') + pair;
+        << QString(limit - 2, u'a') + pair + u'b' << QString(limit - 2, u'a') + pair
+        << QString(limit - 2, u'a') + pair + u'b';
 }
 
-// The entry itself stays whole: in the history, in the query box when it is
-// chosen, and in the suggestions.
+// The entry itself stays as the history keeps it: in the history, in the query box
+// when it is chosen, and in the suggestions.
 void TestQueryBox::listsShowOnlyTheStartOfALongEntry()
 {
     QFETCH(QString, entry);
     QFETCH(QString, shown);
+    QFETCH(QString, kept);
 
     FormFixture window;
     window.writeEngineList({ExampleEngine});
@@ -631,9 +643,9 @@ void TestQueryBox::listsShowOnlyTheStartOfALongEntry()
     QCOMPARE(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), shown);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
-    QCOMPARE(window.query(), entry);
-    QCOMPARE(window.history(), (QStringList{QStringLiteral("grape"), entry}));
-    QCOMPARE(window.suggestions(), QStringList{entry});
+    QCOMPARE(window.query(), kept);
+    QCOMPARE(window.history(), (QStringList{QStringLiteral("grape"), kept}));
+    QCOMPARE(window.suggestions(), QStringList{kept});
     QCOMPARE(window.suggestionList()->model()->index(0, 0).data().toString(), shown);
 }
 
@@ -974,25 +986,95 @@ void TestQueryBox::noLineBreakOrNulEntersTheBox()
     QCOMPARE(window.history().first(), query);
 }
 
-void TestQueryBox::queryBoxHasNoLengthLimit()
+// The box holds 32767 characters. A paste that fits is searched exactly as pasted; one
+// that does not is refused whole, with a word to the user, and the box keeps what it had.
+void TestQueryBox::longPasteIsTakenWholeOrNotAtAll_data()
 {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("message");
+
+    const QString refused =
+        QStringLiteral("The text was not pasted: it has %1 characters, and a query holds at most "
+                       "32767.");
+    QTest::newRow("as long as the box holds")
+        << QString() << false << QString(32767, u'z') << QString(32767, u'z') << QString();
+    QTest::newRow("one character more") << QStringLiteral("q") << false << QString(32767, u'z')
+                                        << QStringLiteral("q") << refused.arg(32768);
+    QTest::newRow("a million characters")
+        << QStringLiteral("kept") << false << QString(1'000'000, u'\u0436')
+        << QStringLiteral("kept") << refused.arg(1'000'004);
+    QTest::newRow("beside a long query") << QString(20000, u'a') << false << QString(20000, u'b')
+                                         << QString(20000, u'a') << refused.arg(40000);
+    QTest::newRow("over a selected long query")
+        << QString(20000, u'a') << true << QString(20000, u'b') << QString(20000, u'b')
+        << QString();
+}
+
+void TestQueryBox::longPasteIsTakenWholeOrNotAtAll()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, query);
+    QFETCH(QString, message);
+
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     QVERIFY(window.start(Shown::Active));
+    window.queryBox()->setText(before);
+    if (selectAll)
+        window.queryBox()->selectAll();
+    QApplication::clipboard()->setText(clipboard);
 
-    const QString longQuery(40000, u'a');
-    window.queryBox()->setText(longQuery);
-    QCOMPARE(window.query().size(), 40000);
-    window.queryBox()->end(false);
-    window.type(QStringLiteral("bc"));
-    QCOMPARE(window.query().size(), 40002);
-
-    QApplication::clipboard()->setText(QString(33000, u'z'));
-    window.pressKey(Qt::Key_Escape);
     window.pressKey(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(window.query(), QString(33000, u'z'));
+    QCOMPARE(window.query(), query);
+    if (message.isEmpty()) {
+        QVERIFY(window.services.messages.isEmpty());
+    } else {
+        QCOMPARE(window.services.messages.size(), 1);
+        QCOMPARE(window.services.messages.first().text, message);
+    }
+
+    // What is searched is what the box shows.
     window.pressKey(Qt::Key_Return);
-    QCOMPARE(window.services.opened, QStringList{ExamplePrefix + QString(33000, u'z')});
+    QCOMPARE(window.services.opened, QStringList{ExamplePrefix + query});
+    QVERIFY(window.services.errors.isEmpty());
+}
+
+// A drop the box refuses is not accepted either, so that a program that moves the text
+// out of itself keeps it.
+void TestQueryBox::longDropIsTakenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("as long as the box holds") << qsizetype(32767) << true;
+    QTest::newRow("one character more") << qsizetype(32768) << false;
+}
+
+void TestQueryBox::longDropIsTakenWholeOrNotAtAll()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(bool, taken);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    QMimeData data;
+    data.setText(QString(length, u'd'));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.queryBox(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+
+    QApplication::sendEvent(window.queryBox(), &drop);
+    QCOMPARE(drop.isAccepted(), taken);
+    QCOMPARE(window.query(), taken ? QString(length, u'd') : QString());
+    QCOMPARE(window.services.messages.size(), taken ? 0 : 1);
 }
 
 // A long query is painted from pictures while its cursor blinks. Whatever the

@@ -4,9 +4,12 @@
 #include "textfiles/textlistfile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Tarvolin;
 
@@ -126,10 +129,34 @@ void sendCommitDataRequest()
 // How a file stands at the start-up.
 enum class AtStart { Missing, Readable, BadColour, Directory };
 
+// How settings.txt is kept from being written at the run's end.
+enum class Unwritable { Directory, ReadOnly };
+
+// The ways a run ends: the window closed, the desktop session's request to save, and
+// what a signal or a lost display does.
+enum class RunEnd { Close, SessionEnd, Signal };
+
+void endRunBy(FormFixture &window, RunEnd how)
+{
+    switch (how) {
+    case RunEnd::Close:
+        window.form->close();
+        break;
+    case RunEnd::SessionEnd:
+        sendCommitDataRequest();
+        break;
+    case RunEnd::Signal:
+        window.form->endRun();
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Unreadable)
 Q_DECLARE_METATYPE(AtStart)
+Q_DECLARE_METATYPE(Unwritable)
+Q_DECLARE_METATYPE(RunEnd)
 
 class TestStartup final : public QObject
 {
@@ -152,10 +179,14 @@ private slots:
     void closeCutsTheHistoryToItsNewest401Entries();
     void everyWayOfClosingWritesBothFiles_data();
     void everyWayOfClosingWritesBothFiles();
-    void settingsWriteFailureLeavesTheHistoryUncutAndUnwritten();
+    void settingsThatCannotBeWrittenNeverCostTheHistory_data();
+    void settingsThatCannotBeWrittenNeverCostTheHistory();
+    void historyWrittenAlwaysReadsBackWithTheNewestQuery_data();
+    void historyWrittenAlwaysReadsBackWithTheNewestQuery();
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded_data();
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
     void sessionEndWritesTheFilesAndACancelledLogoutLosesNothing();
+    void cancelledLogoutKeepsEveryEntryInTheSuggestions();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -506,12 +537,15 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
         window.pressKey(Qt::Key_Return);
         expected.prepend(QStringLiteral("new query"));
     }
+
+    const QStringList shown = window.history();
     expected = expected.mid(0, written);
 
     window.form->close();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), utf16FileBytes(expected));
-    QCOMPARE(window.history(), expected);
+    // Only the file's copy is cut.
+    QCOMPARE(window.history(), shown);
 }
 
 void TestStartup::everyWayOfClosingWritesBothFiles_data()
@@ -555,25 +589,97 @@ void TestStartup::everyWayOfClosingWritesBothFiles()
              QStringList{QStringLiteral("during the run")} + historyLines);
 }
 
-// settings.txt was read at start-up and becomes a directory before the close: the
-// settings write fails, which ends the shutdown before the history is touched.
-void TestStartup::settingsWriteFailureLeavesTheHistoryUncutAndUnwritten()
+// settings.txt was read at start-up and cannot be written at the run's end: the
+// history is written all the same, whichever way the run ends. A read-only file stops
+// an ordinary user's write; root writes it anyway, and the history must be there too.
+void TestStartup::settingsThatCannotBeWrittenNeverCostTheHistory_data()
 {
+    QTest::addColumn<Unwritable>("how");
+    QTest::addColumn<RunEnd>("end");
+
+    QTest::newRow("settings a directory, close") << Unwritable::Directory << RunEnd::Close;
+    QTest::newRow("settings a directory, session end")
+        << Unwritable::Directory << RunEnd::SessionEnd;
+    QTest::newRow("settings a directory, signal") << Unwritable::Directory << RunEnd::Signal;
+    QTest::newRow("settings read-only, close") << Unwritable::ReadOnly << RunEnd::Close;
+    QTest::newRow("settings read-only, session end") << Unwritable::ReadOnly << RunEnd::SessionEnd;
+    QTest::newRow("settings read-only, signal") << Unwritable::ReadOnly << RunEnd::Signal;
+}
+
+void TestStartup::settingsThatCannotBeWrittenNeverCostTheHistory()
+{
+    QFETCH(Unwritable, how);
+    QFETCH(RunEnd, end);
+
     FormFixture window;
     window.writeSettings(customSettings(QStringLiteral("$00181852")));
     window.writeHistory(numberedQueries(1000));
-    const QByteArray historyBytes = window.fileBytes(QStringLiteral("hist.txt"));
     window.startHidden();
     QCOMPARE(window.history().size(), 1000);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
-    QVERIFY(window.replaceByDirectory(QStringLiteral("settings.txt")));
+    const QByteArray settingsBefore = window.fileBytes(QStringLiteral("settings.txt"));
+    if (how == Unwritable::Directory) {
+        QVERIFY(window.replaceByDirectory(QStringLiteral("settings.txt")));
+    } else {
+        QVERIFY(QFile::setPermissions(window.settingsPath(),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    window.form->setWindowColor(0x00010203);
+    endRunBy(window, end);
+
+    const QStringList expected =
+        (QStringList{QStringLiteral("during the run")} + numberedQueries(1000)).mid(0, 401);
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), utf16FileBytes(expected));
+    QCOMPARE(window.history().size(), 1001);
+    if (how == Unwritable::Directory)
+        QVERIFY(QFileInfo(window.settingsPath()).isDir());
+    else if (::geteuid() != 0)
+        QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), settingsBefore);
+    QVERIFY(window.services.errors.isEmpty());
+}
+
+// The history file the run ends with is one the next start reads, with this run's
+// newest query on top, however long the entries were: a history of two entries of
+// 16,777,000 characters (64 MB, just under what the reader takes) and one search more
+// came to more than the reader takes. A query longer than an entry may be is searched
+// whole, and its start is kept.
+void TestStartup::historyWrittenAlwaysReadsBackWithTheNewestQuery_data()
+{
+    QTest::addColumn<qsizetype>("queryLength");
+    QTest::addColumn<qsizetype>("keptLength");
+
+    QTest::newRow("a short query") << qsizetype(1000) << qsizetype(1000);
+    QTest::newRow("a query as long as an entry may be") << qsizetype(32767) << qsizetype(32767);
+}
+
+void TestStartup::historyWrittenAlwaysReadsBackWithTheNewestQuery()
+{
+    QFETCH(qsizetype, queryLength);
+    QFETCH(qsizetype, keptLength);
+
+    const QString hugeEntry(16'777'000, u'h');
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({hugeEntry, hugeEntry});
+    QVERIFY(QFileInfo(window.historyPath()).size() <= MaxTextFileBytes);
+    QVERIFY(window.start(Shown::Active));
+    QCOMPARE(window.history().size(), 2);
+
+    const QString query(queryLength, u'q');
+    QApplication::clipboard()->setText(query);
+    window.pressKey(Qt::Key_V, Qt::ControlModifier);
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened,
+             QStringList{QStringLiteral("https://example.com/search?q=") + query});
     window.form->close();
 
-    QCOMPARE(window.history().size(), 1001);
-    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), historyBytes);
-    QVERIFY(QFileInfo(window.settingsPath()).isDir());
-    QVERIFY(window.services.errors.isEmpty());
+    QVERIFY(QFileInfo(window.historyPath()).size() <= MaxTextFileBytes);
+    const QStringList written = window.readList(QStringLiteral("hist.txt"));
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(written.at(0), QString(keptLength, u'q'));
+    QCOMPARE(written.at(1), QString(32767, u'h'));
+    QCOMPARE(written.at(2), QString(32767, u'h'));
 }
 
 // A file missing at the start-up may be made while the program runs, by hand or by
@@ -702,6 +808,28 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
     QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
+}
+
+// The desktop session asks for the data and the user then cancels the logout: the
+// window goes on with every entry it had, though the file keeps the newest 401.
+void TestStartup::cancelledLogoutKeepsEveryEntryInTheSuggestions()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory(numberedQueries(1000));
+    QVERIFY(window.start(Shown::Active));
+
+    sendCommitDataRequest();
+
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")), numberedQueries(401));
+    QCOMPARE(window.history(), numberedQueries(1000));
+    window.type(QStringLiteral("query 999"));
+    QCOMPARE(window.suggestions(), QStringList{QStringLiteral("query 999 \u00FC")});
+    window.pressKey(Qt::Key_Down);
+    window.pressKey(Qt::Key_Return);
+    window.form->close();
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")),
+             (QStringList{QStringLiteral("query 999 \u00FC")} + numberedQueries(400)));
 }
 
 QTEST_MAIN(TestStartup)
