@@ -3,7 +3,7 @@
 // and the processor time the window takes while it sits idle with that query in the
 // box. Usage: bench_longentries [RUNS [idle|search|startup]]
 #include "benchmain.h"
-#include "benchwindow.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -41,7 +41,7 @@ QStringList shortHistory()
 // A program directory with one engine and the given history, and a shown window over it.
 struct Program
 {
-    BenchWindow window;
+    FormFixture window;
 
     explicit Program(const QStringList &history)
     {
@@ -51,7 +51,8 @@ struct Program
 
     void showNewWindow()
     {
-        if (!window.show())
+        window.createForm();
+        if (!window.show(Shown::Exposed))
             note("window not exposed");
         QCoreApplication::processEvents();
     }
@@ -59,7 +60,8 @@ struct Program
     // The started window, active, with the query in the box and the focus there.
     void startWithQuery(const QString &query)
     {
-        if (!window.start(BenchWindow::Shown::Active))
+        window.createForm();
+        if (!window.start(Shown::Active))
             note("window not active");
         window.queryBox()->setFocus();
         window.queryBox()->setText(query);
@@ -69,11 +71,11 @@ struct Program
 
 // What the window shows once the events are handled, the lists painted for sure:
 // the offscreen platform may leave a repaint to a later turn of the event loop.
-void paintLists(const BenchWindow &window)
+void paintLists(const FormFixture &window)
 {
     QCoreApplication::processEvents();
-    for (const char *name : {"ListBox1", "ListBox2"})
-        window.control<TextListView>(name)->viewport()->repaint();
+    for (TextListView *list : {window.historyList(), window.suggestionList()})
+        list->viewport()->repaint();
 }
 
 double processorSeconds()
@@ -136,7 +138,7 @@ void benchSearch(int runs)
                    paintLists(program.window);
                }),
            50);
-    if (program.window.desktop.opened != runs)
+    if (program.window.services.opened.size() != runs)
         note("unexpected number of searches");
     // Not a goal: the query box lays its whole text out again on every change.
     const Figures keystroke = measure(
