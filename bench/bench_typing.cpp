@@ -55,9 +55,14 @@ struct Program
     std::vector<Area> ready;
 };
 
-// Milliseconds from each key sent to the first damage of the window, in the order of
-// Keys; NaN where no damage came.
-using Round = std::vector<double>;
+// Per key, in the order of Keys: milliseconds from the key sent to the first damage of
+// the window (NaN where no damage came), and the processor time the program used from
+// the key until its window was still again, which a busy machine inflates far less.
+struct Round
+{
+    std::vector<double> frame;
+    std::vector<double> processor;
+};
 
 class Typist
 {
@@ -81,7 +86,7 @@ public:
         const Window window = m_x.waitForMainWindow(pid, Clock::now() + 20s);
         std::optional<Round> round;
         if (window != None && waitUntilReady(window, program))
-            round = typeKeys(window);
+            round = typeKeys(window, pid);
         else
             std::fprintf(stderr, "%s: no window ready for keys\n", program.argv.front().c_str());
         endProgram(pid);
@@ -111,7 +116,7 @@ private:
         return still;
     }
 
-    Round typeKeys(Window window)
+    Round typeKeys(Window window, pid_t pid)
     {
         const Damage damage = XDamageCreate(m_x.display(), window, XDamageReportRawRectangles);
         Round round;
@@ -119,12 +124,14 @@ private:
             m_x.drainEvents();
             XDamageSubtract(m_x.display(), damage, None, None);
             const KeyCode code = XKeysymToKeycode(m_x.display(), key.keysym);
+            const double processor = cpuMilliseconds(pid);
             const Clock::time_point sent = Clock::now();
             XTestFakeKeyEvent(m_x.display(), code, True, CurrentTime);
             XTestFakeKeyEvent(m_x.display(), code, False, CurrentTime);
             XFlush(m_x.display());
-            round.push_back(waitForFrame(sent, sent + 2s));
+            round.frame.push_back(waitForFrame(sent, sent + 2s));
             waitUntilStill(damage, 80ms, Clock::now() + 2s);
+            round.processor.push_back(cpuMilliseconds(pid) - processor);
         }
         XDamageDestroy(m_x.display(), damage);
         return round;
@@ -282,10 +289,13 @@ std::vector<std::vector<Round>> measure(Typist &typist, const std::vector<Progra
             if (!typed)
                 continue;
             if (options.verbose) {
-                std::fprintf(stderr, "%-12s", programs[p].label.c_str());
-                for (double milliseconds : *typed)
-                    std::fprintf(stderr, " %6.2f", milliseconds);
-                std::fprintf(stderr, "\n");
+                for (const auto &[what, values] :
+                     {std::pair{"", &typed->frame}, std::pair{" cpu", &typed->processor}}) {
+                    std::fprintf(stderr, "%-12s%s", programs[p].label.c_str(), what);
+                    for (double milliseconds : *values)
+                        std::fprintf(stderr, " %6.2f", milliseconds);
+                    std::fprintf(stderr, "\n");
+                }
             }
             rounds[p].push_back(*typed);
         }
@@ -297,11 +307,12 @@ std::vector<std::vector<Round>> measure(Typist &typist, const std::vector<Progra
 void report(const std::vector<std::vector<Round>> &rounds, const std::vector<Program> &programs,
             const Options &options)
 {
-    const auto samples = [&rounds](std::size_t p, const std::vector<std::size_t> &keys) {
+    const auto samples = [&rounds](std::size_t p, const std::vector<std::size_t> &keys,
+                                   std::vector<double> Round::*field = &Round::frame) {
         std::vector<double> values;
         for (const Round &round : rounds[p]) {
             for (std::size_t key : keys)
-                values.push_back(round[key]);
+                values.push_back((round.*field)[key]);
         }
         return values;
     };
@@ -330,6 +341,11 @@ void report(const std::vector<std::vector<Round>> &rounds, const std::vector<Pro
                  formatNumber(median[0] / median[1]), "", "", "", std::nullopt);
         printRow("Keystroke to frame: Tarvolin / rofi" + what + "99th percentile", "",
                  formatNumber(p99[0] / p99[1]), "", "", "", std::nullopt);
+        const std::vector<double> processor = samples(0, group.keys, &Round::processor);
+        const Figures figures = summarise(processor);
+        printRow("Keystroke to frame: Tarvolin" + what + "processor time until still",
+                 formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
+                 formatMilliseconds(figures.maximum), "", "", std::nullopt);
     }
     std::fprintf(stderr, "%d rounds of %zu keys each, taking turns\n", options.rounds, Keys.size());
 }
