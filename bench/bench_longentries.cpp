@@ -4,7 +4,7 @@
 // the window takes while it sits idle with the box full.
 // Usage: bench_longentries [RUNS [idle|search|startup]]
 #include "benchmain.h"
-#include "benchwindow.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +43,7 @@ QStringList shortHistory()
 // A program directory with one engine and the given history, and a shown window over it.
 struct Program
 {
-    BenchWindow window;
+    FormFixture window;
 
     explicit Program(const QStringList &history)
     {
@@ -53,7 +53,8 @@ struct Program
 
     void showNewWindow()
     {
-        if (!window.show())
+        window.createForm();
+        if (!window.show(Shown::Exposed))
             note("window not exposed");
         QCoreApplication::processEvents();
     }
@@ -61,7 +62,8 @@ struct Program
     // The started window, active, with the query in the box and the focus there.
     void startWithQuery(const QString &query)
     {
-        if (!window.start(BenchWindow::Shown::Active))
+        window.createForm();
+        if (!window.start(Shown::Active))
             note("window not active");
         window.queryBox()->setFocus();
         window.queryBox()->setText(query);
@@ -71,11 +73,11 @@ struct Program
 
 // What the window shows once the events are handled, the lists painted for sure:
 // the offscreen platform may leave a repaint to a later turn of the event loop.
-void paintLists(const BenchWindow &window)
+void paintLists(const FormFixture &window)
 {
     QCoreApplication::processEvents();
-    for (const char *name : {"ListBox1", "ListBox2"})
-        window.control<TextListView>(name)->viewport()->repaint();
+    for (TextListView *list : {window.historyList(), window.suggestionList()})
+        list->viewport()->repaint();
 }
 
 double processorSeconds()
@@ -138,7 +140,7 @@ void benchSearch(int runs)
                    paintLists(program.window);
                }),
            50);
-    if (program.window.desktop.opened != runs)
+    if (program.window.services.opened.size() != runs)
         note("unexpected number of searches");
     // The longest query the box takes, in several scripts: each letter is laid out,
     // searched for and painted with all of it. Its processor time too, which a busy

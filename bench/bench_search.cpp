@@ -3,7 +3,7 @@
 // shown after the start-up load.
 #include "benchhistory.h"
 #include "benchmain.h"
-#include "benchwindow.h"
+#include "common/formfixture.h"
 #include "searchbar/textlistmodel.h"
 #include "textfiles/textmatch.h"
 
@@ -19,12 +19,14 @@ constexpr int HistoryEntries = 100000;
 constexpr int Runs = 7;
 
 // The window started over one engine and the history, shown.
-void startWithHistory(BenchWindow &window, const QStringList &history)
+void prepare(FormFixture &window, const QStringList &history)
 {
     window.writeEngineList({ExampleEngine});
     window.writeHistory(history);
-    if (!window.start())
+    if (!window.start(Shown::Exposed))
         note("window not exposed");
+    if (window.history().size() != history.size() || !window.services.errors.isEmpty())
+        note("the history was not read whole");
 }
 
 // One pass over the history's upper-case forms, as a vectorised search for a code
@@ -58,109 +60,129 @@ QStringList containingEntries(const QStringList &history, const QString &part)
     return entries;
 }
 
-void benchKeystrokes(BenchWindow &window, const QStringList &history)
+struct KeystrokeFigures
 {
-    const QStringList queries = {
-        QStringLiteral("weather berlin"),
-        QStringLiteral("рецепт борща"),
-        QStringLiteral("東京 天気 today"),
-        QStringLiteral("https://exa"),
-        QStringLiteral("the"),
-        QStringLiteral("zzz never found"),
-    };
-    // The widest filter: the three letters with the most suggestions.
-    qsizetype widestMatches = -1;
     QString widest;
+    qsizetype widestMatches = -1;
     bool exact = true;
-    for (const QString &query : queries) {
+    QList<double> widestKeystroke;
+    QList<double> changed;
+    QList<double> shown;
+    QList<double> filtered;
+};
+
+// The queries typed, and the widest of their first three letters: the one with the
+// most suggestions.
+const QStringList Queries = {
+    QStringLiteral("weather berlin"),
+    QStringLiteral("рецепт борща"),
+    QStringLiteral("東京 天気 today"),
+    QStringLiteral("https://exa"),
+    QStringLiteral("the"),
+    QStringLiteral("zzz never found"),
+};
+
+KeystrokeFigures measureKeystrokes(FormFixture &window, const QStringList &history)
+{
+    KeystrokeFigures figures;
+    for (const QString &query : Queries) {
         const QString part = query.left(3);
         TextListModel suggestions;
         suggestions.setMatches(window.form->historyModel(), part);
-        exact = exact && suggestions.texts() == containingEntries(history, part);
-        if (suggestions.size() > widestMatches) {
-            widestMatches = suggestions.size();
-            widest = part;
+        figures.exact = figures.exact && suggestions.texts() == containingEntries(history, part);
+        if (suggestions.size() > figures.widestMatches) {
+            figures.widestMatches = suggestions.size();
+            figures.widest = part;
         }
     }
 
     QueryEdit *box = window.queryBox();
-    QList<double> changed;
-    QList<double> shown;
-    QList<double> widestKeystroke;
     for (int run = 0; run < Runs; ++run) {
-        for (const QString &query : queries) {
-            window.press("Panel17");
+        for (const QString &query : Queries) {
+            QTest::mouseClick(window.clearButton(), Qt::LeftButton);
             QCoreApplication::processEvents();
             for (qsizetype i = 0; i < query.size(); ++i) {
                 QElapsedTimer timer;
                 timer.start();
-                BenchWindow::type(box, query.mid(i, 1));
+                FormFixture::typeInto(box, query.mid(i, 1));
                 const double toModel = millisecondsOf(timer);
                 // The list view lays out and paints the new entries.
                 QCoreApplication::processEvents();
                 const double toScreen = millisecondsOf(timer);
                 if (i < 2)
                     continue;
-                changed.append(toModel);
-                shown.append(toScreen);
-                if (i == 2 && query.left(3) == widest)
-                    widestKeystroke.append(toModel);
+                figures.changed.append(toModel);
+                figures.shown.append(toScreen);
+                if (i == 2 && query.left(3) == figures.widest)
+                    figures.widestKeystroke.append(toModel);
             }
         }
     }
-    const QByteArray widestName = "Typing: widest keystroke (\"" + widest.toUtf8() + "\", " +
-                                  QByteArray::number(widestMatches) +
-                                  " suggestions), text change to suggestions held";
-    const Figures widestFigures = summarise(widestKeystroke);
-    report(widestName.toStdString(), widestFigures, 2);
-    const Figures bufferRead = timeBufferRead(history);
-    inform("Typing: one read of the history's upper-case buffer", bufferRead);
-    reportRatio("Typing: widest keystroke / one read of the buffer",
-                widestFigures.median / bufferRead.median, 2);
-    check("Typing: suggestions are exactly the entries ContainsText finds", exact);
-    inform("Typing: any keystroke from the third letter on, to suggestions held",
-           summarise(changed));
-    inform("Typing: any keystroke from the third letter on, to suggestions painted",
-           summarise(shown));
 
     // The share of the filter itself, by a list that has searched nothing before (a
     // list's own earlier searches would answer at once).
-    QList<double> filtered;
     for (int run = 0; run < Runs * 3; ++run) {
         TextListModel scratch;
         QElapsedTimer timer;
         timer.start();
-        scratch.setMatches(window.form->historyModel(), widest);
-        filtered.append(millisecondsOf(timer));
+        scratch.setMatches(window.form->historyModel(), figures.widest);
+        figures.filtered.append(millisecondsOf(timer));
     }
-    inform("Typing: of the widest keystroke, the filter alone", summarise(filtered));
+    return figures;
 }
 
-void benchHistoryShown(BenchWindow &window, const QStringList &history)
+void reportKeystrokes(const KeystrokeFigures &figures, const Figures &bufferRead)
+{
+    const QByteArray widestName = "Typing: widest keystroke (\"" + figures.widest.toUtf8() +
+                                  "\", " + QByteArray::number(figures.widestMatches) +
+                                  " suggestions), text change to suggestions held";
+    const Figures widest = summarise(figures.widestKeystroke);
+    report(widestName.toStdString(), widest, 2);
+    inform("Typing: one read of the history's upper-case buffer", bufferRead);
+    reportRatio("Typing: widest keystroke / one read of the buffer",
+                widest.median / bufferRead.median, 2);
+    check("Typing: suggestions are exactly the entries ContainsText finds", figures.exact);
+    inform("Typing: any keystroke from the third letter on, to suggestions held",
+           summarise(figures.changed));
+    inform("Typing: any keystroke from the third letter on, to suggestions painted",
+           summarise(figures.shown));
+    inform("Typing: of the widest keystroke, the filter alone", summarise(figures.filtered));
+}
+
+struct HistoryShownFigures
+{
+    Figures set;
+    Figures startUp;
+};
+
+HistoryShownFigures measureHistoryShown(FormFixture &window, const QStringList &history)
 {
     TForm1 &form = *window.form;
-    auto *list = window.control<TextListView>("ListBox1");
+    TextListView *list = window.historyList();
     const auto clear = [&form, list] {
         form.historyModel().setTexts({});
         list->show();
         QCoreApplication::processEvents();
     };
-    report("History: 100,000 entries set and the list painted",
-           measure(Runs, clear,
-                   [&] {
-                       form.historyModel().setTexts(history);
-                       list->repaint();
-                   }),
-           50);
-    report("History: start-up sequence with 100,000 entries and the list painted",
-           measure(Runs, clear,
-                   [&] {
-                       window.startUp();
-                       list->repaint();
-                   }),
-           50);
+    HistoryShownFigures figures;
+    figures.set = measure(Runs, clear, [&] {
+        form.historyModel().setTexts(history);
+        list->repaint();
+    });
+    figures.startUp = measure(Runs, clear, [&] {
+        window.startUp();
+        list->repaint();
+    });
     if (form.historyModel().size() != HistoryEntries)
         note("unexpected history size");
+    return figures;
+}
+
+void reportHistoryShown(const HistoryShownFigures &figures)
+{
+    report("History: 100,000 entries set and the list painted", figures.set, 50);
+    report("History: start-up sequence with 100,000 entries and the list painted", figures.startUp,
+           50);
 }
 
 } // namespace
@@ -175,10 +197,14 @@ int main(int argc, char **argv)
         characters += entry.size();
     std::fprintf(stderr, "history: %d entries, %.1f characters on average\n", HistoryEntries,
                  static_cast<double>(characters) / HistoryEntries);
+    FormFixture window;
+    prepare(window, history);
 
-    BenchWindow window;
-    startWithHistory(window, history);
-    benchKeystrokes(window, history);
-    benchHistoryShown(window, history);
+    const KeystrokeFigures keystrokes = measureKeystrokes(window, history);
+    const Figures bufferRead = timeBufferRead(history);
+    const HistoryShownFigures historyShown = measureHistoryShown(window, history);
+
+    reportKeystrokes(keystrokes, bufferRead);
+    reportHistoryShown(historyShown);
     return 0;
 }

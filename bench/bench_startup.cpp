@@ -164,27 +164,11 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-} // namespace
+enum { Tarvolin, TarvolinLarge, Rofi, Bare, Empty, CandidateCount };
 
-int main(int argc, char **argv)
+// The program folders, rofi's lines and the candidates, in the order above.
+std::optional<std::vector<Candidate>> prepare(const Options &options, const QTemporaryDir &work)
 {
-    const std::optional<Options> parsed = parseOptions(argc, argv);
-    if (!parsed) {
-        std::fprintf(stderr,
-                     "usage: %s --tarvolin PATH --engines search.txt --bare PATH --empty PATH "
-                     "[--rofi PATH] [--runs N] [--settle-ms N] [--only LABEL] [--setting NAME] "
-                     "[--verbose]\n",
-                     argv[0]);
-        return 2;
-    }
-    const Options &options = *parsed;
-    Watcher watcher;
-    if (!watcher.ok()) {
-        std::fprintf(stderr, "needs an X server with the DAMAGE extension (DISPLAY)\n");
-        return 1;
-    }
-
-    QTemporaryDir work;
     constexpr int DefaultHistory = 401;
     constexpr int LargeHistory = 100000;
     const QStringList history = Bench::makeHistory(LargeHistory);
@@ -195,17 +179,14 @@ int main(int argc, char **argv)
         work.filePath(QStringLiteral("large")), options.tarvolin, options.engines, history);
     const QString rofiLines = work.filePath(QStringLiteral("lines.txt"));
     QFile lines(rofiLines);
-    if (!defaultProgram || !largeProgram || !lines.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot prepare the program folders in %s\n", qPrintable(work.path()));
-        return 1;
-    }
+    if (!defaultProgram || !largeProgram || !lines.open(QIODevice::WriteOnly))
+        return std::nullopt;
     lines.write(history.first(400).join(u'\n').toUtf8() + '\n');
     lines.close();
 
     // The layout indicator (empty until the start-up sets it) and a line through the
     // top row of the engine grid (empty until the grid is built).
     const std::vector<Area> startedUp = {{0, 40, 71, 40}, {0, 81, 860, 1}};
-    enum { Tarvolin, TarvolinLarge, Rofi, Bare, Empty, CandidateCount };
     std::vector<Candidate> candidates(CandidateCount);
     candidates[Tarvolin] = {
         "Tarvolin (12 engines, 401 history entries)", {*defaultProgram}, "/dev/null", startedUp};
@@ -218,7 +199,13 @@ int main(int argc, char **argv)
                         "/dev/null",
                         {}};
     candidates[Empty] = {"empty frameless Qt window", {options.empty}, "/dev/null", {}};
+    return candidates;
+}
 
+// The samples of each candidate, taking turns; one round first fills the caches.
+std::vector<std::vector<Sample>> measure(Watcher &watcher, const std::vector<Candidate> &candidates,
+                                         const Options &options)
+{
     std::vector<std::vector<Sample>> samples(CandidateCount);
     const auto settle = std::chrono::milliseconds(options.settleMs);
     // One round to fill the caches, not counted.
@@ -238,7 +225,12 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+    return samples;
+}
 
+void report(const std::vector<std::vector<Sample>> &samples,
+            const std::vector<Candidate> &candidates, const Options &options)
+{
     const auto figures = [&samples](int c, double Sample::*field) {
         std::vector<double> values;
         for (const Sample &sample : samples[c])
@@ -305,7 +297,8 @@ int main(int argc, char **argv)
     ratioRow("Tarvolin mapped / rofi mapped", mapped[Tarvolin].median / rofiMap, NAN);
     ratioRow("Tarvolin content painted / rofi mapped", content[Tarvolin].median / rofiMap,
              ContentGoal);
-    ratioRow("Tarvolin content painted / bare Qt mapped", content[Tarvolin].median / bareMap, NAN);
+    // Qt's floor: the bare Qt program's window mapped, its first frame not yet drawn.
+    ratioRow("Tarvolin content painted / bare Qt mapped", content[Tarvolin].median / bareMap, 1.0);
     ratioRow("Tarvolin peak memory / bare Qt", peak[Tarvolin].median / bareMemory, 1.0);
     ratioRow("Tarvolin peak memory / empty Qt", peak[Tarvolin].median / peak[Empty].median, NAN);
     ratioRow("Tarvolin peak memory / rofi", peak[Tarvolin].median / peak[Rofi].median, NAN);
@@ -313,5 +306,34 @@ int main(int argc, char **argv)
     printRow(prefix + "memory, 100,000 history entries over the default files", "",
              formatMegabytes(extra), "", "", "<= 25 MB", extra <= 25.0);
     std::fprintf(stderr, "%s\n", runs.c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::optional<Options> parsed = parseOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr,
+                     "usage: %s --tarvolin PATH --engines search.txt --bare PATH --empty PATH "
+                     "[--rofi PATH] [--runs N] [--settle-ms N] [--only LABEL] [--setting NAME] "
+                     "[--verbose]\n",
+                     argv[0]);
+        return 2;
+    }
+    const Options &options = *parsed;
+    Watcher watcher;
+    if (!watcher.ok()) {
+        std::fprintf(stderr, "needs an X server with the DAMAGE extension (DISPLAY)\n");
+        return 1;
+    }
+
+    QTemporaryDir work;
+    const std::optional<std::vector<Candidate>> candidates = prepare(options, work);
+    if (!candidates) {
+        std::fprintf(stderr, "cannot prepare the program folders in %s\n", qPrintable(work.path()));
+        return 1;
+    }
+    report(measure(watcher, *candidates, options), *candidates, options);
     return 0;
 }

@@ -7,6 +7,7 @@
 // an X server that nothing else draws on, and starts a window manager (openbox) there
 // when none runs.
 #include "benchoptions.h"
+#include "benchprocess.h"
 #include "benchtable.h"
 #include "benchx.h"
 
@@ -15,24 +16,20 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 using namespace Tarvolin::Bench;
 
@@ -41,41 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double GoalMs = 15.0;
-
-int ignoreXError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-pid_t spawn(const std::vector<std::string> &arguments)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-void endProcess(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 enum class Scenario { Minimised, Covered };
 
@@ -171,7 +133,7 @@ public:
         Sample sample;
         drain();
         const Clock::time_point start = Clock::now();
-        const pid_t pid = spawn({program});
+        const pid_t pid = startProgram({program});
         if (pid < 0)
             return sample;
         const Clock::time_point deadline = start + std::chrono::seconds(5);
@@ -194,7 +156,7 @@ public:
             poll(&entry, 1, 1);
         }
         if (std::isnan(sample.ended))
-            endProcess(pid);
+            endProgram(pid);
         return sample;
     }
 
@@ -346,79 +308,38 @@ std::optional<std::string> makeProgramDir(const fs::path &dir, const std::string
     return (dir / "tarvolin").string();
 }
 
-} // namespace
+using Samples = std::array<std::vector<Sample>, 2>;
 
-int main(int argc, char **argv)
+// Puts the window away and summons it, round after round, by turns minimised and
+// behind another; one round first fills the caches. Nothing when a step failed.
+std::optional<Samples> measure(Watcher &watcher, const std::string &program, const Options &options)
 {
-    const std::optional<Options> parsed = parseOptions(argc, argv);
-    if (!parsed) {
-        std::fprintf(stderr, "usage: %s --tarvolin PATH [--runs N] [--no-header] [--verbose]\n",
-                     argv[0]);
-        return 2;
-    }
-    const Options &options = *parsed;
-    Watcher watcher;
-    if (!watcher.ok()) {
-        std::fprintf(stderr, "needs an X server (DISPLAY)\n");
-        return 1;
-    }
-    pid_t windowManager = 0;
-    if (!watcher.hasWindowManager()) {
-        windowManager = spawn({"openbox", "--sm-disable"});
-        if (windowManager < 0 || !watcher.waitForWindowManager()) {
-            std::fprintf(stderr, "no window manager runs and openbox could not be started\n");
-            return 1;
-        }
-    }
-
-    char pattern[] = "/tmp/bench_summon.XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::fprintf(stderr, "cannot make a temporary folder\n");
-        return 1;
-    }
-    const fs::path work = pattern;
-    const std::optional<std::string> program = makeProgramDir(work / "program", options.tarvolin);
-    int failed = 0;
-    pid_t running = -1;
-    if (!program) {
-        std::fprintf(stderr, "cannot copy the program into %s\n", work.c_str());
-        failed = 1;
-    } else if ((running = spawn({*program})) < 0 || !watcher.findProgramWindow(running)) {
-        std::fprintf(stderr, "the first start showed no window\n");
-        failed = 1;
-    }
-    std::vector<Sample> samples[2];
-    if (!failed) {
-        // The start-up sequence ends; then one round of each, not counted, fills the caches.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        for (int run = -1; run < options.runs && !failed; ++run) {
-            for (const Scenario scenario : {Scenario::Minimised, Scenario::Covered}) {
-                if (!watcher.putAway(scenario)) {
-                    std::fprintf(stderr, "the window could not be put away\n");
-                    failed = 1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                const Sample sample = watcher.summon(*program);
-                if (options.verbose)
-                    std::fprintf(stderr,
-                                 "%-9s raised %6.1f  active %6.1f  ended %6.1f  status %d\n",
-                                 scenario == Scenario::Minimised ? "minimised" : "covered",
-                                 sample.raised, sample.active, sample.ended, sample.status);
-                if (sample.status != 0)
-                    std::fprintf(stderr, "the second start ended with status %d\n", sample.status);
-                if (run >= 0)
-                    samples[static_cast<int>(scenario)].push_back(sample);
+    Samples samples;
+    // The start-up sequence ends first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int run = -1; run < options.runs; ++run) {
+        for (const Scenario scenario : {Scenario::Minimised, Scenario::Covered}) {
+            if (!watcher.putAway(scenario)) {
+                std::fprintf(stderr, "the window could not be put away\n");
+                return std::nullopt;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Sample sample = watcher.summon(program);
+            if (options.verbose)
+                std::fprintf(stderr, "%-9s raised %6.1f  active %6.1f  ended %6.1f  status %d\n",
+                             scenario == Scenario::Minimised ? "minimised" : "covered",
+                             sample.raised, sample.active, sample.ended, sample.status);
+            if (sample.status != 0)
+                std::fprintf(stderr, "the second start ended with status %d\n", sample.status);
+            if (run >= 0)
+                samples[static_cast<int>(scenario)].push_back(sample);
         }
     }
-    endProcess(running);
-    endProcess(windowManager);
-    std::error_code error;
-    fs::remove_all(work, error);
-    if (failed)
-        return failed;
+    return samples;
+}
 
+void report(const Samples &samples, const Options &options)
+{
     if (options.header) {
         std::printf("| Measure | min | median | max | peak memory | goal | |\n");
         std::printf("|---|---|---|---|---|---|---|\n");
@@ -439,5 +360,56 @@ int main(int argc, char **argv)
         row(name + ", exec to the end of the second start", summarise(ended), false);
     }
     std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::optional<Options> parsed = parseOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "usage: %s --tarvolin PATH [--runs N] [--no-header] [--verbose]\n",
+                     argv[0]);
+        return 2;
+    }
+    const Options &options = *parsed;
+    Watcher watcher;
+    if (!watcher.ok()) {
+        std::fprintf(stderr, "needs an X server (DISPLAY)\n");
+        return 1;
+    }
+
+    // Prepare: a window manager, a program folder of its own and the first start.
+    pid_t windowManager = 0;
+    if (!watcher.hasWindowManager()) {
+        windowManager = startProgram({"openbox", "--sm-disable"});
+        if (windowManager < 0 || !watcher.waitForWindowManager()) {
+            std::fprintf(stderr, "no window manager runs and openbox could not be started\n");
+            return 1;
+        }
+    }
+    char pattern[] = "/tmp/bench_summon.XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        endProgram(windowManager);
+        return 1;
+    }
+    const fs::path work = pattern;
+    const std::optional<std::string> program = makeProgramDir(work / "program", options.tarvolin);
+    pid_t running = -1;
+    std::optional<Samples> samples;
+    if (!program)
+        std::fprintf(stderr, "cannot copy the program into %s\n", work.c_str());
+    else if ((running = startProgram({*program})) < 0 || !watcher.findProgramWindow(running))
+        std::fprintf(stderr, "the first start showed no window\n");
+    else
+        samples = measure(watcher, *program, options);
+    endProgram(running);
+    endProgram(windowManager);
+    std::error_code error;
+    fs::remove_all(work, error);
+    if (!samples)
+        return 1;
+    report(*samples, options);
     return 0;
 }

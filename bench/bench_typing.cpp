@@ -1,5 +1,6 @@
 // Keystroke to frame, timed from outside as a person sees it: this program starts the
-// real program over a history of 100,000 entries, or rofi -dmenu given the same lines,
+// real program over a history (100,000 entries unless --entries says otherwise), or rofi
+// -dmenu given the same lines,
 // types into its window through the XTEST extension and times, for each key, the
 // first damage of the window after the key was sent. The keys: "http", four
 // Backspaces, "zzzq", four Backspaces. The two programs take turns, round after round.
@@ -29,9 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int HistoryEntries = 100000;
-constexpr double GoalMs = 4.0;
-
 struct Key
 {
     KeySym keysym;
@@ -57,9 +55,14 @@ struct Program
     std::vector<Area> ready;
 };
 
-// Milliseconds from each key sent to the first damage of the window, in the order of
-// Keys; NaN where no damage came.
-using Round = std::vector<double>;
+// Per key, in the order of Keys: milliseconds from the key sent to the first damage of
+// the window (NaN where no damage came), and the processor time the program used from
+// the key until its window was still again, which a busy machine inflates far less.
+struct Round
+{
+    std::vector<double> frame;
+    std::vector<double> processor;
+};
 
 class Typist
 {
@@ -83,7 +86,7 @@ public:
         const Window window = m_x.waitForMainWindow(pid, Clock::now() + 20s);
         std::optional<Round> round;
         if (window != None && waitUntilReady(window, program))
-            round = typeKeys(window);
+            round = typeKeys(window, pid);
         else
             std::fprintf(stderr, "%s: no window ready for keys\n", program.argv.front().c_str());
         endProgram(pid);
@@ -113,7 +116,7 @@ private:
         return still;
     }
 
-    Round typeKeys(Window window)
+    Round typeKeys(Window window, pid_t pid)
     {
         const Damage damage = XDamageCreate(m_x.display(), window, XDamageReportRawRectangles);
         Round round;
@@ -121,12 +124,14 @@ private:
             m_x.drainEvents();
             XDamageSubtract(m_x.display(), damage, None, None);
             const KeyCode code = XKeysymToKeycode(m_x.display(), key.keysym);
+            const double processor = cpuMilliseconds(pid);
             const Clock::time_point sent = Clock::now();
             XTestFakeKeyEvent(m_x.display(), code, True, CurrentTime);
             XTestFakeKeyEvent(m_x.display(), code, False, CurrentTime);
             XFlush(m_x.display());
-            round.push_back(waitForFrame(sent, sent + 2s));
+            round.frame.push_back(waitForFrame(sent, sent + 2s));
             waitUntilStill(damage, 80ms, Clock::now() + 2s);
+            round.processor.push_back(cpuMilliseconds(pid) - processor);
         }
         XDamageDestroy(m_x.display(), damage);
         return round;
@@ -199,6 +204,9 @@ double percentile99(std::vector<double> values)
 struct Options
 {
     int rounds = 6;
+    int entries = 100000;
+    // The 99th percentile of every key, in milliseconds.
+    double goal = 4.0;
     std::string tarvolin;
     std::string engines;
     std::string rofi = "/usr/bin/rofi";
@@ -212,6 +220,9 @@ std::optional<Options> parseOptions(int argc, char **argv)
             argc, argv, {{"--verbose", [&] { options.verbose = true; }}},
             {{"--rounds",
               [&](const std::string &value) { options.rounds = countOption(value, 1); }},
+             {"--entries",
+              [&](const std::string &value) { options.entries = countOption(value, 1); }},
+             {"--goal", [&](const std::string &value) { options.goal = std::atof(value.c_str()); }},
              {"--tarvolin", textOption(options.tarvolin)},
              {"--engines", textOption(options.engines)},
              {"--rofi", textOption(options.rofi)}}) ||
@@ -235,6 +246,7 @@ std::vector<KeyGroup> keyGroups()
         all[i] = i;
     return {
         {"every key", all},
+        {"the first key of a run (\"h\")", {0}},
         {"\"htt\", the widest query (the history gives way to the suggestions)", {2}},
         {"\"zzzq\", the narrowest query (nothing found)", {11}},
         {"Backspace to \"htt\", the widest filter by a Backspace", {4}},
@@ -243,49 +255,33 @@ std::vector<KeyGroup> keyGroups()
     };
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The program folder over the history, and rofi's lines: the two programs typed into.
+std::optional<std::vector<Program>> prepare(const Options &options, const QTemporaryDir &work)
 {
-    const std::optional<Options> parsed = parseOptions(argc, argv);
-    if (!parsed) {
-        std::fprintf(stderr,
-                     "usage: %s --tarvolin PATH --engines search.txt [--rofi PATH] [--rounds N] "
-                     "[--verbose]\n",
-                     argv[0]);
-        return 2;
-    }
-    const Options &options = *parsed;
-    Typist typist;
-    if (!typist.ok()) {
-        std::fprintf(stderr, "needs an X server with the DAMAGE and XTEST extensions (DISPLAY)\n");
-        return 1;
-    }
-
-    QTemporaryDir work;
-    const QStringList history = makeHistory(HistoryEntries);
+    const QStringList history = makeHistory(options.entries);
     const std::optional<std::string> tarvolin = makeProgramDir(
         work.filePath(QStringLiteral("program")), options.tarvolin, options.engines, history);
     const QString rofiLines = work.filePath(QStringLiteral("lines.txt"));
     QFile lines(rofiLines);
-    if (!tarvolin || !lines.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot prepare the program folder in %s\n", qPrintable(work.path()));
-        return 1;
-    }
+    if (!tarvolin || !lines.open(QIODevice::WriteOnly))
+        return std::nullopt;
     lines.write(history.join(u'\n').toUtf8() + '\n');
-    lines.close();
-
     // The layout indicator and the top row of the engine grid: the start-up is done.
     const std::vector<Area> startedUp = {{0, 40, 71, 40}, {0, 81, 860, 1}};
     // rofi's cursor blinks by redrawing the whole window, which would pass for frames.
-    const std::vector<Program> programs = {
+    return std::vector<Program>{
         {"Tarvolin", {*tarvolin}, "/dev/null", startedUp},
         {"rofi -dmenu",
          {options.rofi, "-dmenu", "-theme-str", "entry { blink: false; }"},
          rofiLines.toStdString(),
          {}},
     };
+}
 
+// The rounds of each program, taking turns.
+std::vector<std::vector<Round>> measure(Typist &typist, const std::vector<Program> &programs,
+                                        const Options &options)
+{
     std::vector<std::vector<Round>> rounds(programs.size());
     for (int round = 0; round < options.rounds; ++round) {
         for (std::size_t p = 0; p < programs.size(); ++p) {
@@ -293,46 +289,90 @@ int main(int argc, char **argv)
             if (!typed)
                 continue;
             if (options.verbose) {
-                std::fprintf(stderr, "%-12s", programs[p].label.c_str());
-                for (double milliseconds : *typed)
-                    std::fprintf(stderr, " %6.2f", milliseconds);
-                std::fprintf(stderr, "\n");
+                for (const auto &[what, values] :
+                     {std::pair{"", &typed->frame}, std::pair{" cpu", &typed->processor}}) {
+                    std::fprintf(stderr, "%-12s%s", programs[p].label.c_str(), what);
+                    for (double milliseconds : *values)
+                        std::fprintf(stderr, " %6.2f", milliseconds);
+                    std::fprintf(stderr, "\n");
+                }
             }
             rounds[p].push_back(*typed);
         }
     }
+    return rounds;
+}
 
-    const auto samples = [&rounds](std::size_t p, const std::vector<std::size_t> &keys) {
+// Rows of each key group: each program's median and 99th percentile, and their ratios.
+void report(const std::vector<std::vector<Round>> &rounds, const std::vector<Program> &programs,
+            const Options &options)
+{
+    const auto samples = [&rounds](std::size_t p, const std::vector<std::size_t> &keys,
+                                   std::vector<double> Round::*field = &Round::frame) {
         std::vector<double> values;
         for (const Round &round : rounds[p]) {
             for (std::size_t key : keys)
-                values.push_back(round[key]);
+                values.push_back((round.*field)[key]);
         }
         return values;
     };
+    const std::string history = options.entries == 401
+                                    ? "401 entries in six scripts"
+                                    : std::to_string(options.entries) + " entries";
     for (const KeyGroup &group : keyGroups()) {
         double p99[2] = {NAN, NAN};
         double median[2] = {NAN, NAN};
+        const std::string what = " (" + history + "), " + group.what + ", ";
         for (std::size_t p = 0; p < programs.size(); ++p) {
             const std::vector<double> values = samples(p, group.keys);
             const Figures figures = summarise(values);
             p99[p] = percentile99(values);
             median[p] = figures.median;
-            const std::string what =
-                "Keystroke to frame: " + programs[p].label + ", " + group.what + ", ";
-            printRow(what + "median (min, max)", formatMilliseconds(figures.minimum),
+            const std::string row = "Keystroke to frame: " + programs[p].label + what;
+            printRow(row + "median (min, max)", formatMilliseconds(figures.minimum),
                      formatMilliseconds(figures.median), formatMilliseconds(figures.maximum), "",
                      "", std::nullopt);
             const bool isTarvolin = p == 0;
-            printRow(what + "99th percentile", "", formatMilliseconds(p99[p]), "", "",
-                     isTarvolin ? "<= " + formatMilliseconds(GoalMs) : "",
-                     isTarvolin ? std::optional<bool>(p99[p] <= GoalMs) : std::nullopt);
+            printRow(row + "99th percentile", "", formatMilliseconds(p99[p]), "", "",
+                     isTarvolin ? "<= " + formatMilliseconds(options.goal) : "",
+                     isTarvolin ? std::optional<bool>(p99[p] <= options.goal) : std::nullopt);
         }
-        printRow("Keystroke to frame: Tarvolin / rofi, " + group.what + ", median", "",
+        printRow("Keystroke to frame: Tarvolin / rofi" + what + "median", "",
                  formatNumber(median[0] / median[1]), "", "", "", std::nullopt);
-        printRow("Keystroke to frame: Tarvolin / rofi, " + group.what + ", 99th percentile", "",
+        printRow("Keystroke to frame: Tarvolin / rofi" + what + "99th percentile", "",
                  formatNumber(p99[0] / p99[1]), "", "", "", std::nullopt);
+        const std::vector<double> processor = samples(0, group.keys, &Round::processor);
+        const Figures figures = summarise(processor);
+        printRow("Keystroke to frame: Tarvolin" + what + "processor time until still",
+                 formatMilliseconds(figures.minimum), formatMilliseconds(figures.median),
+                 formatMilliseconds(figures.maximum), "", "", std::nullopt);
     }
     std::fprintf(stderr, "%d rounds of %zu keys each, taking turns\n", options.rounds, Keys.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s --tarvolin PATH --engines search.txt [--entries N] [--goal MS] "
+                     "[--rofi PATH] [--rounds N] [--verbose]\n",
+                     argv[0]);
+        return 2;
+    }
+    Typist typist;
+    if (!typist.ok()) {
+        std::fprintf(stderr, "needs an X server with the DAMAGE and XTEST extensions (DISPLAY)\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    const std::optional<std::vector<Program>> programs = prepare(*options, work);
+    if (!programs) {
+        std::fprintf(stderr, "cannot prepare the program folder in %s\n", qPrintable(work.path()));
+        return 1;
+    }
+    report(measure(typist, *programs, *options), *programs, *options);
     return 0;
 }

@@ -2,7 +2,7 @@
 // painted at its new size and that frame taken by the X server. Runs on the X
 // server of DISPLAY when there is one (scripts/bench starts Xvfb), else offscreen.
 #include "benchmain.h"
-#include "benchwindow.h"
+#include "common/formfixture.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -56,6 +56,58 @@ QStringList engineList(int count)
     return lines;
 }
 
+// The window shown over the engines.
+void prepare(FormFixture &window)
+{
+    window.writeEngineList(engineList(Engines));
+    if (!window.start(Shown::Exposed))
+        note("window not exposed");
+    if (window.form->engineButtons().size() != Engines)
+        note("unexpected button count");
+}
+
+struct ZoomFigures
+{
+    QList<double> in;
+    QList<double> out;
+};
+
+// Steps in and out by turns, each timed from the press to its frame.
+ZoomFigures measureZoom(FormFixture &window)
+{
+    TForm1 &form = *window.form;
+    PaintWatcher watcher;
+    watcher.window = &form;
+    qApp->installEventFilter(&watcher);
+    ZoomFigures figures;
+    for (int run = 0; run < Runs; ++run) {
+        for (Panel *button : {window.zoomInButton(), window.zoomOutButton()}) {
+            const bool in = button == window.zoomInButton();
+            QTest::qWait(30);
+            watcher.painted = false;
+            watcher.expected = in ? form.size() * 1.25 : form.size() * 0.8;
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mousePress(button, Qt::LeftButton);
+            while (!watcher.painted && timer.elapsed() < 2000)
+                QCoreApplication::processEvents();
+            syncWithServer();
+            (in ? figures.in : figures.out).append(millisecondsOf(timer));
+            QTest::mouseRelease(button, Qt::LeftButton);
+        }
+    }
+    qApp->removeEventFilter(&watcher);
+    return figures;
+}
+
+void reportZoom(const ZoomFigures &figures)
+{
+    report("Zoom: one step in with 100 engines, press to new size painted", summarise(figures.in),
+           30);
+    report("Zoom: one step out with 100 engines, press to new size painted", summarise(figures.out),
+           30);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -63,39 +115,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         useOffscreenPlatformByDefault();
     QApplication app(argc, argv);
-    BenchWindow window;
-    window.writeEngineList(engineList(Engines));
-    if (!window.start())
-        note("window not exposed");
-    TForm1 &form = *window.form;
-    if (form.engineButtons().size() != Engines)
-        note("unexpected button count");
-
-    PaintWatcher watcher;
-    watcher.window = &form;
-    app.installEventFilter(&watcher);
-    Panel *zoomIn = window.control("Panel6");
-    Panel *zoomOut = window.control("Panel7");
-    QList<double> zoomedIn;
-    QList<double> zoomedOut;
-    for (int run = 0; run < Runs; ++run) {
-        for (Panel *button : {zoomIn, zoomOut}) {
-            QTest::qWait(30);
-            watcher.painted = false;
-            watcher.expected = button == zoomIn ? form.size() * 1.25 : form.size() * 0.8;
-            QElapsedTimer timer;
-            timer.start();
-            QTest::mousePress(button, Qt::LeftButton);
-            while (!watcher.painted && timer.elapsed() < 2000)
-                QCoreApplication::processEvents();
-            syncWithServer();
-            (button == zoomIn ? zoomedIn : zoomedOut).append(millisecondsOf(timer));
-            QTest::mouseRelease(button, Qt::LeftButton);
-        }
-    }
-    report("Zoom: one step in with 100 engines, press to new size painted", summarise(zoomedIn),
-           30);
-    report("Zoom: one step out with 100 engines, press to new size painted", summarise(zoomedOut),
-           30);
+    FormFixture window;
+    prepare(window);
+    reportZoom(measureZoom(window));
     return 0;
 }

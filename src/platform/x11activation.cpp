@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -171,6 +172,71 @@ bool activateX11Window(WId window, const QByteArray &startupId)
     if (!startupId.isEmpty())
         sendStartupMessage(display, helper, startupRemoveMessage(startupId));
     XDestroyWindow(display, helper);
+    XSync(display, False);
+    return true;
+}
+
+namespace {
+
+// A key code of the keyboard that no key symbol is bound to, or 0.
+KeyCode unboundKeyCode(Display *display)
+{
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perCode = 0;
+    const int count = last - first + 1;
+    const auto free = [](KeySym *data) { XFree(data); };
+    std::unique_ptr<KeySym, decltype(free)> symbols(
+        XGetKeyboardMapping(display, static_cast<KeyCode>(first), count, &perCode), free);
+    if (!symbols || perCode <= 0)
+        return 0;
+    for (int code = 0; code < count; ++code) {
+        const KeySym *bound = symbols.get() + static_cast<std::ptrdiff_t>(code) * perCode;
+        if (std::all_of(bound, bound + perCode, [](KeySym symbol) { return symbol == NoSymbol; }))
+            return static_cast<KeyCode>(first + code);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool prepareX11KeyInput(WId window)
+{
+    Display *applicationConnection = applicationDisplay();
+    if (!applicationConnection)
+        return false;
+    XSync(applicationConnection, False);
+    const ErrorsIgnored errorsIgnored;
+    // A connection of its own, as for the activation: the server's time comes as an event.
+    const std::unique_ptr<Display, DisplayCloser> connection(
+        XOpenDisplay(DisplayString(applicationConnection)));
+    if (!connection)
+        return false;
+    Display *display = connection.get();
+    const KeyCode code = unboundKeyCode(display);
+    if (code == 0)
+        return false;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    attributes.override_redirect = True;
+    const Window helper =
+        XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                      InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+    // A real time: Qt records a key press's time as the user's latest action on the
+    // window, and time 0 would tell the window manager never to activate it.
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = serverTime(display, helper);
+    event.xkey.keycode = code;
+    event.xkey.same_screen = True;
+    XDestroyWindow(display, helper);
+    if (event.xkey.time == CurrentTime)
+        return false;
+    XSendEvent(display, window, False, KeyPressMask, &event);
     XSync(display, False);
     return true;
 }

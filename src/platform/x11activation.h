@@ -15,4 +15,12 @@ namespace Tarvolin {
 // first. False when the application does not run on X11.
 bool activateX11Window(WId window, const QByteArray &startupId);
 
+// Has Qt's keyboard input ready before the user's first key. Qt's compose support reads
+// the compose table of the locale (thousands of lines) at the first key press it sees,
+// which made the first key of a run several times slower than the others. A key press
+// sent to the window with a key code that no key symbol is bound to lets Qt do it now:
+// the window then sees a key with no code and no text, which nothing acts on. False when
+// the application does not run on X11 or every key code is bound.
+bool prepareX11KeyInput(WId window);
+
 } // namespace Tarvolin

@@ -31,6 +31,13 @@ QRect textArea(const QStyleOptionViewItem &option, const QStyle *style)
     return style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget);
 }
 
+// The room the style gives a row's text: its area less the focus frame's margins.
+QRect textRoom(const QStyleOptionViewItem &option, const QStyle *style)
+{
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return textArea(option, style).adjusted(margin, 0, -margin, 0);
+}
+
 } // namespace
 
 TextListDelegate::TextListDelegate(QObject *parent)
@@ -73,6 +80,16 @@ void TextListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->restore();
 }
 
+void TextListDelegate::layOutAhead(const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    const QStyle *style = row.widget ? row.widget->style() : QApplication::style();
+    if (paintsLikeTheStyle(row, style) && !row.text.isEmpty())
+        laidOut(row, style);
+}
+
 bool TextListDelegate::paintsLikeTheStyle(const QStyleOptionViewItem &option, const QStyle *style)
 {
     // Fusion paints items with the common style's code, which this follows; Fusion
@@ -91,7 +108,7 @@ const TextListDelegate::LaidOutText &TextListDelegate::laidOut(const QStyleOptio
 {
     const RowFormat format{style,
                            option.font,
-                           option.rect.size(),
+                           option.rect.height(),
                            option.direction,
                            option.displayAlignment,
                            option.textElideMode,
@@ -100,54 +117,81 @@ const TextListDelegate::LaidOutText &TextListDelegate::laidOut(const QStyleOptio
                            option.decorationPosition};
     if (!(format == m_format)) {
         m_texts.clear();
+        m_elided.clear();
         m_format = format;
     }
-    if (LaidOutText *kept = m_texts.object(option.text))
+    const QRect room = textRoom(option, style);
+    const LaidOutText *whole = m_texts.object(option.text);
+    if (!whole || !whole->suits(room.width())) {
+        whole = &keep(m_texts, option.text, layOut(option, room), m_uncached);
+        ++m_textsLaidOut;
+    }
+    if (whole->layout.lineCount() != 1 || whole->naturalWidth <= room.width())
+        return *whole;
+    // Too wide for the room: the text cut short with an ellipsis, kept for this width.
+    const ElidedKey key{option.text, room.width()};
+    if (const LaidOutText *kept = m_elided.object(key))
         return *kept;
-    std::unique_ptr<LaidOutText> made = layOut(option, style);
-    const LaidOutText &result = *made;
+    auto elided = std::make_unique<LaidOutText>();
+    elided->offset = whole->offset;
+    elided->roomWidth = room.width();
+    // Qt::TextLongestVariant: the text is one text, even where it holds U+009C.
+    elided->layout.setText(
+        QFontMetrics(option.font)
+            .elidedText(option.text, option.textElideMode, room.width(), Qt::TextLongestVariant));
+    layOutLines(elided->layout, option, room.width());
+    elided->naturalWidth = elided->layout.lineAt(0).naturalTextWidth();
+    ++m_textsLaidOut;
+    return keep(m_elided, key, std::move(elided), m_uncachedElided);
+}
+
+template <typename Key>
+const TextListDelegate::LaidOutText &
+TextListDelegate::keep(QCache<Key, LaidOutText> &cache, const Key &key,
+                       std::unique_ptr<LaidOutText> made, std::unique_ptr<LaidOutText> &uncached)
+{
     // QCache would delete a text costlier than the whole cache as it is inserted.
     const qsizetype cost = std::max<qsizetype>(1, made->layout.text().size());
-    if (cost > m_texts.maxCost()) {
-        m_uncached = std::move(made);
-        return *m_uncached;
+    if (cost > cache.maxCost()) {
+        uncached = std::move(made);
+        return *uncached;
     }
-    m_texts.insert(option.text, made.release(), cost);
+    const LaidOutText &result = *made;
+    cache.insert(key, made.release(), cost);
     return result;
 }
 
-std::unique_ptr<TextListDelegate::LaidOutText>
-TextListDelegate::layOut(const QStyleOptionViewItem &option, const QStyle *style)
+void TextListDelegate::layOutLines(QTextLayout &layout, const QStyleOptionViewItem &option,
+                                   int width)
 {
-    const QWidget *widget = option.widget;
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = textArea(option, style).adjusted(margin, 0, -margin, 0);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    layout.setFont(option.font);
+    layout.setTextOption(textOption);
+    // Otherwise the layout drops its shaped glyphs at endLayout and shapes again at every
+    // draw.
+    layout.setCacheEnabled(true);
+    qreal top = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout.endLayout();
+}
 
+// The whole text, to find where it sits in the row and whether it fits.
+std::unique_ptr<TextListDelegate::LaidOutText>
+TextListDelegate::layOut(const QStyleOptionViewItem &option, const QRect &textRect)
+{
     auto result = std::make_unique<LaidOutText>();
-    const auto layOutLines = [&](QTextLayout &layout) {
-        layout.setFont(option.font);
-        layout.setTextOption(textOption);
-        // Otherwise the layout drops its shaped glyphs at endLayout and shapes again
-        // at every draw.
-        layout.setCacheEnabled(true);
-        qreal top = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(textRect.width());
-            line.setPosition(QPointF(0, top));
-            top += line.height();
-        }
-        layout.endLayout();
-    };
-
-    // The whole text first, to find where it sits in the row and whether it fits.
+    result->roomWidth = textRect.width();
     QTextLayout &layout = result->layout;
     layout.setText(option.text);
-    layOutLines(layout);
+    layOutLines(layout, option, textRect.width());
     if (layout.lineCount() != 1)
         return result;
     const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
@@ -159,13 +203,12 @@ TextListDelegate::layOut(const QStyleOptionViewItem &option, const QStyle *style
         return result;
     }
     result->offset = QPointF(textRect.x(), placed.top()) - QPointF(option.rect.topLeft());
-    if (line.naturalTextWidth() > textRect.width()) {
-        // Qt::TextLongestVariant: the text is one text, even where it holds U+009C.
-        layout.setText(QFontMetrics(option.font)
-                           .elidedText(option.text, option.textElideMode, textRect.width(),
-                                       Qt::TextLongestVariant));
-        layOutLines(layout);
-    }
+    result->naturalWidth = line.naturalTextWidth();
+    // Left of the room, whatever its width (visualAlignment adds Qt::AlignAbsolute).
+    const Qt::Alignment horizontal =
+        QStyle::visualAlignment(option.direction, option.displayAlignment) &
+        (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+    result->fitsAnyRoom = horizontal == Qt::AlignLeft;
     return result;
 }
 

@@ -2,8 +2,8 @@
 
 #include <QCache>
 #include <QFont>
+#include <QHashFunctions>
 #include <QPointF>
-#include <QSize>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -34,6 +34,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Lays out and keeps the text of the row at index as a paint with option would, so
+    // that its first paint costs only its glyphs.
+    void layOutAhead(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // How many texts it has laid out so far, kept or not.
+    qsizetype textsLaidOut() const { return m_textsLaidOut; }
 
 private:
     // A row's text laid out for drawing, where the style would draw it.
@@ -42,6 +47,13 @@ private:
         QTextLayout layout;
         // From the row's top left corner.
         QPointF offset;
+        // The width of the room it was laid out for, and the text's own. A whole text
+        // aligned to the left sits the same in any room: where the room is narrower than
+        // the text, it gives its place to the text cut short for that room.
+        int roomWidth = 0;
+        qreal naturalWidth = 0;
+        bool fitsAnyRoom = false;
+        bool suits(int width) const { return width == roomWidth || fitsAnyRoom; }
     };
     // What the layout of every row depends on besides its text; a change of any of it
     // makes every kept layout stale.
@@ -49,7 +61,8 @@ private:
     {
         const QStyle *style = nullptr;
         QFont font;
-        QSize rowSize;
+        // The room's width is each text's own (LaidOutText::suits).
+        int rowHeight = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         Qt::Alignment alignment;
         Qt::TextElideMode elideMode = Qt::ElideRight;
@@ -62,14 +75,34 @@ private:
     static bool paintsLikeTheStyle(const QStyleOptionViewItem &option, const QStyle *style);
     const LaidOutText &laidOut(const QStyleOptionViewItem &option, const QStyle *style) const;
     static std::unique_ptr<LaidOutText> layOut(const QStyleOptionViewItem &option,
-                                               const QStyle *style);
+                                               const QRect &room);
+    static void layOutLines(QTextLayout &layout, const QStyleOptionViewItem &option, int width);
+    // The text cut short for a room of one width.
+    struct ElidedKey
+    {
+        QString text;
+        int width = 0;
+        bool operator==(const ElidedKey &) const = default;
+        friend size_t qHash(const ElidedKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width);
+        }
+    };
+    template <typename Key>
+    static const LaidOutText &keep(QCache<Key, LaidOutText> &cache, const Key &key,
+                                   std::unique_ptr<LaidOutText> made,
+                                   std::unique_ptr<LaidOutText> &uncached);
     static void drawFocus(QPainter *painter, const QStyleOptionViewItem &option,
                           const QStyle *style);
 
     mutable RowFormat m_format;
+    // The whole texts, and the texts cut short, each room width apart.
     mutable QCache<QString, LaidOutText> m_texts{CachedCharacters};
+    mutable QCache<ElidedKey, LaidOutText> m_elided{CachedCharacters};
     // The last text too long to keep, laid out for the paint that asked for it.
     mutable std::unique_ptr<LaidOutText> m_uncached;
+    mutable std::unique_ptr<LaidOutText> m_uncachedElided;
+    mutable qsizetype m_textsLaidOut = 0;
 };
 
 } // namespace Tarvolin

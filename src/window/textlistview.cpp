@@ -3,8 +3,10 @@
 #include "window/textlistdelegate.h"
 #include "window/windowkeys.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace Tarvolin {
 
@@ -40,6 +42,70 @@ void TextListView::setSelectedIndex(int row)
     setCurrentIndex(index);
     selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
+}
+
+void TextListView::shareRowPainterWith(TextListView *other)
+{
+    QAbstractItemDelegate *own = other->itemDelegate();
+    other->setItemDelegate(itemDelegate());
+    if (own && own != itemDelegate() && own->parent() == other)
+        delete own;
+}
+
+void TextListView::layOutRowsAfterNextPaint()
+{
+    m_layOutAfterPaint = true;
+    m_nextRowAhead = 0;
+    m_charactersAhead = 0;
+    if (!m_aheadTimer) {
+        m_aheadTimer = new QTimer(this);
+        m_aheadTimer->setInterval(0);
+        connect(m_aheadTimer, &QTimer::timeout, this, &TextListView::layOutSomeRows);
+    }
+    m_aheadTimer->stop();
+    viewport()->update();
+}
+
+bool TextListView::layingOutRowsAhead() const
+{
+    return m_layOutAfterPaint || (m_aheadTimer && m_aheadTimer->isActive());
+}
+
+bool TextListView::viewportEvent(QEvent *event)
+{
+    const bool handled = QListView::viewportEvent(event);
+    if (event->type() == QEvent::Paint && m_layOutAfterPaint) {
+        m_layOutAfterPaint = false;
+        m_aheadTimer->start();
+    }
+    return handled;
+}
+
+// A millisecond of work at a time: a key that comes meanwhile waits no longer.
+void TextListView::layOutSomeRows()
+{
+    auto *painter = qobject_cast<TextListDelegate *>(itemDelegate());
+    const int rows = model() ? model()->rowCount() : 0;
+    // Three quarters of what the painter keeps: the rows on the screen stay kept.
+    const qsizetype budget = TextListDelegate::CachedCharacters * 3 / 4;
+    if (!painter || m_nextRowAhead >= rows || m_charactersAhead >= budget) {
+        m_aheadTimer->stop();
+        return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(model()->index(0, 0));
+    if (!option.rect.isValid()) {
+        m_aheadTimer->stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_nextRowAhead < rows && m_charactersAhead < budget && clock.nsecsElapsed() < 1000000) {
+        const QModelIndex index = model()->index(m_nextRowAhead++, 0);
+        painter->layOutAhead(option, index);
+        m_charactersAhead += index.data().toString().size();
+    }
 }
 
 void TextListView::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+class QTimer;
+
 namespace Tarvolin {
 
 // A read-only text list with at most one selected entry. Its press handler runs
@@ -20,6 +22,15 @@ public:
     int selectedIndex() const;
     void setSelectedIndex(int row);
 
+    // Paints its rows with the painter of this list, so that a row laid out by either
+    // list is ready for both.
+    void shareRowPainterWith(TextListView *other);
+    // After its next paint, in idle moments, lays out the texts of its first rows, as
+    // many as the row painter keeps, so that showing them later shapes no text.
+    void layOutRowsAfterNextPaint();
+    // Whether that work is still to be done.
+    bool layingOutRowsAhead() const;
+
 signals:
     void mouseDown(Qt::MouseButton button);
     // Enter or the keypad's Enter on the current entry.
@@ -28,9 +39,19 @@ signals:
     void forgetPressed();
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void layOutSomeRows();
+
+    bool m_layOutAfterPaint = false;
+    // The next row to lay out ahead, and the characters laid out so far.
+    int m_nextRowAhead = 0;
+    qsizetype m_charactersAhead = 0;
+    QTimer *m_aheadTimer = nullptr;
 };
 
 } // namespace Tarvolin

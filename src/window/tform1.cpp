@@ -279,6 +279,9 @@ void TForm1::createLists()
     // The suggestions lie behind the history and show only when it hides: a covered list
     // that stayed visible would be repainted, with the history over it, at every change.
     ListBox2->hide();
+    // The suggestions are entries of the history: a row laid out for one list is
+    // ready for the other.
+    ListBox1->shareRowPainterWith(ListBox2);
 }
 
 void TForm1::createEditor()

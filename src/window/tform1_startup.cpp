@@ -23,6 +23,8 @@ void TForm1::Timer1Timer()
         if (!Edit1->hasFocus())
             Edit1->setFocus();
         m_startUpCompleted = true;
+        // Once the first frame is shown: the first keys then shape no history row.
+        ListBox1->layOutRowsAfterNextPaint();
     });
     emit startupFinished();
 }

@@ -4,6 +4,7 @@
 #include "platform/sessionend.h"
 #include "platform/systemdesktopservices.h"
 #include "platform/typeahead.h"
+#include "platform/x11activation.h"
 #include "window/tform1.h"
 #include "windowmodule/windowentry.h"
 
@@ -13,6 +14,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSettings>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -55,6 +59,34 @@ QIcon windowIcon()
     return icon;
 }
 
+// Runs action once, in the event loop's turn after the window's next frame is drawn.
+class AfterNextFrame final : public QObject
+{
+public:
+    AfterNextFrame(QWidget *window, std::function<void()> action)
+        : QObject(window)
+        , m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_action();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 } // namespace
 
 extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
@@ -78,6 +110,11 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     Tarvolin::TypeaheadKeys typeahead(&form, keyboardGrab);
     QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &typeahead,
                      &Tarvolin::TypeaheadKeys::windowReady);
+    // Once the finished start-up is on the screen, the first key's own work is done
+    // ahead (the compose table), while the user has not typed yet.
+    QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form, [&form] {
+        new AfterNextFrame(&form, [&form] { Tarvolin::prepareX11KeyInput(form.winId()); });
+    });
     QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,

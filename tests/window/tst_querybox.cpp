@@ -1,6 +1,7 @@
 // The query box: address detection and the go button, its keys and buttons, the
 // history and the suggestions, and what the box lets in.
 #include "common/formfixture.h"
+#include "window/textlistdelegate.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -83,6 +84,8 @@ private slots:
     void shiftDeleteWithoutAWalkCutsAsBefore();
     void forgottenEntryComesBackOnlyWhenSearchedAgain();
     void forgettingTheEntryTheQueryBoxShowsEmptiesTheBox();
+    void historyRowsAreLaidOutOnceTheWindowIsIdle_data();
+    void historyRowsAreLaidOutOnceTheWindowIsIdle();
 
     void pasteKeepsTheFirstLine_data();
     void pasteKeepsTheFirstLine();
@@ -1114,6 +1117,81 @@ void TestQueryBox::longQueryLooksAsItPaintsItselfWhileItBlinks()
 
     window.type(QStringLiteral("x"));
     QVERIFY(!phases.contains(picture(box)));
+}
+
+// Once the first frame is shown, the window lays out the history's rows in idle
+// moments, for both lists: the keys that then switch to the suggestions and back shape
+// no text, and the lists still paint what the style paints.
+void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
+{
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QString>("query");
+    // Texts laid out anew: the widest suggestion, by whose width the list sizes its
+    // rows, may need a fraction of a pixel more than that and be cut short.
+    QTest::addColumn<int>("newLayouts");
+
+    const QStringList scripts = {
+        QStringLiteral("weather berlin"),      QStringLiteral("погода москва"),
+        QStringLiteral("καιρός Αθήνα"),        QStringLiteral("東京 天気 ラーメン"),
+        QStringLiteral("서울 날씨 berlin"),    QStringLiteral("https://example.net/a?b=c"),
+        QStringLiteral("Straße Größe berlin"),
+    };
+    QStringList many;
+    for (int i = 0; i < 401; ++i)
+        many.append(scripts.at(i % scripts.size()) + u' ' + QString::number(i));
+    // Few rows: the suggestions fill their list as the history does.
+    QTest::newRow("six scripts") << scripts << QStringLiteral("ber") << 0;
+    // More rows than the list shows: the history has a scroll bar, the few suggestions
+    // none, and so more room.
+    QTest::newRow("401 entries, suggestions wider") << many << QStringLiteral("http") << 0;
+    QTest::newRow("401 entries, suggestions scroll too") << many << QStringLiteral("ber") << 0;
+    // The first suggestion is the widest, and the list makes every row as wide: wider
+    // than the history's, whose long texts were cut short for its narrower rows.
+    QStringList wide;
+    for (int i = 0; i < 401; ++i) {
+        const QString address =
+            QStringLiteral("https://example.net/search?q=weather+berlin+погода+москва+%1")
+                .arg(i, 3, 10, QLatin1Char('0'));
+        wide.append(i == 1  ? address + QStringLiteral("+東京+天気")
+                    : i % 2 ? address
+                            : scripts.at(i % 7));
+    }
+    QTest::newRow("401 entries, suggestions wider than the list")
+        << wide << QStringLiteral("http") << 1;
+}
+
+void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle()
+{
+    QFETCH(QStringList, history);
+    QFETCH(QString, query);
+    QFETCH(int, newLayouts);
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory(history);
+    QVERIFY(window.start(Shown::Active));
+    auto *painter = qobject_cast<TextListDelegate *>(window.historyList()->itemDelegate());
+    QVERIFY(painter);
+    QCOMPARE(window.suggestionList()->itemDelegate(), painter);
+    QTRY_VERIFY(!window.historyList()->layingOutRowsAhead());
+    QVERIFY(painter->textsLaidOut() >= history.size());
+
+    const qsizetype laidOut = painter->textsLaidOut();
+    window.type(query);
+    QVERIFY(!window.suggestions().isEmpty());
+    QVERIFY(window.suggestionList()->isVisible());
+    const QImage suggestions = window.suggestionList()->grab().toImage();
+    for (qsizetype i = 0; i < query.size(); ++i)
+        window.pressKey(Qt::Key_Backspace);
+    QVERIFY(window.historyShown());
+    const QImage shownHistory = window.historyList()->grab().toImage();
+    QVERIFY2(painter->textsLaidOut() - laidOut <= newLayouts,
+             qPrintable(QString::number(painter->textsLaidOut() - laidOut)));
+
+    for (TextListView *list : {window.historyList(), window.suggestionList()})
+        list->setItemDelegate(new QStyledItemDelegate(list));
+    QCOMPARE(shownHistory, window.historyList()->grab().toImage());
+    window.type(query);
+    QCOMPARE(suggestions, window.suggestionList()->grab().toImage());
 }
 
 QTEST_MAIN(TestQueryBox)

@@ -106,6 +106,35 @@ private slots:
         QCOMPARE(fixture.list().grab().toImage(), expected);
     }
 
+    // Texts kept for one room, drawn in a wider or a narrower one: whole where they
+    // fit, cut short where they do not, in either direction.
+    void aResizedListPaintsWhatTheStylePaints_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wider") << Qt::LeftToRight << 520;
+        QTest::newRow("narrower") << Qt::LeftToRight << 150;
+        QTest::newRow("right to left, wider") << Qt::RightToLeft << 520;
+        QTest::newRow("right to left, narrower") << Qt::RightToLeft << 150;
+    }
+
+    void aResizedListPaintsWhatTheStylePaints()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, width);
+        ListFixture fixture({QStringLiteral("погода москва 東京 天気 서울 날씨 weather berlin"),
+                             QStringLiteral("https://example.net/a?b=c"), QStringLiteral("ok"),
+                             LongText});
+        QVERIFY(fixture.active());
+        fixture.list().setLayoutDirection(direction);
+        auto *delegate = new TextListDelegate(&fixture.list());
+        fixture.paintWith(delegate);
+
+        fixture.list().resize(width, 220);
+        const QImage kept = fixture.list().grab().toImage();
+        QCOMPARE(kept, fixture.paintWith(new QStyledItemDelegate(&fixture.list())));
+    }
+
     // A zoom changes the font, a resize the room for the text: what was kept for the
     // old ones is not used.
     void aChangedFontOrWidthLaysTheTextsOutAgain()
