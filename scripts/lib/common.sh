@@ -11,7 +11,7 @@ TARVOLIN_FUZZ_BUILD=${TARVOLIN_FUZZ_BUILD:-$TARVOLIN_ROOT/build-fuzz}
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libx11-dev
     libxkbcommon-dev xkb-data python3-markdown)
 RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils)
-TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-utils unicode-data
+TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-xserver-utils x11-utils imagemagick desktop-file-utils unicode-data
     openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0)
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
