@@ -14,9 +14,9 @@ RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils)
 # scripts/package: Debian's package tools, go-md2man for the man page, and the checkers
 # of the package (lintian) and of its software-centre entry (appstreamcli).
 PACKAGE_PACKAGES=(dpkg-dev debhelper go-md2man lintian appstream)
-TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-utils imagemagick desktop-file-utils unicode-data
-    openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
-    "${PACKAGE_PACKAGES[@]}")
+TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-xserver-utils x11-utils imagemagick
+    desktop-file-utils unicode-data openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core
+    python3-gi gir1.2-atspi-2.0 "${PACKAGE_PACKAGES[@]}")
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 # scripts/bench: the launcher it compares with, what its start-up watcher needs, the
@@ -60,9 +60,56 @@ install_packages() {
         fi
     fi
     say "Installing the missing Debian packages${runner[*]:+ with sudo}: ${missing[*]}"
-    "${runner[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${runner[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_get_waiting "${runner[@]}" -- update -qq
+    apt_get_waiting "${runner[@]}" -- install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# apt_get_waiting [RUNNER...] -- APT_GET_ARGUMENT...: runs apt-get (through RUNNER, sudo
+# say). While another package manager holds one of apt's or dpkg's locks (an update
+# running in the background, another terminal's install), it waits for it, up to
+# TARVOLIN_APT_WAIT seconds (600 by default), saying once what it waits for, and then
+# fails with a message of its own instead of apt's lock error.
+apt_get_waiting() {
+    local runner=()
+    while [ "$1" != -- ]; do
+        runner+=("$1")
+        shift
+    done
+    shift
+    local wait=${TARVOLIN_APT_WAIT:-600} errors status said='' patience=0
+    local deadline=$((SECONDS + wait))
+    errors=$(mktemp)
+    while :; do
+        status=0
+        # The first try fails at once on a lock, so that the message comes first; then
+        # apt waits for dpkg's lock by itself (DPkg::Lock::Timeout), a while at a time.
+        # For the lock of the package lists and of the download folder it has no such
+        # option: the loop waits for those. The messages are apt's English ones, which
+        # the loop recognises.
+        "${runner[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C LANGUAGE= \
+            apt-get -o "DPkg::Lock::Timeout=$patience" "$@" 2>"$errors" || status=$?
+        if [ "$status" -eq 0 ] || ! grep -qE 'Could not get lock|Unable to lock|Unable to acquire the dpkg' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            sed 's/^/    /' "$errors" >&2
+            rm -f "$errors"
+            say "Another package manager still holds apt's lock after ${wait} s (see above)."
+            say "Let it finish (or set TARVOLIN_APT_WAIT to wait longer), then run $(basename "$0") again."
+            exit 1
+        fi
+        if [ -z "$said" ]; then
+            say "Another package manager is busy: $(grep -m1 -oE '(Could not get lock|Unable to lock|Unable to acquire)[^,]*' "$errors")."
+            say "Waiting for it to finish (up to ${wait} s) ..."
+            said=1
+        fi
+        patience=$((deadline - SECONDS))
+        [ "$patience" -le 20 ] || patience=20
+        [ "$patience" -ge 1 ] || patience=1
+        sleep 2
+    done
 }
 
 # check_build_folder DIR: refuses a build folder that is not this clone's own, before

@@ -14,15 +14,9 @@
 # turns the desktop's accessibility on, as a screen reader does at its start, and
 # the program's toolkit follows that switch on its own.
 
-# A D-Bus session of the test's own, ended with it, for the accessibility bus.
-if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
-    E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
-
+# e2e_init starts the test's own session bus, which starts the accessibility bus.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
-export DBUS_SESSION_BUS_ADDRESS=$bus
 # python3-gi belongs to Debian's own Python, whatever else PATH offers.
 reader=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/e2e_accessibility.py")
 "${reader[0]}" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
@@ -30,7 +24,7 @@ reader=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/e2e_accessibility.py")
 
 e2e_start_xvfb
 # The accessibility bus, started on demand by the session bus, lives in the test's
-# home and runtime folder too.
+# home and runtime folder too, and needs the display, which came after the bus.
 dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_CACHE_HOME \
     XDG_DATA_HOME DISPLAY LC_ALL || fail "cannot pass the test's environment to the session bus"
 program_dir=$(e2e_program_dir)

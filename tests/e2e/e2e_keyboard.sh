@@ -20,10 +20,17 @@ e2e_start_xvfb us,de,ru
 program_dir=$(e2e_program_dir)
 e2e_start_program "$program_dir"
 
+# expect_group GROUP WHEN: the program switches the group when it handles the press,
+# which a loaded machine delays; the group is read again until it is GROUP, for up
+# to 5 s.
 expect_group() {
-    local got
-    got=$("$xkbgroup") || fail "$2: cannot read the keyboard group"
-    [ "$got" = "$1" ] || fail "$2: the X server's keyboard group expected $1, got $got"
+    local got deadline=$((SECONDS + 5))
+    while :; do
+        got=$("$xkbgroup") || fail "$2: cannot read the keyboard group"
+        [ "$got" != "$1" ] || return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "$2: the X server's keyboard group expected $1, got $got"
+        sleep 0.1
+    done
 }
 
 # indicator NAME: screenshot with the pointer away from the indicator (a hovered
@@ -45,7 +52,7 @@ indicator() {
 }
 
 # press_indicator: one click, kept apart from the next one so that the two never
-# make a double-click.
+# make a double-click: the pause is the point here, a gap longer than a double-click's.
 press_indicator() {
     e2e_click indicator
     sleep 0.5
@@ -80,7 +87,6 @@ same three start || fail "after three presses the indicator differs from the sta
 # Each press of a double-click counts.
 read -r x y < <(e2e_point indicator)
 xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-sleep 0.5
 expect_group 2 "after a double-click"
 indicator double
 same double two || fail "after a double-click the indicator does not show the third layout as before"

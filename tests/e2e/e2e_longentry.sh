@@ -8,6 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
 e2e_start_xvfb
+e2e_keyboard_holds "погода"
 
 # write_history FILE [WITH_LONG_ENTRY]
 write_history() {

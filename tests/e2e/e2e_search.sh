@@ -7,6 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
 e2e_start_xvfb
+e2e_keyboard_holds "naïve café+x & C#?"
 program_dir=$(e2e_program_dir)
 e2e_write_engines "$program_dir"
 e2e_write_text_list "$program_dir/hist.txt" "Example.org" "café au lait" "older query"

@@ -26,6 +26,8 @@ declare -rA E2E_AT=(
 )
 
 E2E_OTHER_PIDS=()
+E2E_HELD=
+E2E_BUS_PID=
 E2E_PROGRAM_PID=
 E2E_PROGRAM_STATUS=
 E2E_WID=
@@ -44,7 +46,8 @@ e2e_init() {
     [ -x "$E2E_PROGRAM" ] || fail "no executable program at $1"
 
     local tool package missing=()
-    for tool in Xvfb:xvfb xdotool:xdotool setxkbmap:x11-xkb-utils xwininfo:x11-utils xdpyinfo:x11-utils \
+    for tool in Xvfb:xvfb xdotool:xdotool setxkbmap:x11-xkb-utils xmodmap:x11-xserver-utils \
+        xwininfo:x11-utils xdpyinfo:x11-utils dbus-daemon:dbus-daemon \
         import:imagemagick convert:imagemagick compare:imagemagick iconv:libc-bin; do
         package=${tool#*:}
         command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool%%:*} (Debian package $package)")
@@ -74,6 +77,7 @@ e2e_init() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS XAUTHORITY
     export LC_ALL=C.UTF-8
+    e2e_start_session_bus
 
     # The stand-in records each target followed by a NUL, and any call that does
     # not carry exactly one argument.
@@ -87,6 +91,29 @@ printf '%s\\0' "\$1" >>'$E2E_RECORD'
 EOF
     chmod +x "$E2E_TMP/bin/xdg-open"
     export PATH=$E2E_TMP/bin:$PATH
+}
+
+# e2e_start_session_bus: a D-Bus session bus of the test's own, as a desktop session
+# has, started in the test's home and ended by the clean-up. Without one, the program's
+# D-Bus connection would launch a bus by itself (with dbus-x11 installed), which leaves
+# files in the home and outlives the test. Services the bus starts on demand (the
+# accessibility bus) get the test's environment; a test that needs DISPLAY there passes
+# it on with dbus-update-activation-environment once the X server runs.
+e2e_start_session_bus() {
+    local address=$E2E_TMP/bus.address
+    : >"$address"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$address" >"$E2E_TMP/bus.log" 2>&1 &
+    e2e_track $!
+    E2E_BUS_PID=$!
+    e2e_wait 15 "the session bus to start" e2e_bus_started "$address"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+e2e_bus_started() {
+    e2e_alive "$E2E_BUS_PID" || fail "the session bus ended at its start: $(cat "$E2E_TMP/bus.log")"
+    grep -q . "$1"
 }
 
 e2e_cleanup() {
@@ -342,7 +369,49 @@ e2e_drag() {
     e2e_settle 0.3
 }
 
+# e2e_keyboard_holds TEXT...: gives each character of the TEXTs that the keyboard has no
+# key for (é, ï, п, ...) a spare key of its own, in the X server's keyboard map, typed
+# with no modifier. It must run before the program starts (and after any setxkbmap),
+# so that the program reads the map once, whole. e2e_type types only what the map holds.
+#
+# Why: for a character with no key, xdotool binds it to a spare key for the moment of
+# the press and puts the key back right after it. The program reads the changed map
+# when it gets round to it; on a loaded machine that is after the put-back, and the
+# character is lost ("café" arrives as "caf").
+e2e_keyboard_holds() {
+    [ -z "$E2E_PROGRAM_PID" ] || fail "e2e_keyboard_holds must run before the program starts"
+    local text char code spare=() changes=() i
+    # Spare keys: those with no symbol, from the top; keycode 8, the lowest, stays
+    # for xdotool.
+    mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2 }' | sort -rn)
+    for text in "$@"; do
+        for ((i = 0; i < ${#text}; i++)); do
+            char=${text:i:1}
+            code=$(printf '%d' "'$char")
+            [ "$code" -ge 128 ] || continue
+            case $E2E_HELD in *"$char"*) continue ;; esac
+            [ ${#spare[@]} -gt 0 ] || fail "no spare key left for \"$char\""
+            changes+=(-e "keycode ${spare[0]} = $(printf 'U%04X' "$code")")
+            spare=("${spare[@]:1}")
+            E2E_HELD+=$char
+        done
+    done
+    [ ${#changes[@]} -eq 0 ] || xmodmap "${changes[@]}" || fail "xmodmap could not give keys to \"$E2E_HELD\""
+}
+
+# e2e_type TEXT: typed key by key, as a person types; every character not on the
+# keyboard must have been given a key by e2e_keyboard_holds first.
 e2e_type() {
+    local i char
+    for ((i = 0; i < ${#1}; i++)); do
+        char=${1:i:1}
+        if [ "$(printf '%d' "'$char")" -ge 128 ]; then
+            case $E2E_HELD in
+            *"$char"*) ;;
+            *) fail "no key for \"$char\" of \"$1\": give it one with e2e_keyboard_holds before the program starts" ;;
+            esac
+        fi
+    done
     xdotool type --delay 60 -- "$1"
     e2e_settle 0.3
 }
