@@ -329,6 +329,5 @@ int main(int argc, char *argv[])
                      "tarvolin: no private folder for the summons socket (%s %s); starting "
                      "Tarvolin again will not bring this window forward\n",
                      folder, folderFault(folder));
-    return runWindow(programDir, fileFolder, argc, argv, claim.takeListeningSocket(),
-                     keyboardGrab);
+    return runWindow(programDir, fileFolder, argc, argv, claim.takeListeningSocket(), keyboardGrab);
 }

@@ -167,11 +167,16 @@ void TForm1::forgetEntry(QString text)
         restored = m_queryBeforeWalk == text ? QString() : m_queryBeforeWalk;
         m_walkedSuggestion.reset();
     }
+    QWidget *const keyboardWasIn = QApplication::focusWidget();
     // Row by row, so that the lists keep their place and screen readers hear of each row.
     m_history->removeAll(text);
     m_suggestions->removeAll(text);
     if (Edit1->text() == text)
         Edit1->setText(restored);
+    // A list hidden with the keyboard in it would hand the keyboard on along the Tab chain,
+    // to the engine buttons; the user goes on typing in the query box instead.
+    if (keyboardWasIn && keyboardWasIn->isHidden())
+        Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::forgetSelectedEntry(TextListView *list)
