@@ -64,6 +64,7 @@ rm -rf "$XDG_DATA_HOME"
 find "$root/usr/bin" | sort >"$E2E_TMP/bin.before"
 
 e2e_start_xvfb
+e2e_keyboard_holds "café packaged"
 e2e_start_program "$start_dir"
 [ -d "$data" ] || fail "the first start made no $data"
 [ "$(stat -c %a "$data")" = 700 ] || fail "$data has mode $(stat -c %a "$data"), not 700"

@@ -25,7 +25,8 @@ e2e_expect_pixel "$E2E_SHOT" 267 250 0,0,0 "one step in: right strip of the firs
 e2e_expect_pixel "$E2E_SHOT" 268 250 82,24,24 "one step in: second engine button"
 e2e_expect_pixel "$E2E_SHOT" 100 474 0,0,0 "one step in: bottom strip of the first engine button"
 e2e_expect_pixel "$E2E_SHOT" 100 475 82,24,24 "one step in: fifth engine button"
-e2e_expect_pixel "$E2E_SHOT" 700 99 0,0,0 "one step in: search bar, now 50 high"
+# Left of the query box, whose focus frame lines its own edge.
+e2e_expect_pixel "$E2E_SHOT" 50 99 0,0,0 "one step in: search bar, now 50 high"
 
 # "<" (89 wide at 1145 after the step) takes it back to the design size and place.
 e2e_click 1189 25
