@@ -40,6 +40,19 @@ private:
     XErrorHandler m_previousHandler;
 };
 
+// A connection of its own to the application's X server, once Qt's requests so far are
+// handled: the server's time comes as an event, and waiting for it on Qt's connection
+// would take it from Qt. Null without a server.
+std::unique_ptr<Display, DisplayCloser> connectionOfItsOwn()
+{
+    Display *applicationConnection = applicationDisplay();
+    if (!applicationConnection)
+        return nullptr;
+    XSync(applicationConnection, False);
+    return std::unique_ptr<Display, DisplayCloser>(
+        XOpenDisplay(DisplayString(applicationConnection)));
+}
+
 Atom atom(Display *display, const char *name)
 {
     return XInternAtom(display, name, False);
@@ -137,16 +150,10 @@ void sendStartupMessage(Display *display, Window sender, const QByteArray &messa
 
 bool activateX11Window(WId window, const QByteArray &startupId)
 {
-    Display *applicationConnection = applicationDisplay();
-    if (!applicationConnection)
-        return false;
-    XSync(applicationConnection, False);
-    const ErrorsIgnored errorsIgnored;
-    // A connection of its own: waiting for the time's event on Qt's would take it from Qt.
-    const std::unique_ptr<Display, DisplayCloser> connection(
-        XOpenDisplay(DisplayString(applicationConnection)));
+    const std::unique_ptr<Display, DisplayCloser> connection = connectionOfItsOwn();
     if (!connection)
         return false;
+    const ErrorsIgnored errorsIgnored;
     Display *display = connection.get();
     const Window target = window;
     XSetWindowAttributes attributes{};
@@ -203,16 +210,10 @@ KeyCode unboundKeyCode(Display *display)
 
 bool prepareX11KeyInput(WId window)
 {
-    Display *applicationConnection = applicationDisplay();
-    if (!applicationConnection)
-        return false;
-    XSync(applicationConnection, False);
-    const ErrorsIgnored errorsIgnored;
-    // A connection of its own, as for the activation: the server's time comes as an event.
-    const std::unique_ptr<Display, DisplayCloser> connection(
-        XOpenDisplay(DisplayString(applicationConnection)));
+    const std::unique_ptr<Display, DisplayCloser> connection = connectionOfItsOwn();
     if (!connection)
         return false;
+    const ErrorsIgnored errorsIgnored;
     Display *display = connection.get();
     const KeyCode code = unboundKeyCode(display);
     if (code == 0)
