@@ -1,7 +1,7 @@
 #pragma once
 
-#include "keygrab/keyboardgrab.h"
 #include "keyboard/typedkey.h"
+#include "keygrab/keyboardgrab.h"
 
 #include <QList>
 

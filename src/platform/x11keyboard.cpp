@@ -1,7 +1,7 @@
 #include "platform/x11keyboard.h"
 
-#include "platform/x11display.h"
 #include "keyboard/keyboardlayout.h"
+#include "platform/x11display.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -9,8 +9,8 @@
 // length of one piece; the rest is the stream, whose remainder comes in pieces no larger
 // than one recv of the window takes.
 #include "fuzz/fuzzsupport.h"
-#include "instance/singleinstance.h"
 #include "instance/keyhandover.h"
+#include "instance/singleinstance.h"
 
 #include <QByteArray>
 

@@ -94,7 +94,8 @@ void TestModuleLoad::onlyARegularModuleOfThisBuildRuns()
     }
 
     LoadedModule module;
-    QCOMPARE(loadWindowModule(QFile::encodeName(path).constData(), ExpectedBuild, module), expected);
+    QCOMPARE(loadWindowModule(QFile::encodeName(path).constData(), ExpectedBuild, module),
+             expected);
     QCOMPARE(QByteArray(module.build), expectedBuild);
     QCOMPARE(module.handle != nullptr, expected == ModuleLoad::Loaded);
     if (expected == ModuleLoad::Loaded) {
