@@ -397,7 +397,8 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
         switch (tryLock(lockPath, lockFd)) {
         case LockTry::Taken:
             claim.m_lockFd = lockFd;
-            std::memcpy(claim.m_lock, lockPath, sizeof claim.m_lock);
+            // The fallback lock's path lives in a shorter array than the folder's own.
+            std::snprintf(claim.m_lock, sizeof claim.m_lock, "%s", lockPath);
             // What a holder that died wrote is no longer true.
             if (ftruncate(lockFd, 0) == 0) {
                 if (prepareSummonSocket(paths, claim.m_socket)) {
