@@ -53,6 +53,16 @@ std::unique_ptr<Display, DisplayCloser> connectionOfItsOwn()
         XOpenDisplay(DisplayString(applicationConnection)));
 }
 
+// An unseen window of our own whose property changes bring the X server's time.
+Window timeWindow(Display *display)
+{
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    attributes.override_redirect = True;
+    return XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                         InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+}
+
 Atom atom(Display *display, const char *name)
 {
     return XInternAtom(display, name, False);
@@ -156,12 +166,7 @@ bool activateX11Window(WId window, const QByteArray &startupId)
     const ErrorsIgnored errorsIgnored;
     Display *display = connection.get();
     const Window target = window;
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    attributes.override_redirect = True;
-    const Window helper =
-        XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
-                      InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+    const Window helper = timeWindow(display);
     const std::optional<quint32> launchTime = startupIdTimestamp(startupId);
     const Time time = launchTime ? *launchTime : serverTime(display, helper);
     if (!startupId.isEmpty()) {
@@ -218,12 +223,7 @@ bool prepareX11KeyInput(WId window)
     const KeyCode code = unboundKeyCode(display);
     if (code == 0)
         return false;
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    attributes.override_redirect = True;
-    const Window helper =
-        XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
-                      InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+    const Window helper = timeWindow(display);
     // A real time: Qt records a key press's time as the user's latest action on the
     // window, and time 0 would tell the window manager never to activate it.
     XEvent event{};
