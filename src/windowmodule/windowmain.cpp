@@ -3,6 +3,7 @@
 #include "platform/instanceserver.h"
 #include "platform/sessionend.h"
 #include "platform/systemdesktopservices.h"
+#include "platform/toolkitenvironment.h"
 #include "platform/typeahead.h"
 #include "platform/x11activation.h"
 #include "window/tform1.h"
@@ -19,17 +20,6 @@
 #include <functional>
 
 namespace {
-
-// The window places itself, moves itself when dragged and switches keyboard
-// layouts, none of which a Wayland client may do: run through XWayland.
-void preferX11()
-{
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-}
 
 // settings.txt is the program's only configuration: Qt's own user settings (the
 // colour dialog's custom colours) go nowhere, so they last for the run only.
@@ -59,12 +49,14 @@ QIcon windowIcon()
     return icon;
 }
 
-// Runs action once, in the event loop's turn after the window's next frame is drawn.
-class AfterNextFrame final : public QObject
+// Runs action once, in the event loop's turn after the window's next event of a type
+// (an UpdateRequest: the next frame is drawn; a WindowActivate: it has the keyboard).
+class AfterNextEvent final : public QObject
 {
 public:
-    AfterNextFrame(QWidget *window, std::function<void()> action)
+    AfterNextEvent(QWidget *window, QEvent::Type type, std::function<void()> action)
         : QObject(window)
+        , m_type(type)
         , m_action(std::move(action))
     {
         window->installEventFilter(this);
@@ -73,7 +65,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest) {
+        if (event->type() == m_type) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
                 m_action();
@@ -84,8 +76,24 @@ protected:
     }
 
 private:
+    QEvent::Type m_type;
     std::function<void()> m_action;
 };
+
+// The first key's own work (Qt reads the compose table then) is done ahead, once the
+// finished start-up is on the screen and the window has the keyboard: Qt hands keys to
+// the compose table only while a window of the program is active, and the user has not
+// typed yet.
+void prepareKeyInputAhead(QWidget *form)
+{
+    new AfterNextEvent(form, QEvent::UpdateRequest, [form] {
+        const auto prepare = [form] { Tarvolin::prepareX11KeyInput(form->winId()); };
+        if (form->isActiveWindow())
+            prepare();
+        else
+            new AfterNextEvent(form, QEvent::WindowActivate, prepare);
+    });
+}
 
 } // namespace
 
@@ -93,8 +101,9 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                                  const char *manualPath, int summonSocket,
                                  Tarvolin::KeyboardGrab *keyboardGrab)
 {
-    preferX11();
+    Tarvolin::ToolkitStartEnvironment toolkitEnvironment;
     QApplication application(argc, argv);
+    toolkitEnvironment.restore();
     keepQtSettingsInMemory();
     QApplication::setWindowIcon(windowIcon());
     Tarvolin::SystemDesktopServices services;
@@ -110,11 +119,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     Tarvolin::TypeaheadKeys typeahead(&form, keyboardGrab);
     QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &typeahead,
                      &Tarvolin::TypeaheadKeys::windowReady);
-    // Once the finished start-up is on the screen, the first key's own work is done
-    // ahead (the compose table), while the user has not typed yet.
-    QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form, [&form] {
-        new AfterNextFrame(&form, [&form] { Tarvolin::prepareX11KeyInput(form.winId()); });
-    });
+    QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form,
+                     [&form] { prepareKeyInputAhead(&form); });
     QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,

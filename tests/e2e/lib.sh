@@ -79,14 +79,15 @@ e2e_init() {
     export LC_ALL=C.UTF-8
     e2e_start_session_bus
 
-    # The stand-in records each target followed by a NUL, and any call that does
-    # not carry exactly one argument.
+    # The stand-in records each target followed by a NUL, any call that does not
+    # carry exactly one argument, and a variable meant only for the toolkit's start.
     E2E_RECORD=$E2E_TMP/opened.record
     mkdir -p "$E2E_TMP/bin"
     cat >"$E2E_TMP/bin/xdg-open" <<EOF
 #!/bin/sh
 ulimit -f unlimited 2>/dev/null
 [ \$# -eq 1 ] || echo "xdg-open called with \$# arguments" >>'$E2E_RECORD.errors'
+[ -z "\${GDK_GL+set}" ] || echo "xdg-open was given the toolkit's GDK_GL" >>'$E2E_RECORD.errors'
 printf '%s\\0' "\$1" >>'$E2E_RECORD'
 EOF
     chmod +x "$E2E_TMP/bin/xdg-open"
