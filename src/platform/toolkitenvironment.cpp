@@ -9,6 +9,7 @@ ToolkitStartEnvironment::ToolkitStartEnvironment()
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         setUnlessSet("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
     setUnlessSet("GDK_GL", QByteArrayLiteral("disable"));
+    setUnlessSet("NO_AT_BRIDGE", QByteArrayLiteral("1"));
 }
 
 ToolkitStartEnvironment::~ToolkitStartEnvironment()

@@ -17,6 +17,8 @@ screen reader would:
   all SECONDS              like tree, but every control below the window, shown or not
   dialog NAME SECONDS      like tree, for the window named NAME (a dialog of the program)
   gone NAME SECONDS        waits until no window is named NAME
+  apps PID                 the toolkit of each application of process PID on the
+                           accessibility bus, one a line
   watch FILE               writes each event the window sends to FILE, one a line:
                            event type, role, name, then the description for a new
                            description; a first line "ready" once it listens; runs
@@ -237,6 +239,10 @@ def main(arguments):
             if time.monotonic() > deadline:
                 fail(f"the window {arguments[1]} is still there after {arguments[2]}s")
             time.sleep(0.1)
+    elif arguments[:1] == ["apps"] and len(arguments) == 2:
+        for application in children(Atspi.get_desktop(0)):
+            if application.get_process_id() == int(arguments[1]):
+                print(application.get_toolkit_name())
     elif arguments[:1] == ["watch"] and len(arguments) == 2:
         watch(arguments[1])
     else:

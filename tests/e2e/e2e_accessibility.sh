@@ -8,7 +8,8 @@
 # forgotten with Delete gives the keyboard to the next one, which is heard. What happened
 # arrives as a new description of the control with the keyboard: a search, an opened
 # address, the number of suggestions, the go button's switch, a zoom step's new size,
-# each with few events; the engine marked from the keyboard arrives as the focus.
+# each with few events; the engine marked from the keyboard arrives as the focus. On a
+# GNOME desktop, where Qt starts GTK for its theme, the program is one application.
 #
 # The helper e2e_accessibility.py beside this script plays the screen reader: it
 # turns the desktop's accessibility on, as a screen reader does at its start, and
@@ -37,6 +38,8 @@ events=$E2E_TMP/events
 e2e_track $!
 watching() { grep -qx ready "$events" 2>/dev/null; }
 e2e_wait 10 "the event watcher to listen" watching
+# A GNOME desktop, on which Qt starts GTK for its platform theme.
+export XDG_CURRENT_DESKTOP=GNOME
 e2e_start_program "$program_dir"
 
 # events_since LINE: the events recorded after the first LINE lines.
@@ -81,6 +84,11 @@ expect_shown "at start" \
     "push button${tab}Wiki${tab}Press${tab}Alt+2" \
     "push button${tab}Code${tab}Press${tab}Alt+5" \
     "push button${tab}Empty engine slot${tab}Press${tab}Alt+6"
+# One application of the program, Qt's: GTK, started by the platform theme, stays off
+# the bus (a screen reader would list the program twice).
+applications=$("${reader[@]}" apps "$E2E_PROGRAM_PID")
+[ "$applications" = Qt ] || fail "the program is on the accessibility bus as these applications:
+$applications"
 tree=$("${reader[@]}" tree 10)
 # The suggestions show only while the history gives way to them (below).
 for name in Query History; do

@@ -13,7 +13,8 @@ using Environment = std::map<QByteArray, std::optional<QByteArray>>;
 
 const QList<QByteArray> &names()
 {
-    static const QList<QByteArray> all{"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "GDK_GL"};
+    static const QList<QByteArray> all{"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "GDK_GL",
+                                       "NO_AT_BRIDGE"};
     return all;
 }
 
@@ -74,26 +75,31 @@ void TestToolkitEnvironment::theToolkitStartsInItsOwnChoicesAndChildrenGetTheUse
     QTest::addColumn<QByteArrayList>("whileStarting");
 
     QTest::newRow("X11 session") << QByteArrayList{"DISPLAY=:0"}
-                                 << QByteArrayList{"DISPLAY=:0", "GDK_GL=disable"};
+                                 << QByteArrayList{"DISPLAY=:0", "GDK_GL=disable",
+                                                   "NO_AT_BRIDGE=1"};
     QTest::newRow("Wayland with XWayland")
         << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
         << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=xcb",
-                          "GDK_GL=disable"};
+                          "GDK_GL=disable", "NO_AT_BRIDGE=1"};
     QTest::newRow("Wayland without XWayland")
         << QByteArrayList{"WAYLAND_DISPLAY=wayland-0"}
-        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "GDK_GL=disable"};
+        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "GDK_GL=disable", "NO_AT_BRIDGE=1"};
     QTest::newRow("empty DISPLAY")
         << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY="}
-        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=", "GDK_GL=disable"};
+        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=", "GDK_GL=disable",
+                          "NO_AT_BRIDGE=1"};
     QTest::newRow("the user's platform")
         << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland"}
         << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland",
-                          "GDK_GL=disable"};
-    QTest::newRow("the user's GDK_GL") << QByteArrayList{"DISPLAY=:0", "GDK_GL=always"}
-                                       << QByteArrayList{"DISPLAY=:0", "GDK_GL=always"};
+                          "GDK_GL=disable", "NO_AT_BRIDGE=1"};
+    QTest::newRow("the user's GDK_GL and NO_AT_BRIDGE")
+        << QByteArrayList{"DISPLAY=:0", "GDK_GL=always", "NO_AT_BRIDGE=0"}
+        << QByteArrayList{"DISPLAY=:0", "GDK_GL=always", "NO_AT_BRIDGE=0"};
     QTest::newRow("set but empty is the user's")
-        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=", "GDK_GL="}
-        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=", "GDK_GL="};
+        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0",
+                          "QT_QPA_PLATFORM=", "GDK_GL=", "NO_AT_BRIDGE="}
+        << QByteArrayList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0",
+                          "QT_QPA_PLATFORM=", "GDK_GL=", "NO_AT_BRIDGE="};
 }
 
 void TestToolkitEnvironment::theToolkitStartsInItsOwnChoicesAndChildrenGetTheUsers()
