@@ -15,44 +15,6 @@ namespace Tarvolin {
 
 namespace {
 
-struct DisplayCloser
-{
-    void operator()(Display *display) const { XCloseDisplay(display); }
-};
-
-// A window that went away meanwhile only makes a request fail; Xlib's default handler
-// would end the program.
-int ignoreError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-class ErrorsIgnored final
-{
-public:
-    ErrorsIgnored()
-        : m_previousHandler(XSetErrorHandler(ignoreError))
-    {}
-    ~ErrorsIgnored() { XSetErrorHandler(m_previousHandler); }
-    Q_DISABLE_COPY_MOVE(ErrorsIgnored)
-
-private:
-    XErrorHandler m_previousHandler;
-};
-
-// A connection of its own to the application's X server, once Qt's requests so far are
-// handled: the server's time comes as an event, and waiting for it on Qt's connection
-// would take it from Qt. Null without a server.
-std::unique_ptr<Display, DisplayCloser> connectionOfItsOwn()
-{
-    Display *applicationConnection = applicationDisplay();
-    if (!applicationConnection)
-        return nullptr;
-    XSync(applicationConnection, False);
-    return std::unique_ptr<Display, DisplayCloser>(
-        XOpenDisplay(DisplayString(applicationConnection)));
-}
-
 // An unseen window of our own whose property changes bring the X server's time.
 Window timeWindow(Display *display)
 {

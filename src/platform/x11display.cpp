@@ -22,6 +22,39 @@ QByteArray applicationDisplayName()
     return display ? QByteArray(DisplayString(display)) : QByteArray();
 }
 
+namespace {
+
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+} // namespace
+
+void DisplayCloser::operator()(Display *display) const
+{
+    XCloseDisplay(display);
+}
+
+std::unique_ptr<Display, DisplayCloser> connectionOfItsOwn()
+{
+    Display *applicationConnection = applicationDisplay();
+    if (!applicationConnection)
+        return nullptr;
+    XSync(applicationConnection, False);
+    return std::unique_ptr<Display, DisplayCloser>(
+        XOpenDisplay(DisplayString(applicationConnection)));
+}
+
+ErrorsIgnored::ErrorsIgnored()
+    : m_previousHandler(reinterpret_cast<void *>(XSetErrorHandler(ignoreError)))
+{}
+
+ErrorsIgnored::~ErrorsIgnored()
+{
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(m_previousHandler));
+}
+
 void XFreeDeleter::operator()(unsigned char *data) const
 {
     XFree(data);

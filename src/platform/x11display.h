@@ -6,6 +6,8 @@ typedef struct _XDisplay Display;
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace Tarvolin {
 
 // Qt's own connection to the X server, so that Qt sees what this program changes there;
@@ -14,6 +16,30 @@ Display *applicationDisplay();
 
 // The name of that connection's display ("host:display.screen"); empty without one.
 QByteArray applicationDisplayName();
+
+// Closes a connection of the program's own, for std::unique_ptr.
+struct DisplayCloser
+{
+    void operator()(Display *display) const;
+};
+
+// A connection of its own to the application's X server, once Qt's requests so far are
+// handled: what comes as an event there is not taken from Qt. Null without a server.
+std::unique_ptr<Display, DisplayCloser> connectionOfItsOwn();
+
+// While it lives, a failed request (a window that went away meanwhile) is ignored:
+// Xlib's default handler would end the program.
+class ErrorsIgnored final
+{
+public:
+    ErrorsIgnored();
+    ~ErrorsIgnored();
+    ErrorsIgnored(const ErrorsIgnored &) = delete;
+    ErrorsIgnored &operator=(const ErrorsIgnored &) = delete;
+
+private:
+    void *m_previousHandler;
+};
 
 // Frees what Xlib handed out, for std::unique_ptr.
 struct XFreeDeleter

@@ -1,5 +1,6 @@
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same program directory.
+#include "platform/desktoplookreader.h"
 #include "platform/instanceserver.h"
 #include "platform/sessionend.h"
 #include "platform/systemdesktopservices.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -104,6 +106,11 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     Tarvolin::ToolkitStartEnvironment toolkitEnvironment;
     QApplication application(argc, argv);
     toolkitEnvironment.restore();
+    std::optional<Tarvolin::DesktopLookFollower> desktopLook;
+    if (toolkitEnvironment.replacesGtkTheme()) {
+        Tarvolin::applyDesktopLook(Tarvolin::readDesktopLook());
+        desktopLook.emplace();
+    }
     keepQtSettingsInMemory();
     QApplication::setWindowIcon(windowIcon());
     Tarvolin::SystemDesktopServices services;

@@ -80,3 +80,36 @@ expect_settings white clWhite
 e2e_write_text_list "$program_dir/settings.txt" "Color1=\$00A08070" "ButtonFolder=Ordner"
 check_colours dark 112,128,160 0,8,40
 expect_settings dark "\$00A08070"
+
+# A colour of the desktop ("clBtnFace", the face of buttons) on a GNOME desktop, where
+# the program reads the desktop's theme itself: Adwaita's light grey, then the dark grey
+# Qt gives a dark GTK theme once the desktop's settings name one; the query box's menu
+# follows the desktop's switch back to light while the program runs.
+e2e_write_text_list "$program_dir/settings.txt" "Color1=clBtnFace" "ButtonFolder=Ordner"
+export XDG_CURRENT_DESKTOP=GNOME
+e2e_start_program "$program_dir"
+e2e_screenshot desktop-light
+e2e_expect_pixel "$E2E_SHOT" 780 20 239,239,239 "the button face of a light desktop"
+e2e_close
+printf 'Net/ThemeName "Adwaita-dark"\n' >"$E2E_TMP/xsettingsd.conf"
+xsettingsd -c "$E2E_TMP/xsettingsd.conf" >"$E2E_TMP/xsettingsd.log" 2>&1 &
+e2e_track $!
+settings_served() { grep -q "Took ownership of selection _XSETTINGS_S0" "$E2E_TMP/xsettingsd.log"; }
+e2e_wait 5 "the desktop's settings to be served" settings_served
+e2e_start_program "$program_dir"
+e2e_screenshot desktop-dark
+e2e_expect_pixel "$E2E_SHOT" 780 20 50,50,50 "the button face of a dark desktop"
+# The query box's menu takes the desktop's colours, and follows a switch of the theme
+# while the program runs. The menu opens below and right of the pointer.
+e2e_click -b 3 600 60
+e2e_screenshot desktop-dark-menu
+e2e_expect_pixel "$E2E_SHOT" 606 70 39,39,39 "the query box's menu on a dark desktop"
+e2e_key Escape
+printf 'Net/ThemeName "Adwaita"\n' >"$E2E_TMP/xsettingsd.conf"
+pkill -HUP -x xsettingsd
+e2e_settle 0.5
+e2e_click -b 3 600 60
+e2e_screenshot desktop-light-menu
+e2e_expect_pixel "$E2E_SHOT" 606 70 255,255,255 "the query box's menu once the desktop turned light"
+e2e_key Escape
+e2e_close

@@ -1,5 +1,8 @@
 #include "platform/toolkitenvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -13,8 +16,10 @@ using Environment = std::map<QByteArray, std::optional<QByteArray>>;
 
 const QList<QByteArray> &names()
 {
-    static const QList<QByteArray> all{"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "GDK_GL",
-                                       "NO_AT_BRIDGE"};
+    static const QList<QByteArray> all{"WAYLAND_DISPLAY",     "DISPLAY",
+                                       "QT_QPA_PLATFORM",     "GDK_GL",
+                                       "NO_AT_BRIDGE",        "QT_QPA_PLATFORMTHEME",
+                                       "XDG_CURRENT_DESKTOP", "QT_PLUGIN_PATH"};
     return all;
 }
 
@@ -38,7 +43,19 @@ void apply(const Environment &environment)
     }
 }
 
-// A row's environment: "NAME=value" sets, a name alone is unset.
+// A folder of Qt plugins that holds a GTK theme plugin (an empty file: it is only
+// looked for, never loaded).
+QByteArray pluginFolder()
+{
+    static QTemporaryDir folder;
+    static const bool made = QDir(folder.path()).mkpath(QStringLiteral("platformthemes")) &&
+                             QFile(folder.filePath(QStringLiteral("platformthemes/libqgtk3.so")))
+                                 .open(QIODevice::WriteOnly);
+    return made ? QFile::encodeName(folder.path()) : QByteArray("/nonexistent");
+}
+
+// A row's environment: "NAME=value" sets, a name alone is unset; <plugins> in a value
+// is a plugin folder that holds Qt's GTK theme.
 Environment parse(const QByteArrayList &entries)
 {
     Environment environment;
@@ -46,7 +63,9 @@ Environment parse(const QByteArrayList &entries)
         environment[name] = std::nullopt;
     for (const QByteArray &entry : entries) {
         const qsizetype equals = entry.indexOf('=');
-        environment[entry.left(equals)] = entry.mid(equals + 1);
+        QByteArray value = entry.mid(equals + 1);
+        value.replace("<plugins>", pluginFolder());
+        environment[entry.left(equals)] = value;
     }
     return environment;
 }
@@ -63,6 +82,8 @@ private slots:
 
     void theToolkitStartsInItsOwnChoicesAndChildrenGetTheUsers_data();
     void theToolkitStartsInItsOwnChoicesAndChildrenGetTheUsers();
+    void qtsGtkThemeIsReplacedOnlyWhereQtWouldStartIt_data();
+    void qtsGtkThemeIsReplacedOnlyWhereQtWouldStartIt();
     void theDestructorRestoresToo();
 
 private:
@@ -112,6 +133,67 @@ void TestToolkitEnvironment::theToolkitStartsInItsOwnChoicesAndChildrenGetTheUse
     QCOMPARE(current(), parse(whileStarting));
     environment.restore();
     QCOMPARE(current(), parse(before));
+    environment.restore();
+    QCOMPARE(current(), parse(before));
+}
+
+void TestToolkitEnvironment::qtsGtkThemeIsReplacedOnlyWhereQtWouldStartIt_data()
+{
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<QByteArray>("userTheme");
+    QTest::addColumn<QByteArrayList>("display");
+    QTest::addColumn<bool>("replaced");
+    const QByteArrayList x11{"DISPLAY=:0"};
+    QTest::newRow("GNOME") << QByteArray("GNOME") << QByteArray() << x11 << true;
+    QTest::newRow("a GNOME of a distribution")
+        << QByteArray("ubuntu:GNOME") << QByteArray() << x11 << true;
+    QTest::newRow("Cinnamon") << QByteArray("X-Cinnamon") << QByteArray() << x11 << true;
+    QTest::newRow("XFCE") << QByteArray("XFCE") << QByteArray() << x11 << true;
+    QTest::newRow("KDE") << QByteArray("KDE") << QByteArray() << x11 << false;
+    QTest::newRow("no desktop named") << QByteArray() << QByteArray() << x11 << false;
+    QTest::newRow("the user's theme") << QByteArray("GNOME") << QByteArray("qt6ct") << x11 << false;
+    QTest::newRow("the user's GTK theme")
+        << QByteArray("GNOME") << QByteArray("gtk3") << x11 << false;
+    QTest::newRow("GNOME on Wayland, through XWayland")
+        << QByteArray("GNOME") << QByteArray()
+        << QByteArrayList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0"} << true;
+    QTest::newRow("GNOME on Wayland, without XWayland")
+        << QByteArray("GNOME") << QByteArray() << QByteArrayList{"WAYLAND_DISPLAY=wayland-0"}
+        << false;
+    QTest::newRow("GNOME on Wayland, the user's platform")
+        << QByteArray("GNOME") << QByteArray()
+        << QByteArrayList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"}
+        << false;
+}
+
+void TestToolkitEnvironment::qtsGtkThemeIsReplacedOnlyWhereQtWouldStartIt()
+{
+    QFETCH(QByteArray, desktop);
+    QFETCH(QByteArray, userTheme);
+    QFETCH(QByteArrayList, display);
+    QFETCH(bool, replaced);
+    QByteArrayList before = display;
+    before << "QT_PLUGIN_PATH=<plugins>";
+    if (!desktop.isEmpty())
+        before << "XDG_CURRENT_DESKTOP=" + desktop;
+    if (!userTheme.isEmpty())
+        before << "QT_QPA_PLATFORMTHEME=" + userTheme;
+    QByteArrayList whileStarting = before;
+    whileStarting << "GDK_GL=disable"
+                  << "NO_AT_BRIDGE=1";
+    // Through XWayland, the X11 platform is the program's own choice.
+    if (display.size() == 2)
+        whileStarting << "QT_QPA_PLATFORM=xcb";
+    if (replaced) {
+        whileStarting.removeAll("XDG_CURRENT_DESKTOP=" + desktop);
+        whileStarting << "XDG_CURRENT_DESKTOP=X-Tarvolin"
+                      << "QT_QPA_PLATFORMTHEME=gnome";
+    }
+    apply(parse(before));
+
+    ToolkitStartEnvironment environment;
+    QCOMPARE(environment.replacesGtkTheme(), replaced);
+    QCOMPARE(current(), parse(whileStarting));
     environment.restore();
     QCOMPARE(current(), parse(before));
 }
