@@ -1,8 +1,9 @@
 #include "instance/keyhandover.h"
 
+#include "keygrab/deadline.h"
+
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -37,28 +38,14 @@ long readHex(const char *text, int digits)
     return value;
 }
 
-long long nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
 // Reads until the notice has come whole, the peer closes or timeoutMs pass.
 bool awaitNotice(int socket, int timeoutMs)
 {
-    const long long deadline = nowMs() + timeoutMs;
+    const long long deadline = monotonicMs() + timeoutMs;
     char received[sizeof WindowActiveNotice] = {};
     std::size_t count = 0;
     while (count < sizeof WindowActiveNotice - 1) {
-        const long long left = deadline - nowMs();
-        if (left <= 0)
-            return false;
-        pollfd entry{socket, POLLIN, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!awaitReadable(socket, deadline))
             return false;
         const ssize_t got =
             recv(socket, received + count, sizeof WindowActiveNotice - 1 - count, 0);

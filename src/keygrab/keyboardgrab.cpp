@@ -1,5 +1,7 @@
 #include "keygrab/keyboardgrab.h"
 
+#include "keygrab/deadline.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -39,13 +41,6 @@ constexpr char TryingMessage = 'r';
 constexpr char TakenMessage = 'g';
 constexpr char KeysMessage = 'k';
 constexpr char FinishRequest = 'f';
-
-long long nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 void pause(long nanoseconds)
 {
@@ -152,7 +147,7 @@ public:
         if (grab == GrabTry::HeldByAnother &&
             (!sendAll(m_socket, &TryingMessage, 1) || !retryGrab()))
             _exit(0);
-        const long long limit = nowMs() + GrabHoldLimitMs;
+        const long long limit = monotonicMs() + GrabHoldLimitMs;
         if (!sendAll(m_socket, &TakenMessage, 1))
             _exit(0);
         // Held until asked for the keys; the limit, an end of the launcher, or anything
@@ -235,8 +230,8 @@ private:
     // launcher asks for the keys or ends meanwhile.
     bool retryGrab()
     {
-        const long long deadline = nowMs() + GrabTryingMs;
-        while (nowMs() < deadline) {
+        const long long deadline = monotonicMs() + GrabTryingMs;
+        while (monotonicMs() < deadline) {
             pollfd entry{m_socket, POLLIN, 0};
             if (poll(&entry, 1, 0) != 0)
                 return false;
@@ -256,20 +251,13 @@ private:
     bool awaitRequest(long long limit)
     {
         for (;;) {
-            const long long left = limit - nowMs();
-            if (left <= 0)
-                return false;
-            pollfd entry{m_socket, POLLIN, 0};
-            const int ready = poll(&entry, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
+            if (!awaitReadable(m_socket, limit))
                 return false;
             char request = 0;
             const ssize_t got = recv(m_socket, &request, 1, 0);
             if (got < 0 && errno == EINTR)
                 continue;
-            return got == 1 && request == FinishRequest && nowMs() < limit;
+            return got == 1 && request == FinishRequest && monotonicMs() < limit;
         }
     }
 
@@ -338,14 +326,7 @@ bool readUntilClosed(int socket, char *buffer, std::size_t capacity, std::size_t
 {
     size = 0;
     for (;;) {
-        const long long left = deadline - nowMs();
-        if (left <= 0)
-            return false;
-        pollfd entry{socket, POLLIN, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!awaitReadable(socket, deadline))
             return false;
         char discard[256];
         const bool full = size >= capacity;
@@ -394,12 +375,7 @@ void KeyboardGrab::start(const char *displayName)
     m_socket = sockets[0];
     // The first try is made before anything else of the start: every millisecond before
     // it, a key typed goes elsewhere.
-    pollfd entry{m_socket, POLLIN, 0};
-    const long long deadline = nowMs() + FirstTryWaitMs;
-    for (long long left = FirstTryWaitMs; left > 0; left = deadline - nowMs()) {
-        if (poll(&entry, 1, static_cast<int>(left)) >= 0 || errno != EINTR)
-            break;
-    }
+    awaitReadable(m_socket, monotonicMs() + FirstTryWaitMs);
 }
 
 bool KeyboardGrab::isActive()
@@ -432,7 +408,7 @@ std::size_t KeyboardGrab::finish(GrabbedKey *keys, std::size_t capacity)
         2 + sizeof(std::uint32_t) + sizeof(GrabbedKey) * GrabbedKeyLimit;
     char answer[AnswerLimit];
     std::size_t size = 0;
-    if (!readUntilClosed(m_socket, answer, sizeof answer, size, nowMs() + HolderAnswerMs)) {
+    if (!readUntilClosed(m_socket, answer, sizeof answer, size, monotonicMs() + HolderAnswerMs)) {
         // A holder that cannot answer (stopped) is ended: its keys are lost, not the
         // keyboard.
         kill(m_holder, SIGKILL);
