@@ -20,10 +20,9 @@ namespace Tarvolin {
 using XSetting = std::variant<qint32, QByteArray, QColor>;
 using XSettings = QHash<QByteArray, XSetting>;
 
-// The _XSETTINGS_SETTINGS property of the desktop's settings manager, in the layout
-// freedesktop.org's XSETTINGS specification gives it; nullopt for anything else (cut
-// short, a count larger than the data, an unknown type). A name given twice keeps its
-// last value.
+// The _XSETTINGS_SETTINGS property of the desktop's settings manager, laid out as the
+// XSETTINGS protocol of freedesktop.org has it; nullopt for anything else (cut short, a
+// count larger than the data, an unknown type). A name given twice keeps its last value.
 std::optional<XSettings> parseXSettings(const QByteArray &property);
 
 // The [Settings] group of a GTK 3 settings.ini file: key = value lines, # comments.
