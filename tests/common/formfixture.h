@@ -165,6 +165,23 @@ public:
         return true;
     }
 
+    // The window as the key and accessibility tests want it: the engines given, a
+    // history, the manual, two layouts, and "cats" typed; the engine list editor open
+    // when asked. False if a file could not be written or the window never came active.
+    [[nodiscard]] bool startWithQueryTyped(const QStringList &engines, bool editorOpen)
+    {
+        services.layouts = {{QStringLiteral("us"), QString()}, {QStringLiteral("de"), QString()}};
+        writeEngineList(engines);
+        writeHistory({QStringLiteral("older")});
+        if (!writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n") ||
+            !start(Shown::Active))
+            return false;
+        type(QStringLiteral("cats"));
+        if (editorOpen)
+            QTest::mousePress(editButton(), Qt::LeftButton);
+        return true;
+    }
+
     // The start-up of a window that stays hidden, made first if there is none.
     void startHidden()
     {

@@ -58,21 +58,6 @@ QString accessibleName(QWidget *control)
     return accessible(control)->text(QAccessible::Name);
 }
 
-// The window started over two engines, the history and a query, with the engine list
-// editor open when the editor's buttons are wanted.
-void startWindow(FormFixture &window, bool editorOpen)
-{
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()}};
-    window.writeEngineList(TwoEngines);
-    window.writeHistory({QStringLiteral("older")});
-    QVERIFY(window.writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n"));
-    QVERIFY(window.start(Shown::Active));
-    window.type(QStringLiteral("cats"));
-    if (editorOpen)
-        QTest::mousePress(window.editButton(), Qt::LeftButton);
-}
-
 // What the window announces to assistive technology, each as "control: news", in order.
 class Announcements final
 {
@@ -192,7 +177,7 @@ void TestAccessibility::everyButtonIsAPushButtonWithAName()
     QFETCH(QString, keys);
 
     FormFixture window;
-    startWindow(window, true);
+    QVERIFY(window.startWithQueryTyped(TwoEngines, true));
     QAccessibleInterface *button = accessible(controlByRole(window, role));
     QCOMPARE(button->role(), QAccessible::Button);
     QCOMPARE(button->text(QAccessible::Name), name);
@@ -253,13 +238,13 @@ void TestAccessibility::pressActionDoesWhatALeftPressDoes()
         role == QStringLiteral("save") || role == QStringLiteral("editor close");
 
     FormFixture pressed;
-    startWindow(pressed, editorButton);
+    QVERIFY(pressed.startWithQueryTyped(TwoEngines, editorButton));
     QTest::mousePress(controlByRole(pressed, role), Qt::LeftButton);
     const QString byMouse = windowTrace(pressed);
     pressed.form.reset();
 
     FormFixture acted;
-    startWindow(acted, editorButton);
+    QVERIFY(acted.startWithQueryTyped(TwoEngines, editorButton));
     const QString before = windowTrace(acted);
     QAccessibleInterface *button = accessible(controlByRole(acted, role));
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -275,7 +260,7 @@ void TestAccessibility::pressActionDoesWhatALeftPressDoes()
 void TestAccessibility::pressActionOnARebuiltButtonDoesNothing()
 {
     FormFixture window;
-    startWindow(window, false);
+    QVERIFY(window.startWithQueryTyped(TwoEngines, false));
     QAccessibleInterface *button = accessible(window.engineButton(0));
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     window.rebuildGrid();
@@ -288,7 +273,7 @@ void TestAccessibility::namesFollowTheCaptions()
     FormFixture window;
     window.writeSettings(
         {QStringLiteral("ButtonEdit=Bearbeiten"), QStringLiteral("ButtonFolder=Ordner")});
-    startWindow(window, false);
+    QVERIFY(window.startWithQueryTyped(TwoEngines, false));
     QCOMPARE(accessibleName(window.editButton()), QStringLiteral("Bearbeiten"));
     QCOMPARE(accessibleName(window.folderButton()), QStringLiteral("Ordner"));
 
@@ -328,7 +313,7 @@ void TestAccessibility::otherControlsAreReadAsWhatTheyAre()
     QFETCH(QString, name);
 
     FormFixture window;
-    startWindow(window, true);
+    QVERIFY(window.startWithQueryTyped(TwoEngines, true));
     QAccessibleInterface *control = accessible(controlByRole(window, role));
     QCOMPARE(control->role(), accessibleRole);
     QCOMPARE(control->text(QAccessible::Name), name);
@@ -397,7 +382,7 @@ void TestAccessibility::forgettingAnEntryIsHeardInBothLists()
 void TestAccessibility::helpersAreLeftOutOfTheTree()
 {
     FormFixture window;
-    startWindow(window, false);
+    QVERIFY(window.startWithQueryTyped(TwoEngines, false));
     QList<QAccessibleInterface *> tree;
     collectTree(accessible(window.form.get()), tree);
     QStringList names;
@@ -512,7 +497,7 @@ void TestAccessibility::whatHappenedIsAnnounced()
 void TestAccessibility::theEngineMarkedFromTheKeyboardIsTheFocusedOne()
 {
     FormFixture window;
-    startWindow(window, false);
+    QVERIFY(window.startWithQueryTyped(TwoEngines, false));
     window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), window.gridArea());
     QVERIFY(accessible(window.engineButton(0))->state().focused);

@@ -444,21 +444,6 @@ void TestKeyboard::keyMarksGoWhenTheKeyboardLeavesTheWindow()
     QCOMPARE(picture(window.engineButton(0)), unmarked);
 }
 
-// The window as a key test wants it: eleven engines, a history, the manual, two layouts,
-// and "cats" typed; the engine list editor open when the key belongs to it.
-void startForKeys(FormFixture &window, bool editorOpen)
-{
-    window.services.layouts = {{QStringLiteral("us"), QString()},
-                               {QStringLiteral("de"), QString()}};
-    window.writeEngineList(ElevenEngines);
-    window.writeHistory({QStringLiteral("older")});
-    QVERIFY(window.writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n"));
-    QVERIFY(window.start(Shown::Active));
-    window.type(QStringLiteral("cats"));
-    if (editorOpen)
-        QTest::mousePress(window.editButton(), Qt::LeftButton);
-}
-
 // Each key against a left press on its button, in two windows set up alike: both must
 // leave the same trace, and the key must type nothing.
 void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes_data()
@@ -511,13 +496,13 @@ void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes()
     QFETCH(QString, effect);
 
     FormFixture pressed;
-    startForKeys(pressed, inEditor);
+    QVERIFY(pressed.startWithQueryTyped(ElevenEngines, inEditor));
     QTest::mousePress(button(pressed), Qt::LeftButton);
     const QString byMouse = windowTrace(pressed);
     pressed.form.reset();
 
     FormFixture typed;
-    startForKeys(typed, inEditor);
+    QVERIFY(typed.startWithQueryTyped(ElevenEngines, inEditor));
     const QString before = windowTrace(typed);
     QTest::keyClick(inEditor ? static_cast<QWidget *>(typed.engineListEdit()) : typed.queryBox(),
                     key, modifiers);
@@ -556,7 +541,7 @@ void TestKeyboard::buttonKeysActOnlyWhereTheyBelong()
     QFETCH(QString, engineText);
 
     FormFixture window;
-    startForKeys(window, where == QStringLiteral("editor"));
+    QVERIFY(window.startWithQueryTyped(ElevenEngines, where == QStringLiteral("editor")));
     if (where == QStringLiteral("history"))
         window.pressKey(Qt::Key_Tab);
     if (where == QStringLiteral("editor")) {
@@ -606,7 +591,7 @@ void TestKeyboard::theEditorTakesTheKeyboardAndGivesItBack()
     QFETCH(QString, startIn);
 
     FormFixture window;
-    startForKeys(window, false);
+    QVERIFY(window.startWithQueryTyped(ElevenEngines, false));
     if (startIn == QStringLiteral("history"))
         window.pressKey(Qt::Key_Tab);
     if (open == QStringLiteral("press"))
@@ -713,7 +698,7 @@ void TestKeyboard::arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine()
     QFETCH(QStringList, opened);
 
     FormFixture window;
-    startForKeys(window, false);
+    QVERIFY(window.startWithQueryTyped(ElevenEngines, false));
     window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), window.gridArea());
     const QHash<QChar, Qt::Key> keyOf = {
@@ -732,7 +717,7 @@ void TestKeyboard::arrowKeysMoveTheGridMarkAndEnterPressesTheMarkedEngine()
 void TestKeyboard::theMarkedEngineShowsAFrameWhileTheGridHasTheKeyboard()
 {
     FormFixture window;
-    startForKeys(window, false);
+    QVERIFY(window.startWithQueryTyped(ElevenEngines, false));
     const QImage plain = picture(window.engineButton(0));
     window.pressKey(Qt::Key_Tab, Qt::ShiftModifier);
     const QImage marked = picture(window.engineButton(0));
