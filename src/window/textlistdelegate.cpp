@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTextLine>
 #include <QTextOption>
+#include <QWidget>
 
 namespace Tarvolin {
 
@@ -80,14 +81,41 @@ void TextListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->restore();
 }
 
+QSize TextListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+}
+
 void TextListDelegate::layOutAhead(const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
     QStyleOptionViewItem row = option;
     initStyleOption(&row, index);
     const QStyle *style = row.widget ? row.widget->style() : QApplication::style();
-    if (paintsLikeTheStyle(row, style) && !row.text.isEmpty())
-        laidOut(row, style);
+    if (!paintsLikeTheStyle(row, style) || row.text.isEmpty())
+        return;
+    const LaidOutText &text = laidOut(row, style);
+    if (text.layout.lineCount() == 1)
+        renderGlyphsAhead(text, row);
+}
+
+// The raster engine keeps every glyph it rendered, for any image it paints on; a row
+// drawn here first costs, when it shows, only blending glyphs rendered already.
+void TextListDelegate::renderGlyphsAhead(const LaidOutText &text,
+                                         const QStyleOptionViewItem &option) const
+{
+    const qreal ratio =
+        option.widget ? option.widget->devicePixelRatioF() : qApp->devicePixelRatio();
+    const QSize size = (QSizeF(option.rect.size()) * ratio).toSize();
+    if (size.isEmpty())
+        return;
+    if (m_scratchRow.size() != size || m_scratchRow.devicePixelRatio() != ratio) {
+        // The format of a window's back buffer, from which the engine picks the glyphs'.
+        m_scratchRow = QImage(size, QImage::Format_RGB32);
+        m_scratchRow.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&m_scratchRow);
+    text.layout.draw(&painter, text.offset);
 }
 
 bool TextListDelegate::paintsLikeTheStyle(const QStyleOptionViewItem &option, const QStyle *style)

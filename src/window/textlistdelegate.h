@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QFont>
 #include <QHashFunctions>
+#include <QImage>
 #include <QPointF>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -34,8 +35,14 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    // Lays out and keeps the text of the row at index as a paint with option would, so
-    // that its first paint costs only its glyphs.
+    // Rows as wide as the list, whichever entry comes first: a text too long for the
+    // list is cut short at its edge. (With uniform item sizes the style's size of the
+    // first entry would set the width of every row, and the list's horizontal scroll
+    // range, so that each query cut the texts at another width.)
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Lays out and keeps the text of the row at index as a paint with option would, and
+    // has the font engines render its glyphs, so that its first paint costs only their
+    // blending.
     void layOutAhead(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // How many texts it has laid out so far, kept or not.
     qsizetype textsLaidOut() const { return m_textsLaidOut; }
@@ -94,6 +101,7 @@ private:
                                    std::unique_ptr<LaidOutText> &uncached);
     static void drawFocus(QPainter *painter, const QStyleOptionViewItem &option,
                           const QStyle *style);
+    void renderGlyphsAhead(const LaidOutText &text, const QStyleOptionViewItem &option) const;
 
     mutable RowFormat m_format;
     // The whole texts, and the texts cut short, each room width apart.
@@ -103,6 +111,8 @@ private:
     mutable std::unique_ptr<LaidOutText> m_uncached;
     mutable std::unique_ptr<LaidOutText> m_uncachedElided;
     mutable qsizetype m_textsLaidOut = 0;
+    // Where texts are drawn ahead, a row's size, seen by nobody.
+    mutable QImage m_scratchRow;
 };
 
 } // namespace Tarvolin

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace Tarvolin {
@@ -99,11 +100,20 @@ void TextListView::layOutSomeRows()
         m_aheadTimer->stop();
         return;
     }
+    // The other list, or this one with another number of rows, may have the vertical
+    // scroll bar where this one has none, or the other way round: a text cut short is
+    // laid out for both widths.
+    QStyleOptionViewItem otherWidth = option;
+    const int scrollBarWidth = verticalScrollBar()->sizeHint().width();
+    otherWidth.rect.setWidth(option.rect.width() +
+                             (verticalScrollBar()->isVisible() ? scrollBarWidth : -scrollBarWidth));
     QElapsedTimer clock;
     clock.start();
     while (m_nextRowAhead < rows && m_charactersAhead < budget && clock.nsecsElapsed() < 1000000) {
         const QModelIndex index = model()->index(m_nextRowAhead++, 0);
         painter->layOutAhead(option, index);
+        if (!otherWidth.rect.isEmpty())
+            painter->layOutAhead(otherWidth, index);
         m_charactersAhead += index.data().toString().size();
     }
 }

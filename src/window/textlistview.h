@@ -26,7 +26,8 @@ public:
     // list is ready for both.
     void shareRowPainterWith(TextListView *other);
     // After its next paint, in idle moments, lays out the texts of its first rows, as
-    // many as the row painter keeps, so that showing them later shapes no text.
+    // many as the row painter keeps, and renders their glyphs, so that showing them
+    // later shapes no text and renders no glyph.
     void layOutRowsAfterNextPaint();
     // Whether that work is still to be done.
     bool layingOutRowsAhead() const;

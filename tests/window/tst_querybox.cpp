@@ -1,6 +1,7 @@
 // The query box: address detection and the go button, its keys and buttons, the
 // history and the suggestions, and what the box lets in.
 #include "common/formfixture.h"
+#include "common/stylerowpainter.h"
 #include "window/textlistdelegate.h"
 
 #include <QApplication>
@@ -1126,9 +1127,6 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
 {
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<QString>("query");
-    // Texts laid out anew: the widest suggestion, by whose width the list sizes its
-    // rows, may need a fraction of a pixel more than that and be cut short.
-    QTest::addColumn<int>("newLayouts");
 
     const QStringList scripts = {
         QStringLiteral("weather berlin"),      QStringLiteral("погода москва"),
@@ -1140,13 +1138,13 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
     for (int i = 0; i < 401; ++i)
         many.append(scripts.at(i % scripts.size()) + u' ' + QString::number(i));
     // Few rows: the suggestions fill their list as the history does.
-    QTest::newRow("six scripts") << scripts << QStringLiteral("ber") << 0;
+    QTest::newRow("six scripts") << scripts << QStringLiteral("ber");
     // More rows than the list shows: the history has a scroll bar, the few suggestions
     // none, and so more room.
-    QTest::newRow("401 entries, suggestions wider") << many << QStringLiteral("http") << 0;
-    QTest::newRow("401 entries, suggestions scroll too") << many << QStringLiteral("ber") << 0;
-    // The first suggestion is the widest, and the list makes every row as wide: wider
-    // than the history's, whose long texts were cut short for its narrower rows.
+    QTest::newRow("401 entries, suggestions wider") << many << QStringLiteral("http");
+    QTest::newRow("401 entries, suggestions scroll too") << many << QStringLiteral("ber");
+    // The first suggestion is wider than the list: the rows stay as wide as the list,
+    // and the texts cut short for the history serve the suggestions.
     QStringList wide;
     for (int i = 0; i < 401; ++i) {
         const QString address =
@@ -1156,15 +1154,16 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
                     : i % 2 ? address
                             : scripts.at(i % 7));
     }
-    QTest::newRow("401 entries, suggestions wider than the list")
-        << wide << QStringLiteral("http") << 1;
+    QTest::newRow("401 entries, suggestions wider than the list") << wide << QStringLiteral("http");
+    // A few long suggestions: no scroll bar, so they are cut short for more room than
+    // the history's.
+    QTest::newRow("401 entries, few long suggestions") << wide << QStringLiteral("москва+00");
 }
 
 void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle()
 {
     QFETCH(QStringList, history);
     QFETCH(QString, query);
-    QFETCH(int, newLayouts);
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     window.writeHistory(history);
@@ -1184,11 +1183,10 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle()
         window.pressKey(Qt::Key_Backspace);
     QVERIFY(window.historyShown());
     const QImage shownHistory = window.historyList()->grab().toImage();
-    QVERIFY2(painter->textsLaidOut() - laidOut <= newLayouts,
-             qPrintable(QString::number(painter->textsLaidOut() - laidOut)));
+    QCOMPARE(painter->textsLaidOut() - laidOut, 0);
 
     for (TextListView *list : {window.historyList(), window.suggestionList()})
-        list->setItemDelegate(new QStyledItemDelegate(list));
+        list->setItemDelegate(new StyleRowPainter(list));
     QCOMPARE(shownHistory, window.historyList()->grab().toImage());
     window.type(query);
     QCOMPARE(suggestions, window.suggestionList()->grab().toImage());

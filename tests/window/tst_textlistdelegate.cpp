@@ -1,10 +1,12 @@
 // The lists' painter keeps laid-out texts between paints; what it paints must stay what
 // the style paints, pixel for pixel, the first time and from what it kept.
+#include "common/stylerowpainter.h"
 #include "window/textlistdelegate.h"
 #include "window/textlistview.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QStyleFactory>
 #include <QTest>
@@ -99,11 +101,33 @@ private slots:
         fixture.list().setLayoutDirection(direction);
         fixture.list().setEnabled(enabled);
 
-        const QImage expected = fixture.paintWith(new QStyledItemDelegate(&fixture.list()));
+        const QImage expected = fixture.paintWith(new StyleRowPainter(&fixture.list()));
         auto *delegate = new TextListDelegate(&fixture.list());
         QCOMPARE(fixture.paintWith(delegate), expected);
         // Again, from the texts kept.
         QCOMPARE(fixture.list().grab().toImage(), expected);
+    }
+
+    // Every row as wide as the list, whichever entry comes first, and nothing to
+    // scroll sideways: a long text is cut short at the list's edge.
+    void rowsAreAsWideAsTheList_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("long first")
+            << QStringList{LongText, QStringLiteral("ok"), LongText.right(80)};
+        QTest::newRow("short first") << QStringList{QStringLiteral("ok"), LongText};
+    }
+
+    void rowsAreAsWideAsTheList()
+    {
+        QFETCH(QStringList, texts);
+        ListFixture fixture(texts);
+        fixture.paintWith(new TextListDelegate(&fixture.list()));
+        QListView &list = fixture.list();
+        QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+        for (int row = 0; row < texts.size(); ++row)
+            QCOMPARE(list.visualRect(list.model()->index(row, 0)).width(),
+                     list.viewport()->width());
     }
 
     // Texts kept for one room, drawn in a wider or a narrower one: whole where they
@@ -132,7 +156,7 @@ private slots:
 
         fixture.list().resize(width, 220);
         const QImage kept = fixture.list().grab().toImage();
-        QCOMPARE(kept, fixture.paintWith(new QStyledItemDelegate(&fixture.list())));
+        QCOMPARE(kept, fixture.paintWith(new StyleRowPainter(&fixture.list())));
     }
 
     // A zoom changes the font, a resize the room for the text: what was kept for the
@@ -148,7 +172,7 @@ private slots:
         fixture.list().setFont(font);
         fixture.list().resize(180, 220);
         const QImage kept = fixture.list().grab().toImage();
-        QCOMPARE(kept, fixture.paintWith(new QStyledItemDelegate(&fixture.list())));
+        QCOMPARE(kept, fixture.paintWith(new StyleRowPainter(&fixture.list())));
     }
 };
 
