@@ -102,6 +102,8 @@ void TForm1::zoom(ZoomFactor factor)
         if (factor.scale(width()) > MaxClientExtent || factor.scale(height()) > MaxClientExtent)
             return;
         scaleWindow(factor);
+        // The rows kept were laid out in the old font.
+        ListBox1->layOutRowsAfterNextPaint();
         if (const QScreen *primary = QGuiApplication::primaryScreen())
             move(centredWindowPosition(size(), primary->geometry()));
         Panel18Click(this);

@@ -1127,6 +1127,8 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
 {
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<QString>("query");
+    // Zoomed in once started: the rows are laid out again in the new font.
+    QTest::addColumn<bool>("zoomed");
 
     const QStringList scripts = {
         QStringLiteral("weather berlin"),      QStringLiteral("погода москва"),
@@ -1138,11 +1140,11 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
     for (int i = 0; i < 401; ++i)
         many.append(scripts.at(i % scripts.size()) + u' ' + QString::number(i));
     // Few rows: the suggestions fill their list as the history does.
-    QTest::newRow("six scripts") << scripts << QStringLiteral("ber");
+    QTest::newRow("six scripts") << scripts << QStringLiteral("ber") << false;
     // More rows than the list shows: the history has a scroll bar, the few suggestions
     // none, and so more room.
-    QTest::newRow("401 entries, suggestions wider") << many << QStringLiteral("http");
-    QTest::newRow("401 entries, suggestions scroll too") << many << QStringLiteral("ber");
+    QTest::newRow("401 entries, suggestions wider") << many << QStringLiteral("http") << false;
+    QTest::newRow("401 entries, suggestions scroll too") << many << QStringLiteral("ber") << false;
     // The first suggestion is wider than the list: the rows stay as wide as the list,
     // and the texts cut short for the history serve the suggestions.
     QStringList wide;
@@ -1154,16 +1156,20 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle_data()
                     : i % 2 ? address
                             : scripts.at(i % 7));
     }
-    QTest::newRow("401 entries, suggestions wider than the list") << wide << QStringLiteral("http");
+    QTest::newRow("401 entries, suggestions wider than the list")
+        << wide << QStringLiteral("http") << false;
     // A few long suggestions: no scroll bar, so they are cut short for more room than
     // the history's.
-    QTest::newRow("401 entries, few long suggestions") << wide << QStringLiteral("москва+00");
+    QTest::newRow("401 entries, few long suggestions")
+        << wide << QStringLiteral("москва+00") << false;
+    QTest::newRow("401 entries, zoomed in") << many << QStringLiteral("ber") << true;
 }
 
 void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle()
 {
     QFETCH(QStringList, history);
     QFETCH(QString, query);
+    QFETCH(bool, zoomed);
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     window.writeHistory(history);
@@ -1173,6 +1179,12 @@ void TestQueryBox::historyRowsAreLaidOutOnceTheWindowIsIdle()
     QCOMPARE(window.suggestionList()->itemDelegate(), painter);
     QTRY_VERIFY(!window.historyList()->layingOutRowsAhead());
     QVERIFY(painter->textsLaidOut() >= history.size());
+    if (zoomed) {
+        const qsizetype beforeZoom = painter->textsLaidOut();
+        QTest::mouseClick(window.zoomInButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.historyList()->layingOutRowsAhead());
+        QVERIFY(painter->textsLaidOut() - beforeZoom >= history.size());
+    }
 
     const qsizetype laidOut = painter->textsLaidOut();
     window.type(query);
