@@ -94,8 +94,10 @@ void TextListDelegate::layOutAhead(const QStyleOptionViewItem &option,
     const QStyle *style = row.widget ? row.widget->style() : QApplication::style();
     if (!paintsLikeTheStyle(row, style) || row.text.isEmpty())
         return;
+    const qsizetype laidOutBefore = m_textsLaidOut;
     const LaidOutText &text = laidOut(row, style);
-    if (text.layout.lineCount() == 1)
+    // A text kept already was drawn once, ahead or on the screen.
+    if (m_textsLaidOut != laidOutBefore && text.layout.lineCount() == 1)
         renderGlyphsAhead(text, row);
 }
 
