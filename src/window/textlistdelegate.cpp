@@ -115,6 +115,8 @@ void TextListDelegate::renderGlyphsAhead(const LaidOutText &text,
         // The format of a window's back buffer, from which the engine picks the glyphs'.
         m_scratchRow = QImage(size, QImage::Format_RGB32);
         m_scratchRow.setDevicePixelRatio(ratio);
+        // Blending reads the pixels under each glyph.
+        m_scratchRow.fill(Qt::white);
     }
     QPainter painter(&m_scratchRow);
     text.layout.draw(&painter, text.offset);
