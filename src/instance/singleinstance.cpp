@@ -1,5 +1,7 @@
 #include "instance/singleinstance.h"
 
+#include "keygrab/deadline.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,13 +24,6 @@ constexpr std::size_t RequestPrefixLength = sizeof(RequestPrefix) - 1;
 // How long a start waits between two tries while the holder is not listening yet, or is
 // ending.
 constexpr long RetryPauseNs = 2'000'000;
-
-long long nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 void closeFd(int &fd)
 {
@@ -214,21 +208,6 @@ bool writeSocketPath(int lockFd, const char *socket)
 
 enum class SummonTry { Answered, NotListening, Unanswered, OtherDisplay };
 
-bool waitFor(int fd, short events, long long deadline)
-{
-    for (;;) {
-        const long long left = deadline - nowMs();
-        if (left <= 0)
-            return false;
-        pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
 bool isSameUser(int fd)
 {
     ucred peer{};
@@ -260,7 +239,7 @@ SummonTry sendSummon(const char *path, const char *request, std::size_t length, 
     std::size_t received = 0;
     SummonTry result = SummonTry::Unanswered;
     while (received < sizeof answer - 1 && (received == 0 || answer[received - 1] != '\n')) {
-        if (!waitFor(fd, POLLIN, deadline))
+        if (!awaitReadable(fd, deadline))
             break;
         const ssize_t count = recv(fd, answer + received, 1, 0);
         if (count < 0 && (errno == EAGAIN || errno == EINTR))
@@ -389,7 +368,7 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
                             isUsableStartupId(startDisplay);
     const int length = std::snprintf(request, sizeof request, "%s%s%s%s\n", RequestPrefix, id,
                                      hasDisplay ? " " : "", hasDisplay ? startDisplay : "");
-    const long long deadline = nowMs() + timeoutMs;
+    const long long deadline = monotonicMs() + timeoutMs;
     // Where the folder's file system takes no locks, the fallback lock stands in for it.
     const char *lockPath = paths.lock;
     for (;;) {
@@ -462,7 +441,7 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
             break;
         }
         }
-        if (nowMs() >= deadline)
+        if (monotonicMs() >= deadline)
             return StartRole::NoAnswer;
     }
 }
