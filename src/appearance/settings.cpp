@@ -13,10 +13,22 @@ const QString ButtonPageKey = QStringLiteral("ButtonPage");
 const QString ButtonSaveKey = QStringLiteral("ButtonSave");
 const QString ButtonCloseKey = QStringLiteral("ButtonClose");
 const QString ButtonFolderKey = QStringLiteral("ButtonFolder");
+const QString ShortcutKey = QStringLiteral("Shortcut");
 
 QString settingLine(const QString &key, const QString &value)
 {
     return key + QLatin1Char('=') + value;
+}
+
+// The value of the first line named exactly key before its first "=", letter case aside.
+std::optional<QString> namedSetting(const QStringList &lines, const QString &key)
+{
+    for (const QString &line : lines) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && QStringView(line).left(equals).compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -43,12 +55,13 @@ AppearanceSettings parseSettings(const QStringList &lines, const AppearanceSetti
     result.buttonSave = LookupSetting(lines, ButtonSaveKey, defaults.buttonSave);
     result.buttonClose = LookupSetting(lines, ButtonCloseKey, defaults.buttonClose);
     result.buttonFolder = LookupSetting(lines, ButtonFolderKey, defaults.buttonFolder);
+    result.shortcut = namedSetting(lines, ShortcutKey);
     return result;
 }
 
 QStringList settingsFileLines(const AppearanceSettings &settings)
 {
-    return {
+    QStringList lines{
         settingLine(ColorKey, ColorToText(settings.windowColor)),
         settingLine(ButtonColorKey, settings.buttonColor),
         settingLine(ButtonEditKey, settings.buttonEdit),
@@ -57,6 +70,9 @@ QStringList settingsFileLines(const AppearanceSettings &settings)
         settingLine(ButtonCloseKey, settings.buttonClose),
         settingLine(ButtonFolderKey, settings.buttonFolder),
     };
+    if (settings.shortcut)
+        lines.append(settingLine(ShortcutKey, *settings.shortcut));
+    return lines;
 }
 
 } // namespace Tarvolin

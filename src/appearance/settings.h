@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Tarvolin {
 
 // The first line that contains the key decides: the text after its first "=",
@@ -23,12 +25,18 @@ struct AppearanceSettings
     QString buttonSave = QStringLiteral("Save");
     QString buttonClose = QStringLiteral("Close");
     QString buttonFolder = QStringLiteral("Folder");
+    // The key that brings the window up, as written after "Shortcut=" (empty: none);
+    // nothing while the file holds no such line, which is then not written either.
+    std::optional<QString> shortcut;
 };
 
 // Reads the colour first (throws ConvertError on a bad colour, before any caption
-// is read), then the six captions in file order; missing keys keep the defaults.
+// is read), then the six captions in file order; missing keys keep the defaults. The
+// shortcut is the first line whose name before its "=" is "Shortcut" as a whole, so that
+// a caption that holds the word never stands for it.
 AppearanceSettings parseSettings(const QStringList &lines, const AppearanceSettings &defaults);
-// The seven lines written at shutdown, in their fixed order.
+// The seven lines written at shutdown, in their fixed order, then the shortcut's line
+// when there is one.
 QStringList settingsFileLines(const AppearanceSettings &settings);
 
 } // namespace Tarvolin

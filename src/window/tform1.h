@@ -71,6 +71,12 @@ public:
     TColor windowColor() const { return m_windowColor; }
     void setWindowColor(TColor color);
 
+    // The line of settings.txt that names the key bringing the window up, as read
+    // ("Shortcut=" and after); nothing while the file holds none. Written back as it
+    // stands at the shutdown.
+    const std::optional<QString> &shortcutSetting() const { return m_shortcutSetting; }
+    void setShortcutSetting(const QString &keys) { m_shortcutSetting = keys; }
+
     // The engine list: the editor's text.
     QString engineListText() const { return Memo1->text(); }
     const QList<EngineButton *> &engineButtons() const { return m_engineButtons; }
@@ -341,6 +347,7 @@ private:
     // Whether this run read settings.txt and hist.txt, and whether its start-up ran to
     // the end: the shutdown replaces an existing file only after one or the other.
     bool m_settingsLoaded = false;
+    std::optional<QString> m_shortcutSetting;
     bool m_historyLoaded = false;
     bool m_startUpCompleted = false;
     bool m_shutDownDone = false;

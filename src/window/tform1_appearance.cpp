@@ -77,6 +77,7 @@ void TForm1::loadSettings()
     Panel15->setCaption(settings.buttonSave);
     Panel2->setCaption(settings.buttonClose);
     Panel28->setCaption(settings.buttonFolder);
+    m_shortcutSetting = settings.shortcut;
     m_settingsLoaded = true;
 }
 
@@ -90,6 +91,7 @@ void TForm1::saveSettings()
     settings.buttonSave = Panel15->caption();
     settings.buttonClose = Panel2->caption();
     settings.buttonFolder = Panel28->caption();
+    settings.shortcut = m_shortcutSetting;
     SaveTextList(settingsPath(), settingsFileLines(settings));
 }
 

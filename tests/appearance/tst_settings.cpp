@@ -50,6 +50,9 @@ private slots:
     void writtenLinesHaveTheFixedOrder();
     void writtenSettingsReadBack_data();
     void writtenSettingsReadBack();
+    void shortcutIsTheLineNamedShortcut_data();
+    void shortcutIsTheLineNamedShortcut();
+    void shortcutLineFollowsTheSevenOnlyWhenHeld();
 };
 
 void TestSettings::lookupTakesTheFirstLineThatContainsTheKey_data()
@@ -201,6 +204,57 @@ void TestSettings::writtenSettingsReadBack()
 
     const AppearanceSettings unrelatedDefaults = translated();
     QCOMPARE(fields(parseSettings(settingsFileLines(written), unrelatedDefaults)), fields(read));
+}
+
+void TestSettings::shortcutIsTheLineNamedShortcut_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<std::optional<QString>>("shortcut");
+
+    const std::optional<QString> none;
+    QTest::newRow("no line") << QStringList{"Color1=clRed", "ButtonEdit=Edit"} << none;
+    QTest::newRow("key") << QStringList{"Color1=clRed", "Shortcut=Meta+J"}
+                         << std::optional<QString>(QStringLiteral("Meta+J"));
+    QTest::newRow("empty: none") << QStringList{"Shortcut="}
+                                 << std::optional<QString>(QString());
+    QTest::newRow("letter case") << QStringList{"SHORTCUT=Ctrl+Alt+T"}
+                                 << std::optional<QString>(QStringLiteral("Ctrl+Alt+T"));
+    QTest::newRow("kept as written") << QStringList{"Shortcut= Meta+J =x"}
+                                     << std::optional<QString>(QStringLiteral(" Meta+J =x"));
+    // Captions that hold the word, before the line itself, never stand for it.
+    QTest::newRow("caption holding the word")
+        << QStringList{"ButtonColor=Shortcut=Meta+K", "MyShortcut=Alt+K", "Shortcut=Meta+J"}
+        << std::optional<QString>(QStringLiteral("Meta+J"));
+    QTest::newRow("only a caption holds it")
+        << QStringList{"ButtonColor=Shortcut", "MyShortcut=Alt+K", "Shortcut"} << none;
+    QTest::newRow("first of two") << QStringList{"Shortcut=F9", "Shortcut=F10"}
+                                  << std::optional<QString>(QStringLiteral("F9"));
+}
+
+void TestSettings::shortcutIsTheLineNamedShortcut()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(std::optional<QString>, shortcut);
+
+    QCOMPARE(parseSettings(lines, {}).shortcut, shortcut);
+}
+
+void TestSettings::shortcutLineFollowsTheSevenOnlyWhenHeld()
+{
+    AppearanceSettings s = translated();
+    const QStringList seven = settingsFileLines(s);
+    QCOMPARE(seven.size(), 7);
+
+    s.shortcut = QStringLiteral("Meta+J");
+    QCOMPARE(settingsFileLines(s), seven + QStringList{"Shortcut=Meta+J"});
+    s.shortcut = QString();
+    QCOMPARE(settingsFileLines(s), seven + QStringList{"Shortcut="});
+
+    // A caption named like the line, written before it, leaves the key as it was.
+    s.buttonColor = QStringLiteral("Shortcut=Meta+K");
+    s.shortcut = QStringLiteral("Alt+F9");
+    QCOMPARE(parseSettings(settingsFileLines(s), {}).shortcut, s.shortcut);
+    QCOMPARE(parseSettings(settingsFileLines(s), {}).buttonColor, s.buttonColor);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

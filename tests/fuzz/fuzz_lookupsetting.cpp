@@ -82,7 +82,7 @@ void checkParse(const QStringList &lines)
     // Written at shutdown, read at the next start; the file drops NUL.
     const QString saved = JoinLines(settingsFileLines(parsed));
     const QStringList reloaded = SplitLines(decodeTextFile(encodeTextFile(saved)));
-    FUZZ_EXPECT_EQ(reloaded.size(), qsizetype{7});
+    FUZZ_EXPECT_EQ(reloaded.size(), qsizetype{parsed.shortcut ? 8 : 7});
     const AppearanceSettings again = parseSettings(reloaded, AppearanceSettings{});
     AppearanceSettings stored = parsed;
     for (QString *caption : {&stored.buttonColor, &stored.buttonEdit, &stored.buttonPage,
@@ -90,6 +90,10 @@ void checkParse(const QStringList &lines)
         caption->remove(QChar(u'\0'));
     if (!captionHoldsALaterKey(stored))
         FUZZ_EXPECT_EQ(fieldTexts(again), fieldTexts(stored));
+    // The key's line comes after the seven, named as a whole: no caption stands for it.
+    if (stored.shortcut)
+        stored.shortcut->remove(QChar(u'\0'));
+    FUZZ_EXPECT(again.shortcut == stored.shortcut);
 }
 
 } // namespace
