@@ -16,7 +16,10 @@ RUN_PACKAGES=(fonts-dejavu-core fonts-liberation xdg-utils)
 PACKAGE_PACKAGES=(dpkg-dev debhelper go-md2man lintian appstream)
 TEST_PACKAGES=(xvfb xdotool x11-xkb-utils x11-xserver-utils x11-utils imagemagick
     desktop-file-utils unicode-data openbox libxkbregistry-dev dbus-daemon dbus-bin at-spi2-core
-    python3-gi gir1.2-atspi-2.0 qt6-gtk-platformtheme xsettingsd "${PACKAGE_PACKAGES[@]}")
+    python3-gi gir1.2-atspi-2.0 qt6-gtk-platformtheme xsettingsd
+    libglib2.0-bin dconf-cli dconf-service gnome-settings-daemon-common cinnamon-desktop-data
+    mate-control-center-common xfconf
+    "${PACKAGE_PACKAGES[@]}")
 # libFuzzer comes with clang's runtime libraries; llvm-14 has the symbolizer for reports.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 # scripts/bench: the launcher it compares with, what its start-up watcher needs, the

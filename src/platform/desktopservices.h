@@ -40,6 +40,9 @@ public:
     virtual void showError(QWidget *parent, const QString &message) = 0;
     // A modal message box with no icon and one OK button.
     virtual void showMessage(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A modal box with a question, Yes and No: true for Yes (Enter), false for No (Esc or
+    // the box closed).
+    virtual bool askQuestion(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // Makes the top-level window the active one in answer to a launch of the program by
     // the user; startupId is that launch's identifier (DESKTOP_STARTUP_ID), or empty.

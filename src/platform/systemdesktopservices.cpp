@@ -103,6 +103,15 @@ void SystemDesktopServices::showMessage(QWidget *parent, const QString &title, c
     box.exec();
 }
 
+bool SystemDesktopServices::askQuestion(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 // Elsewhere than on X11, the toolkit asks as well as it can.
 void SystemDesktopServices::activateWindow(QWidget *window, const QByteArray &startupId)
 {

@@ -147,7 +147,8 @@ bool shortcutAllowed(QKeyCombination key)
 
 std::optional<QKeyCombination> parseShortcut(const QString &text)
 {
-    const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
+    const QKeySequence sequence =
+        QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
     if (sequence.count() != 1)
         return std::nullopt;
     const QKeyCombination key = sequence[0];
@@ -208,7 +209,8 @@ std::optional<std::uint32_t> shortcutKeysym(QKeyCombination key)
     const QString name = xKeyName(key.key());
     if (name.isEmpty())
         return std::nullopt;
-    const xkb_keysym_t keysym = xkb_keysym_from_name(name.toLatin1().constData(), XKB_KEYSYM_NO_FLAGS);
+    const xkb_keysym_t keysym =
+        xkb_keysym_from_name(name.toLatin1().constData(), XKB_KEYSYM_NO_FLAGS);
     if (keysym == XKB_KEY_NoSymbol)
         return std::nullopt;
     return keysym;

@@ -1,6 +1,7 @@
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same program directory.
 #include "platform/desktoplookreader.h"
+#include "platform/desktopshortcut.h"
 #include "platform/instanceserver.h"
 #include "platform/sessionend.h"
 #include "platform/systemdesktopservices.h"
@@ -131,6 +132,16 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
+                     &Tarvolin::TForm1::replayTypedKeys);
+    // The key that brings the window up: its own press summons it as a later start does.
+    const auto shortcut = Tarvolin::sessionShortcut(
+        &form, services, [&form] { return form.shortcutSetting(); },
+        [&form](const QString &keys) { form.setShortcutSetting(keys); });
+    QObject::connect(&form, &Tarvolin::TForm1::startupFinished, shortcut.get(),
+                     &Tarvolin::DesktopShortcut::start);
+    QObject::connect(shortcut.get(), &Tarvolin::DesktopShortcut::pressed, &summons,
+                     &Tarvolin::InstanceServer::summoned);
+    QObject::connect(shortcut.get(), &Tarvolin::DesktopShortcut::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     // A signal ends the run as a close does, then the program, with status 0 (from
     // inside the colour dialog or the help box too: exit ends every event loop).

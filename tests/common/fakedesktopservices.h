@@ -34,6 +34,9 @@ public:
     QStringList opened;
     QStringList errors;
     QList<Message> messages;
+    // The questions asked, and the answer to each: Yes unless set.
+    QList<Message> questions;
+    bool questionAnswer = true;
     // Keyboard groups and the active one; an empty list means "no layout".
     QList<KeyboardLayout> layouts = {{QStringLiteral("us"), QString()}};
     int activeLayout = 0;
@@ -92,6 +95,12 @@ public:
     void showMessage(QWidget *, const QString &title, const QString &text) override
     {
         messages.append({title, text});
+    }
+
+    bool askQuestion(QWidget *, const QString &title, const QString &text) override
+    {
+        questions.append({title, text});
+        return questionAnswer;
     }
 
     // Activates the window as a window manager would, so that the keyboard follows.

@@ -39,9 +39,9 @@ void TestShortcutKey::settingTextGivesAKeyOnlyForAShortcut_data()
                                                              Qt::Key_Space));
     QTest::newRow("function key alone") << "F9" << OptionalKey(QKeyCombination(Qt::Key_F9));
     QTest::newRow("media key alone") << "Search" << OptionalKey(QKeyCombination(Qt::Key_Search));
-    QTest::newRow("shift with super") << "Meta+Shift+K"
-                                      << OptionalKey(QKeyCombination(
-                                             Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_K));
+    QTest::newRow("shift with super")
+        << "Meta+Shift+K"
+        << OptionalKey(QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_K));
     // Keys that would take what the user types in every program.
     QTest::newRow("letter alone") << "J" << none;
     QTest::newRow("shift and letter") << "Shift+J" << none;
@@ -70,21 +70,25 @@ void TestShortcutKey::namesInEveryForm_data()
     QTest::addColumn<QString>("accelerator");
     QTest::addColumn<uint>("keysym");
 
-    QTest::newRow("default") << DefaultShortcut << "Meta+J" << "Super+J" << "<Super>j"
-                             << uint(XKB_KEY_j);
-    QTest::newRow("every modifier")
-        << QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier
-                               | Qt::MetaModifier,
-                           Qt::Key_5)
-        << "Meta+Ctrl+Alt+Shift+5" << "Super+Ctrl+Alt+Shift+5" << "<Control><Alt><Shift><Super>5"
-        << uint(XKB_KEY_5);
+    QTest::newRow("default") << DefaultShortcut << "Meta+J"
+                             << "Super+J"
+                             << "<Super>j" << uint(XKB_KEY_j);
+    QTest::newRow("every modifier") << QKeyCombination(Qt::ControlModifier | Qt::AltModifier |
+                                                           Qt::ShiftModifier | Qt::MetaModifier,
+                                                       Qt::Key_5)
+                                    << "Meta+Ctrl+Alt+Shift+5"
+                                    << "Super+Ctrl+Alt+Shift+5"
+                                    << "<Control><Alt><Shift><Super>5" << uint(XKB_KEY_5);
     QTest::newRow("function key") << QKeyCombination(Qt::AltModifier, Qt::Key_F12) << "Alt+F12"
-                                  << "Alt+F12" << "<Alt>F12" << uint(XKB_KEY_F12);
+                                  << "Alt+F12"
+                                  << "<Alt>F12" << uint(XKB_KEY_F12);
     QTest::newRow("named key") << QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown)
-                               << "Ctrl+PgDown" << "Ctrl+PgDown" << "<Control>Page_Down"
-                               << uint(XKB_KEY_Page_Down);
+                               << "Ctrl+PgDown"
+                               << "Ctrl+PgDown"
+                               << "<Control>Page_Down" << uint(XKB_KEY_Page_Down);
     QTest::newRow("media key") << QKeyCombination(Qt::Key_MediaPlay) << "Media Play"
-                               << "Media Play" << "XF86AudioPlay" << uint(XKB_KEY_XF86AudioPlay);
+                               << "Media Play"
+                               << "XF86AudioPlay" << uint(XKB_KEY_XF86AudioPlay);
 }
 
 void TestShortcutKey::namesInEveryForm()
@@ -113,13 +117,12 @@ void TestShortcutKey::gtkAcceleratorsAsDesktopsWriteThem_data()
     QTest::newRow("gnome") << "<Super>j" << superJ;
     QTest::newRow("upper-case letter") << "<Super>J" << superJ;
     QTest::newRow("mod4") << "<Mod4>j" << superJ;
-    QTest::newRow("xfce primary")
-        << "<Primary><Alt>t"
-        << OptionalKey(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_T));
-    QTest::newRow("modifier names in any case") << "<control><ALT>Delete"
-                                                << OptionalKey(QKeyCombination(
-                                                       Qt::ControlModifier | Qt::AltModifier,
-                                                       Qt::Key_Delete));
+    QTest::newRow("xfce primary") << "<Primary><Alt>t"
+                                  << OptionalKey(QKeyCombination(
+                                         Qt::ControlModifier | Qt::AltModifier, Qt::Key_T));
+    QTest::newRow("modifier names in any case")
+        << "<control><ALT>Delete"
+        << OptionalKey(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Delete));
     QTest::newRow("empty") << "" << none;
     QTest::newRow("unknown modifier") << "<Hyper>j" << none;
     QTest::newRow("unclosed") << "<Super j" << none;
@@ -169,10 +172,14 @@ void TestShortcutKey::commandIsQuotedOnlyWhenItMustBe_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("command");
 
-    QTest::newRow("package") << "/usr/bin/tarvolin" << "/usr/bin/tarvolin";
-    QTest::newRow("space") << "/home/a b/tarvolin" << "'/home/a b/tarvolin'";
-    QTest::newRow("quote") << "/home/it's/tarvolin" << "'/home/it'\\''s/tarvolin'";
-    QTest::newRow("dollar") << "/home/$x/tarvolin" << "'/home/$x/tarvolin'";
+    QTest::newRow("package") << "/usr/bin/tarvolin"
+                             << "/usr/bin/tarvolin";
+    QTest::newRow("space") << "/home/a b/tarvolin"
+                           << "'/home/a b/tarvolin'";
+    QTest::newRow("quote") << "/home/it's/tarvolin"
+                           << "'/home/it'\\''s/tarvolin'";
+    QTest::newRow("dollar") << "/home/$x/tarvolin"
+                            << "'/home/$x/tarvolin'";
 }
 
 void TestShortcutKey::commandIsQuotedOnlyWhenItMustBe()

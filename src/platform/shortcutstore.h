@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shortcut/shortcutplace.h"
+
+#include <QKeyCombination>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Tarvolin {
+
+// The desktop's own shortcut settings, holding one entry of this program's: the key that
+// runs it. The entry shows in the desktop's settings, where the user changes or removes it.
+class ShortcutStore
+{
+public:
+    virtual ~ShortcutStore() = default;
+
+    // Whether the desktop's settings can be read and written here (their schema installed).
+    virtual bool isAvailable() = 0;
+    // The key of the program's entry; nothing when there is none (or it has no key).
+    virtual std::optional<QKeyCombination> boundKey() = 0;
+    // Makes the entry run command on key; false when the settings could not be written.
+    virtual bool bind(QKeyCombination key, const QString &command) = 0;
+    // Removes the entry, if there is one.
+    virtual void unbind() = 0;
+};
+
+// The store of place: GSettings through the gsettings program, xfconf through
+// xfconf-query, each run without a shell; null for the window's own hold. command: what
+// the entry runs, by which an entry of this program's is found where the desktop names
+// entries by their key (Xfce).
+std::unique_ptr<ShortcutStore> makeShortcutStore(ShortcutPlace place, const QString &command);
+
+} // namespace Tarvolin

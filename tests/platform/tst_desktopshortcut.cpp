@@ -1,0 +1,153 @@
+// What the first start offers and what later starts do with the key's line, on a desktop
+// that keeps shortcuts in its own settings (a stand-in here), and on one that keeps none.
+#include "common/fakedesktopservices.h"
+#include "platform/desktopshortcut.h"
+#include "shortcut/shortcutkey.h"
+
+#include <QTest>
+#include <QWidget>
+
+using namespace Tarvolin;
+
+using OptionalText = std::optional<QString>;
+using OptionalKey = std::optional<QKeyCombination>;
+
+namespace {
+
+// The desktop's settings, with the calls made to them.
+class FakeShortcutStore final : public ShortcutStore
+{
+public:
+    bool available = true;
+    OptionalKey bound;
+    QString command;
+    int writes = 0;
+
+    bool isAvailable() override { return available; }
+    OptionalKey boundKey() override { return bound; }
+    bool bind(QKeyCombination key, const QString &boundCommand) override
+    {
+        ++writes;
+        bound = key;
+        command = boundCommand;
+        return true;
+    }
+    void unbind() override
+    {
+        ++writes;
+        bound.reset();
+    }
+};
+
+} // namespace
+
+class TestDesktopShortcut final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineAndDesktopAgreeAfterTheStart_data();
+    void lineAndDesktopAgreeAfterTheStart();
+    void offerWaitsForTheWindowToShow();
+    void offerNamesTheKeyAndWhereToChangeIt();
+};
+
+void TestDesktopShortcut::lineAndDesktopAgreeAfterTheStart_data()
+{
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<OptionalText>("line");
+    QTest::addColumn<OptionalKey>("bound");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<OptionalText>("lineAfter");
+    QTest::addColumn<OptionalKey>("boundAfter");
+    QTest::addColumn<int>("writes");
+
+    const OptionalText noLine;
+    const OptionalKey none;
+    const OptionalKey superJ(DefaultShortcut);
+    const OptionalKey superK(QKeyCombination(Qt::MetaModifier, Qt::Key_K));
+    QTest::newRow("first start, accepted")
+        << true << noLine << none << true << 1 << OptionalText("Meta+J") << superJ << 1;
+    QTest::newRow("first start, declined")
+        << true << noLine << none << false << 1 << OptionalText("") << none << 0;
+    QTest::newRow("line as bound") << true << OptionalText("Meta+J") << superJ << true << 0
+                                   << OptionalText("Meta+J") << superJ << 0;
+    QTest::newRow("line changed") << true << OptionalText("Meta+K") << superJ << true << 0
+                                  << OptionalText("Meta+K") << superK << 1;
+    QTest::newRow("line emptied") << true << OptionalText("") << superJ << true << 0
+                                  << OptionalText("") << none << 1;
+    QTest::newRow("declined before")
+        << true << OptionalText("") << none << true << 0 << OptionalText("") << none << 0;
+    QTest::newRow("no shortcut in the line")
+        << true << OptionalText("J") << superJ << true << 0 << OptionalText("J") << superJ << 0;
+    // No settings of the desktop's: the window holds the key itself, without asking.
+    QTest::newRow("no store") << false << noLine << none << true << 0 << noLine << none << 0;
+}
+
+void TestDesktopShortcut::lineAndDesktopAgreeAfterTheStart()
+{
+    QFETCH(bool, available);
+    QFETCH(OptionalText, line);
+    QFETCH(OptionalKey, bound);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(OptionalText, lineAfter);
+    QFETCH(OptionalKey, boundAfter);
+    QFETCH(int, writes);
+
+    FakeDesktopServices services;
+    services.questionAnswer = answer;
+    auto store = std::make_unique<FakeShortcutStore>();
+    FakeShortcutStore &desktop = *store;
+    desktop.available = available;
+    desktop.bound = bound;
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DesktopShortcut shortcut(
+        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
+        std::move(store), ShortcutPlace::Gnome, QStringLiteral("/usr/bin/tarvolin"));
+
+    shortcut.start();
+    QTRY_COMPARE(services.questions.size(), questions);
+    QTRY_COMPARE(line, lineAfter);
+    QCOMPARE(desktop.bound, boundAfter);
+    QCOMPARE(desktop.writes, writes);
+    if (writes > 0 && boundAfter)
+        QCOMPARE(desktop.command, QStringLiteral("/usr/bin/tarvolin"));
+}
+
+// A start at login shows nothing: the offer comes with the first time the window shows.
+void TestDesktopShortcut::offerWaitsForTheWindowToShow()
+{
+    FakeDesktopServices services;
+    OptionalText line;
+    QWidget window;
+    DesktopShortcut shortcut(
+        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
+        std::make_unique<FakeShortcutStore>(), ShortcutPlace::Gnome, QStringLiteral("tarvolin"));
+    shortcut.start();
+    QCoreApplication::processEvents();
+    QVERIFY(services.questions.isEmpty());
+    QCOMPARE(line, std::nullopt);
+
+    window.show();
+    window.activateWindow();
+    QTRY_COMPARE(services.questions.size(), 1);
+    QCOMPARE(line, OptionalText("Meta+J"));
+}
+
+void TestDesktopShortcut::offerNamesTheKeyAndWhereToChangeIt()
+{
+    const QString text = shortcutOfferText(DefaultShortcut, ShortcutPlace::Xfce);
+    QVERIFY2(text.contains(QStringLiteral("Super+J")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Settings Manager, Keyboard, Application Shortcuts")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Enter")) && text.contains(QStringLiteral("Esc")),
+             qPrintable(text));
+}
+
+QTEST_MAIN(TestDesktopShortcut)
+#include "tst_desktopshortcut.moc"
