@@ -13,16 +13,6 @@ e2e_start_window_manager
 program_dir=$(e2e_program_dir)
 e2e_write_engines "$program_dir"
 e2e_start_other_program 400x200+1500+850
-other=$E2E_OTHER_WID
-
-is_active() {
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
-
-activate_other() {
-    xdotool windowactivate --sync "$other" 2>/dev/null || true
-    e2e_wait 5 "the other program to be active" is_active "$other"
-}
 
 # press_and_type KEY TEXT: the key, then TEXT and Enter at once, 25 ms apart.
 press_and_type() {
@@ -34,14 +24,14 @@ press_and_type() {
 e2e_start_program "$program_dir"
 tarvolin=$E2E_WID
 
-activate_other
+e2e_activate_other
 press_and_type super+j "wherever"
 e2e_expect_opened "typed right after Super+J" "https://example.com/search?q=wherever"
-is_active "$tarvolin" || fail "Super+J left the window inactive"
+e2e_is_active "$tarvolin" || fail "Super+J left the window inactive"
 
 e2e_forget_opened
 xdotool key Num_Lock
-activate_other
+e2e_activate_other
 press_and_type super+j "locked"
 e2e_expect_opened "Super+J with Num Lock on" "https://example.com/search?q=locked"
 xdotool key Num_Lock
@@ -55,11 +45,11 @@ e2e_write_text_list "$program_dir/settings.txt" "Shortcut=Alt+F12"
 e2e_forget_opened
 e2e_start_program "$program_dir"
 tarvolin=$E2E_WID
-activate_other
+e2e_activate_other
 xdotool key super+j
 # Nothing must come of the old key; its absence can only be given time.
 sleep 0.5
-is_active "$other" || fail "Super+J still brought the window up after the line named Alt+F12"
+e2e_is_active "$E2E_OTHER_WID" || fail "Super+J still brought the window up after the line named Alt+F12"
 press_and_type alt+F12 "changed"
 e2e_expect_opened "typed right after Alt+F12" "https://example.com/search?q=changed"
 e2e_close

@@ -211,6 +211,17 @@ e2e_start_other_program() {
     e2e_wait 10 "another program's window" e2e_other_program_shown
 }
 
+# e2e_activate_other: gives the other program's window the keyboard, as the user's
+# click would, and waits until it has it.
+e2e_activate_other() {
+    xdotool windowactivate --sync "$E2E_OTHER_WID" 2>/dev/null || true
+    e2e_wait 5 "the other program to be active" e2e_is_active "$E2E_OTHER_WID"
+}
+
+e2e_is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
 e2e_other_program_shown() {
     E2E_OTHER_WID=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1)
     [ -n "$E2E_OTHER_WID" ]
