@@ -35,6 +35,8 @@ void DesktopShortcut::start()
     }
     if (setting) {
         applySetting(*setting);
+        if (!setting->trimmed().isEmpty())
+            listen();
         return;
     }
     // Asked once the window shows, with the keyboard: a start at login shows nothing.
@@ -91,8 +93,15 @@ void DesktopShortcut::offer()
         return;
     }
     // Not kept when the desktop's settings refuse it: the next start asks again.
-    if (m_store->bind(DefaultShortcut, m_command))
-        m_writeSetting(shortcutText(DefaultShortcut));
+    if (!m_store->bind(DefaultShortcut, m_command))
+        return;
+    m_writeSetting(shortcutText(DefaultShortcut));
+    listen();
+}
+
+void DesktopShortcut::listen()
+{
+    m_store->listen([this](const QByteArray &startupId) { emit pressed(startupId); });
 }
 
 std::unique_ptr<DesktopShortcut> sessionShortcut(QWidget *window, DesktopServices &services,

@@ -48,7 +48,8 @@ public:
     bool holdsKeyItself() const { return m_grab != nullptr; }
 
 signals:
-    // The window's own key was pressed; startupId carries the press's time.
+    // The key was pressed, where the window holds it or the desktop tells the running
+    // program (KDE Plasma); startupId carries the press's time.
     void pressed(const QByteArray &startupId);
     // The keys typed after that press, before the window had the keyboard.
     void keysTyped(const QList<TypedKey> &keys);
@@ -60,6 +61,7 @@ private:
     void holdKeyItself(const std::optional<QString> &setting);
     void applySetting(const QString &setting);
     void offer();
+    void listen();
 
     QWidget *m_window;
     DesktopServices &m_services;

@@ -2,6 +2,11 @@
 
 #include "shortcut/shortcutkey.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -57,6 +62,7 @@ std::optional<GSettingsLayout> layoutOf(ShortcutPlace place)
                                QStringLiteral("action"),
                                false};
     case ShortcutPlace::Xfce:
+    case ShortcutPlace::Plasma:
     case ShortcutPlace::OwnGrab:
         break;
     }
@@ -319,10 +325,95 @@ private:
     QString m_command;
 };
 
+// KDE Plasma's global shortcuts, kept by kglobalaccel (inside KWin since Plasma 6), on the
+// session bus: the program registers an action of its own, which System Settings lists
+// under "Tarvolin", and the service tells the running program of each press.
+class KGlobalAccelStore final : public QObject, public ShortcutStore
+{
+    Q_OBJECT
+
+public:
+    bool isAvailable() override
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        return bus && (bus->isServiceRegistered(Service).value() ||
+                       bus->activatableServiceNames().value().contains(Service));
+    }
+
+    std::optional<QKeyCombination> boundKey() override
+    {
+        const QDBusReply<QList<int>> keys = call(QStringLiteral("shortcut"), {actionId()});
+        if (!keys.isValid() || keys.value().isEmpty() || keys.value().first() == 0)
+            return std::nullopt;
+        return QKeyCombination::fromCombined(keys.value().first());
+    }
+
+    bool bind(QKeyCombination key, const QString &) override
+    {
+        if (call(QStringLiteral("doRegister"), {actionId()}).type() == QDBusMessage::ErrorMessage)
+            return false;
+        // The key as given, not one kept from an earlier run.
+        const QDBusReply<QList<int>> set =
+            call(QStringLiteral("setShortcut"),
+                 {actionId(), QVariant::fromValue(QList<int>{key.toCombined()}),
+                  uint(SetPresent | NoAutoloading)});
+        return set.isValid();
+    }
+
+    void unbind() override { call(QStringLiteral("unregister"), {Component, Action}); }
+
+    void listen(std::function<void(const QByteArray &)> pressed) override
+    {
+        m_pressed = std::move(pressed);
+        // Marks the action as held by a running program, with the key kept for it.
+        call(QStringLiteral("doRegister"), {actionId()});
+        call(QStringLiteral("setShortcut"),
+             {actionId(), QVariant::fromValue(QList<int>()), uint(SetPresent)});
+        QDBusConnection::sessionBus().connect(Service, QStringLiteral("/component/") + Component,
+                                              QStringLiteral("org.kde.kglobalaccel.Component"),
+                                              QStringLiteral("globalShortcutPressed"), this,
+                                              SLOT(shortcutPressed(QString, QString, qlonglong)));
+    }
+
+private slots:
+    void shortcutPressed(const QString &component, const QString &action, qlonglong timestamp)
+    {
+        if (component == Component && action == Action && m_pressed)
+            m_pressed(QByteArrayLiteral("tarvolin-shortcut_TIME") + QByteArray::number(timestamp));
+    }
+
+private:
+    // kglobalaccel's flags of setShortcut.
+    static constexpr uint SetPresent = 2;
+    static constexpr uint NoAutoloading = 4;
+    static inline const QString Service = QStringLiteral("org.kde.kglobalaccel");
+    static inline const QString Component = QStringLiteral("tarvolin");
+    static inline const QString Action = QStringLiteral("summon");
+
+    // The program's action: its names for the service, then for the user.
+    static QStringList actionId()
+    {
+        return {Component, Action, QStringLiteral("Tarvolin"), QStringLiteral("Bring Tarvolin up")};
+    }
+
+    static QDBusMessage call(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(Service, QStringLiteral("/kglobalaccel"),
+                                           QStringLiteral("org.kde.KGlobalAccel"), method);
+        message.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(message, QDBus::Block, ToolLimitMs);
+    }
+
+    std::function<void(const QByteArray &)> m_pressed;
+};
+
 } // namespace
 
 std::unique_ptr<ShortcutStore> makeShortcutStore(ShortcutPlace place, const QString &command)
 {
+    if (place == ShortcutPlace::Plasma)
+        return std::make_unique<KGlobalAccelStore>();
     if (place == ShortcutPlace::Xfce)
         return std::make_unique<XfconfStore>(command);
     if (const auto layout = layoutOf(place))
@@ -331,3 +422,5 @@ std::unique_ptr<ShortcutStore> makeShortcutStore(ShortcutPlace place, const QStr
 }
 
 } // namespace Tarvolin
+
+#include "shortcutstore.moc"

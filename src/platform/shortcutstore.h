@@ -5,6 +5,7 @@
 #include <QKeyCombination>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,10 +26,19 @@ public:
     virtual bool bind(QKeyCombination key, const QString &command) = 0;
     // Removes the entry, if there is one.
     virtual void unbind() = 0;
+
+    // A desktop whose shortcuts act only while the program runs tells it of each press
+    // instead of starting it: pressed is called with the press's launch identifier (its
+    // time). The others start the program, which then summons the running window.
+    virtual void listen(std::function<void(const QByteArray &startupId)> pressed)
+    {
+        Q_UNUSED(pressed);
+    }
 };
 
 // The store of place: GSettings through the gsettings program, xfconf through
-// xfconf-query, each run without a shell; null for the window's own hold. command: what
+// xfconf-query, each run without a shell, KDE Plasma's kglobalaccel on the session bus;
+// null for the window's own hold. command: what
 // the entry runs, by which an entry of this program's is found where the desktop names
 // entries by their key (Xfce).
 std::unique_ptr<ShortcutStore> makeShortcutStore(ShortcutPlace place, const QString &command);

@@ -18,6 +18,8 @@ ShortcutPlace shortcutPlaceFor(const QString &currentDesktop)
             return ShortcutPlace::Mate;
         if (desktop == u"xfce")
             return ShortcutPlace::Xfce;
+        if (desktop == u"kde")
+            return ShortcutPlace::Plasma;
     }
     return ShortcutPlace::OwnGrab;
 }
@@ -33,6 +35,8 @@ QString shortcutPlaceSettings(ShortcutPlace place)
         return QStringLiteral("Control Center, Keyboard Shortcuts, Custom Shortcuts");
     case ShortcutPlace::Xfce:
         return QStringLiteral("Settings Manager, Keyboard, Application Shortcuts");
+    case ShortcutPlace::Plasma:
+        return QStringLiteral("System Settings, Keyboard, Shortcuts, Tarvolin");
     case ShortcutPlace::OwnGrab:
         break;
     }

@@ -14,6 +14,7 @@ enum class ShortcutPlace {
     Cinnamon, // Cinnamon's custom keybindings
     Mate,     // MATE's custom keybindings
     Xfce,     // the xfconf channel of Xfce's keyboard shortcuts
+    Plasma,   // KDE Plasma's global shortcuts (kglobalaccel), held while the window runs
 };
 
 // The place for a session whose XDG_CURRENT_DESKTOP is currentDesktop: its names are

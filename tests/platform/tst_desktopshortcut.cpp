@@ -4,6 +4,7 @@
 #include "platform/desktopshortcut.h"
 #include "shortcut/shortcutkey.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
@@ -37,6 +38,12 @@ public:
         ++writes;
         bound.reset();
     }
+    void listen(std::function<void(const QByteArray &)> pressed) override
+    {
+        listener = std::move(pressed);
+    }
+
+    std::function<void(const QByteArray &)> listener;
 };
 
 } // namespace
@@ -50,6 +57,8 @@ private slots:
     void lineAndDesktopAgreeAfterTheStart();
     void offerWaitsForTheWindowToShow();
     void offerNamesTheKeyAndWhereToChangeIt();
+    void pressesTheDesktopReportsSummonTheWindow_data();
+    void pressesTheDesktopReportsSummonTheWindow();
 };
 
 void TestDesktopShortcut::lineAndDesktopAgreeAfterTheStart_data()
@@ -147,6 +156,49 @@ void TestDesktopShortcut::offerNamesTheKeyAndWhereToChangeIt()
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Enter")) && text.contains(QStringLiteral("Esc")),
              qPrintable(text));
+}
+
+// A desktop that tells the running program of each press (KDE Plasma) is listened to
+// while a key is set, after the offer or from the line.
+void TestDesktopShortcut::pressesTheDesktopReportsSummonTheWindow_data()
+{
+    QTest::addColumn<OptionalText>("line");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("listens");
+
+    QTest::newRow("offer accepted") << OptionalText() << true << true;
+    QTest::newRow("offer declined") << OptionalText() << false << false;
+    QTest::newRow("key in the line") << OptionalText("Meta+K") << true << true;
+    QTest::newRow("no key in the line") << OptionalText("") << true << false;
+}
+
+void TestDesktopShortcut::pressesTheDesktopReportsSummonTheWindow()
+{
+    QFETCH(OptionalText, line);
+    QFETCH(bool, answer);
+    QFETCH(bool, listens);
+
+    FakeDesktopServices services;
+    services.questionAnswer = answer;
+    auto store = std::make_unique<FakeShortcutStore>();
+    FakeShortcutStore &desktop = *store;
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DesktopShortcut shortcut(
+        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
+        std::move(store), ShortcutPlace::Plasma, QStringLiteral("tarvolin"));
+    QSignalSpy pressed(&shortcut, &DesktopShortcut::pressed);
+
+    shortcut.start();
+    QTRY_VERIFY(line.has_value());
+    QCOMPARE(bool(desktop.listener), listens);
+    if (listens) {
+        desktop.listener("tarvolin-shortcut_TIME7");
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.at(0).at(0).toByteArray(), QByteArray("tarvolin-shortcut_TIME7"));
+    }
 }
 
 QTEST_MAIN(TestDesktopShortcut)

@@ -4,6 +4,9 @@
 #include "platform/shortcutstore.h"
 #include "shortcut/shortcutkey.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@ private slots:
     void bindingIsWrittenReadBackAndRemoved_data();
     void bindingIsWrittenReadBackAndRemoved();
     void xfceKeepsTheKeyBesideItsDefaults();
+    void plasmaTellsTheRunningProgramOfEachPress();
 
 private:
     static QString dconfRead(const QString &key);
@@ -210,6 +214,48 @@ void TestShortcutStore::xfceKeepsTheKeyBesideItsDefaults()
     QCOMPARE(store->boundKey(), std::nullopt);
     QCOMPARE(query({"-p", "/commands/custom/<Super>j"}), QString());
     QCOMPARE(query({"-p", "/commands/custom/<Super>e"}), QStringLiteral("thunar"));
+}
+
+// No kglobalaccel runs outside KWin: a stand-in (python3-gi) answers on the test's bus.
+void TestShortcutStore::plasmaTellsTheRunningProgramOfEachPress()
+{
+    // Debian's own Python, which python3-gi serves, whatever python3 comes first on PATH.
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo::exists(python))
+        QSKIP("/usr/bin/python3 is missing; scripts/test installs it with python3-gi");
+    QProcess standIn;
+    standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    standIn.start(python, {QStringLiteral(TARVOLIN_FIXTURES "/kglobalaccel.py")});
+    QVERIFY(standIn.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(standIn.canReadLine(), 10000);
+    QCOMPARE(standIn.readLine().trimmed(), QByteArray("ready"));
+
+    const std::unique_ptr<ShortcutStore> store =
+        makeShortcutStore(ShortcutPlace::Plasma, QStringLiteral("/usr/bin/tarvolin"));
+    QVERIFY(store->isAvailable());
+    QCOMPARE(store->boundKey(), std::nullopt);
+    QVERIFY(store->bind(DefaultShortcut, QStringLiteral("/usr/bin/tarvolin")));
+    QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(DefaultShortcut));
+
+    QByteArrayList presses;
+    store->listen([&presses](const QByteArray &startupId) { presses.append(startupId); });
+    // Listening keeps the key the user set, not the one bound before.
+    QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(DefaultShortcut));
+    const auto press = [](const QString &action) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+            QStringLiteral("io.github.tarvolin.Test"), QStringLiteral("Press"));
+        message.setArguments({QStringLiteral("tarvolin"), action, qlonglong(4242)});
+        QDBusConnection::sessionBus().call(message);
+    };
+    press(QStringLiteral("another"));
+    press(QStringLiteral("summon"));
+    QTRY_COMPARE(presses, QByteArrayList{"tarvolin-shortcut_TIME4242"});
+
+    store->unbind();
+    QCOMPARE(store->boundKey(), std::nullopt);
+    standIn.kill();
+    standIn.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestShortcutStore)

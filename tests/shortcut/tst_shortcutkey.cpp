@@ -151,6 +151,7 @@ void TestShortcutKey::placeFollowsTheCurrentDesktop_data()
     QTest::newRow("mate") << "MATE" << ShortcutPlace::Mate;
     QTest::newRow("xfce") << "XFCE" << ShortcutPlace::Xfce;
     QTest::newRow("letter case") << "xfce" << ShortcutPlace::Xfce;
+    QTest::newRow("plasma") << "KDE" << ShortcutPlace::Plasma;
     QTest::newRow("first known wins") << "Unknown:MATE:GNOME" << ShortcutPlace::Mate;
     QTest::newRow("openbox") << "Openbox" << ShortcutPlace::OwnGrab;
     QTest::newRow("none") << "" << ShortcutPlace::OwnGrab;
