@@ -215,8 +215,7 @@ void TestSettings::shortcutIsTheLineNamedShortcut_data()
     QTest::newRow("no line") << QStringList{"Color1=clRed", "ButtonEdit=Edit"} << none;
     QTest::newRow("key") << QStringList{"Color1=clRed", "Shortcut=Meta+J"}
                          << std::optional<QString>(QStringLiteral("Meta+J"));
-    QTest::newRow("empty: none") << QStringList{"Shortcut="}
-                                 << std::optional<QString>(QString());
+    QTest::newRow("empty: none") << QStringList{"Shortcut="} << std::optional<QString>(QString());
     QTest::newRow("letter case") << QStringList{"SHORTCUT=Ctrl+Alt+T"}
                                  << std::optional<QString>(QStringLiteral("Ctrl+Alt+T"));
     QTest::newRow("kept as written") << QStringList{"Shortcut= Meta+J =x"}
