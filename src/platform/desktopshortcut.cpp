@@ -37,6 +37,7 @@ void DesktopShortcut::start()
         applySetting(*setting);
         if (!setting->trimmed().isEmpty())
             listen();
+        followDesktop();
         return;
     }
     // Asked once the window shows, with the keyboard: a start at login shows nothing.
@@ -97,11 +98,28 @@ void DesktopShortcut::offer()
         return;
     m_writeSetting(shortcutText(DefaultShortcut));
     listen();
+    followDesktop();
 }
 
 void DesktopShortcut::listen()
 {
     m_store->listen([this](const QByteArray &startupId) { emit pressed(startupId); });
+}
+
+// The key changed or removed in the desktop's settings becomes the line, which the
+// shutdown writes: the next start then finds them alike, and a line changed by hand while
+// the program did not run is the one that differs.
+void DesktopShortcut::followDesktop()
+{
+    m_store->watch([this] {
+        const std::optional<QKeyCombination> key = m_store->boundKey();
+        const QString setting = key ? shortcutText(*key) : QString();
+        const std::optional<QString> current = m_readSetting();
+        if (current && parseShortcut(*current) == key)
+            return;
+        if (!current || *current != setting)
+            m_writeSetting(setting);
+    });
 }
 
 std::unique_ptr<DesktopShortcut> sessionShortcut(QWidget *window, DesktopServices &services,

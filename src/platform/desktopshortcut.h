@@ -23,7 +23,8 @@ class X11ShortcutGrab;
 // settings, the key goes there: the first start that shows the window offers it once, in
 // a box that names the key and where to change it, and the answer becomes the line (the
 // key, or empty when declined); later starts bring the desktop's entry in line with a
-// changed line. Elsewhere the window holds the key itself, without asking. A line that
+// changed line, and a change made in the desktop's settings while the window runs
+// becomes the line. Elsewhere the window holds the key itself, without asking. A line that
 // names no key a shortcut may be (a letter alone) sets nothing.
 class DesktopShortcut final : public QObject
 {
@@ -62,6 +63,7 @@ private:
     void applySetting(const QString &setting);
     void offer();
     void listen();
+    void followDesktop();
 
     QWidget *m_window;
     DesktopServices &m_services;

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Tarvolin {
 
 namespace {
@@ -22,6 +24,7 @@ struct GSettingsLayout
 {
     QString listSchema;  // the schema whose key lists the custom entries
     QString listKey;     // that key; empty when the desktop finds entries by their path
+    QString listPath;    // that key's path in dconf
     bool listsPaths;     // the list holds whole paths, else the entries' names
     QString entrySchema; // the relocatable schema of one entry
     QString entryBase;   // the folder of the entries' paths
@@ -39,6 +42,7 @@ std::optional<GSettingsLayout> layoutOf(ShortcutPlace place)
         return GSettingsLayout{
             QStringLiteral("org.gnome.settings-daemon.plugins.media-keys"),
             QStringLiteral("custom-keybindings"),
+            QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings"),
             true,
             QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding"),
             QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/"),
@@ -48,6 +52,7 @@ std::optional<GSettingsLayout> layoutOf(ShortcutPlace place)
         return GSettingsLayout{
             QStringLiteral("org.cinnamon.desktop.keybindings"),
             QStringLiteral("custom-list"),
+            QStringLiteral("/org/cinnamon/desktop/keybindings/custom-list"),
             false,
             QStringLiteral("org.cinnamon.desktop.keybindings.custom-keybinding"),
             QStringLiteral("/org/cinnamon/desktop/keybindings/custom-keybindings/"),
@@ -55,6 +60,7 @@ std::optional<GSettingsLayout> layoutOf(ShortcutPlace place)
             true};
     case ShortcutPlace::Mate:
         return GSettingsLayout{QString(),
+                               QString(),
                                QString(),
                                false,
                                QStringLiteral("org.mate.control-center.keybinding"),
@@ -84,6 +90,52 @@ std::optional<QString> runTool(const QString &program, const QStringList &argume
         return std::nullopt;
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
+
+// Calls a function when a settings service announces a change under one of the given
+// paths (dconf's keys, xfconf's properties), or of a folder that holds one.
+class ChangeRelay final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ChangeRelay(QStringList watched, std::function<void()> action)
+        : m_watched(std::move(watched))
+        , m_action(std::move(action))
+    {}
+
+public slots:
+    // dconf: the written keys, each relative to prefix (an empty one is prefix itself).
+    void dconfNotified(const QString &prefix, const QStringList &changes, const QString &)
+    {
+        for (const QString &change : changes.isEmpty() ? QStringList{QString()} : changes) {
+            if (concerns(prefix + change)) {
+                m_action();
+                return;
+            }
+        }
+    }
+
+    // xfconf: a property changed or removed, the channel and the property first.
+    void xfconfNotified(const QDBusMessage &message)
+    {
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() >= 2 &&
+            arguments.at(0).toString() == QLatin1StringView("xfce4-keyboard-shortcuts") &&
+            concerns(arguments.at(1).toString()))
+            m_action();
+    }
+
+private:
+    bool concerns(const QString &path) const
+    {
+        return std::any_of(m_watched.cbegin(), m_watched.cend(), [&path](const QString &watched) {
+            return path.startsWith(watched) || watched.startsWith(path);
+        });
+    }
+
+    QStringList m_watched;
+    std::function<void()> m_action;
+};
 
 // A GVariant text of a string ('...') as gsettings writes and reads it.
 QString variantString(const QString &text)
@@ -193,6 +245,19 @@ public:
             run({QStringLiteral("reset"), entry(), key});
     }
 
+    // dconf's service announces each write to the user's settings, whoever made it.
+    void watch(std::function<void()> changed) override
+    {
+        QStringList watched{path()};
+        if (!m_layout.listPath.isEmpty())
+            watched.append(m_layout.listPath);
+        m_relay = std::make_unique<ChangeRelay>(watched, std::move(changed));
+        QDBusConnection::sessionBus().connect(
+            QString(), QStringLiteral("/ca/desrt/dconf/Writer/user"),
+            QStringLiteral("ca.desrt.dconf.Writer"), QStringLiteral("Notify"), m_relay.get(),
+            SLOT(dconfNotified(QString, QStringList, QString)));
+    }
+
 private:
     QString path() const { return m_layout.entryBase + EntryName + u'/'; }
     QString entry() const { return m_layout.entrySchema + u':' + path(); }
@@ -216,6 +281,7 @@ private:
     }
 
     GSettingsLayout m_layout;
+    std::unique_ptr<ChangeRelay> m_relay;
 };
 
 // Xfce's keyboard shortcuts, in the xfconf channel xfce4-keyboard-shortcuts: each command
@@ -261,6 +327,21 @@ public:
         if (const std::optional<QString> property = ownProperty())
             run({QStringLiteral("-c"), Channel, QStringLiteral("-p"), *property,
                  QStringLiteral("-r"), QStringLiteral("-R")});
+    }
+
+    // xfconfd announces each change of a property, and each removal.
+    void watch(std::function<void()> changed) override
+    {
+        m_relay =
+            std::make_unique<ChangeRelay>(QStringList{CustomBranch + u'/'}, std::move(changed));
+        const QString path = QStringLiteral("/org/xfce/Xfconf");
+        const QString interface = QStringLiteral("org.xfce.Xfconf");
+        QDBusConnection::sessionBus().connect(QString(), path, interface,
+                                              QStringLiteral("PropertyChanged"), m_relay.get(),
+                                              SLOT(xfconfNotified(QDBusMessage)));
+        QDBusConnection::sessionBus().connect(QString(), path, interface,
+                                              QStringLiteral("PropertyRemoved"), m_relay.get(),
+                                              SLOT(xfconfNotified(QDBusMessage)));
     }
 
 private:
@@ -323,6 +404,7 @@ private:
     }
 
     QString m_command;
+    std::unique_ptr<ChangeRelay> m_relay;
 };
 
 // KDE Plasma's global shortcuts, kept by kglobalaccel (inside KWin since Plasma 6), on the

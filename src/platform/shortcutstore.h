@@ -34,6 +34,11 @@ public:
     {
         Q_UNUSED(pressed);
     }
+
+    // Calls changed whenever the desktop's shortcut settings may have changed (the user
+    // changed or removed the key there), as the desktop's settings service announces it on
+    // the session bus; nothing where it announces nothing.
+    virtual void watch(std::function<void()> changed) { Q_UNUSED(changed); }
 };
 
 // The store of place: GSettings through the gsettings program, xfconf through

@@ -140,9 +140,12 @@ std::optional<Qt::KeyboardModifier> modifierOfGtkName(const QString &name)
 
 bool shortcutAllowed(QKeyCombination key)
 {
-    if (key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (isFunctionKey(key.key()) || xKeyName(key.key()).startsWith(u"XF86"))
         return true;
-    return isFunctionKey(key.key()) || xKeyName(key.key()).startsWith(u"XF86");
+    const Qt::KeyboardModifiers held = key.keyboardModifiers();
+    if (held & Qt::MetaModifier)
+        return true;
+    return (held & Qt::ControlModifier) && (held & Qt::AltModifier);
 }
 
 std::optional<QKeyCombination> parseShortcut(const QString &text)

@@ -24,9 +24,13 @@ QString shortcutText(QKeyCombination key);
 // The key as the user reads it on the keyboard: Super in place of Qt's Meta ("Super+J").
 QString shortcutDisplayName(QKeyCombination key);
 
-// Whether the key may bring the window up from anywhere: it holds a modifier other than
-// Shift (Ctrl, Alt, Super), or is a key that types nothing (a function or media key).
-// A character key alone or with Shift only would take that character from every program.
+// Whether the key may bring the window up from anywhere: a key that types nothing (a
+// function or media key) with any modifiers, else a key held with Super, or with Ctrl and
+// Alt together. A character key alone or with Shift would take that character from every
+// program; Alt alone, Ctrl alone and Shift with either are the keys that programs, and
+// this window, give meanings of their own (Alt+1 presses an engine button, Ctrl+= zooms,
+// Ctrl+Shift+R re-types the query, Ctrl+V pastes), which a key held from anywhere would
+// take from them.
 bool shortcutAllowed(QKeyCombination key);
 
 // The key as GTK writes accelerators, which GNOME, Cinnamon, MATE and Xfce keep

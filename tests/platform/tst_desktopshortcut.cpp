@@ -42,8 +42,10 @@ public:
     {
         listener = std::move(pressed);
     }
+    void watch(std::function<void()> changed) override { watcher = std::move(changed); }
 
     std::function<void(const QByteArray &)> listener;
+    std::function<void()> watcher;
 };
 
 } // namespace
@@ -59,6 +61,8 @@ private slots:
     void offerNamesTheKeyAndWhereToChangeIt();
     void pressesTheDesktopReportsSummonTheWindow_data();
     void pressesTheDesktopReportsSummonTheWindow();
+    void changeInTheDesktopBecomesTheLine_data();
+    void changeInTheDesktopBecomesTheLine();
 };
 
 void TestDesktopShortcut::lineAndDesktopAgreeAfterTheStart_data()
@@ -199,6 +203,48 @@ void TestDesktopShortcut::pressesTheDesktopReportsSummonTheWindow()
         QCOMPARE(pressed.size(), 1);
         QCOMPARE(pressed.at(0).at(0).toByteArray(), QByteArray("tarvolin-shortcut_TIME7"));
     }
+}
+
+// The key changed or removed in the desktop's settings while the window runs becomes the
+// line, so that the next start finds the two alike and keeps the user's change.
+void TestDesktopShortcut::changeInTheDesktopBecomesTheLine_data()
+{
+    QTest::addColumn<OptionalText>("line");
+    QTest::addColumn<OptionalKey>("changedTo");
+    QTest::addColumn<OptionalText>("lineAfter");
+
+    const OptionalKey superK(QKeyCombination(Qt::MetaModifier, Qt::Key_K));
+    QTest::newRow("changed") << OptionalText("Meta+J") << superK << OptionalText("Meta+K");
+    QTest::newRow("removed") << OptionalText("Meta+J") << OptionalKey() << OptionalText("");
+    QTest::newRow("same key, other spelling")
+        << OptionalText("meta+j") << OptionalKey(DefaultShortcut) << OptionalText("meta+j");
+    QTest::newRow("accepted offer, then changed")
+        << OptionalText() << superK << OptionalText("Meta+K");
+}
+
+void TestDesktopShortcut::changeInTheDesktopBecomesTheLine()
+{
+    QFETCH(OptionalText, line);
+    QFETCH(OptionalKey, changedTo);
+    QFETCH(OptionalText, lineAfter);
+
+    FakeDesktopServices services;
+    auto store = std::make_unique<FakeShortcutStore>();
+    FakeShortcutStore &desktop = *store;
+    desktop.bound = DefaultShortcut;
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DesktopShortcut shortcut(
+        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
+        std::move(store), ShortcutPlace::Gnome, QStringLiteral("tarvolin"));
+    shortcut.start();
+    QTRY_VERIFY(bool(desktop.watcher));
+
+    desktop.bound = changedTo;
+    desktop.watcher();
+    QCOMPARE(line, lineAfter);
 }
 
 QTEST_MAIN(TestDesktopShortcut)

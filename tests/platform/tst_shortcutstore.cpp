@@ -144,11 +144,18 @@ void TestShortcutStore::bindingIsWrittenReadBackAndRemoved()
     }
     QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(DefaultShortcut));
 
-    // Changed in the desktop's settings: read back as the desktop wrote it.
+    // Changed in the desktop's settings: announced, and read back as the desktop wrote it.
+    // A write elsewhere, announced before it, is not taken for one.
+    int announced = 0;
+    store->watch([&announced] { ++announced; });
     const QString changed = binding.startsWith(u'[') ? QStringLiteral("['<Primary><Alt>k']")
                                                      : QStringLiteral("'<Primary><Alt>k'");
+    QProcess::execute(
+        QStringLiteral("dconf"),
+        {QStringLiteral("write"), QStringLiteral("/org/other/key"), QStringLiteral("1")});
     QProcess::execute(QStringLiteral("dconf"),
                       {QStringLiteral("write"), entry + "binding", changed});
+    QTRY_COMPARE(announced, 1);
     QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(QKeyCombination(
                                     Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)));
     // Binding again keeps one entry in the list.
@@ -198,9 +205,16 @@ void TestShortcutStore::xfceKeepsTheKeyBesideItsDefaults()
     QCOMPARE(query({"-p", "/commands/custom/<Super>e"}), QStringLiteral("thunar"));
     QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(DefaultShortcut));
 
-    // Moved in Xfce's settings: found by its command under its new key.
+    // Moved in Xfce's settings: announced, and found by its command under its new key. A
+    // change in another channel, announced before, is not taken for one.
+    int announced = 0;
+    store->watch([&announced] { ++announced; });
+    QProcess::execute(QStringLiteral("xfconf-query"),
+                      {"-c", "xsettings", "-p", "/Net/ThemeName", "-n", "-t", "string", "-s", "x"});
     query({"-p", "/commands/custom/<Super>j", "-r"});
+    QTRY_COMPARE(announced, 1);
     query({"-p", "/commands/custom/<Primary><Alt>k", "-n", "-t", "string", "-s", command});
+    QTRY_COMPARE(announced, 2);
     QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(QKeyCombination(
                                     Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)));
     // Bound anew: one entry, under the new key; a key of another command is not taken.

@@ -52,6 +52,18 @@ void TestShortcutKey::settingTextGivesAKeyOnlyForAShortcut_data()
     QTest::newRow("not a key") << "Meta+Banana" << none;
     QTest::newRow("modifier alone") << "Meta" << none;
     QTest::newRow("key without an X name") << "Meta+Launch (5)" << none;
+    // Keys that this window, or any program, gives a meaning of its own.
+    QTest::newRow("alt and digit: an engine button") << "Alt+1" << none;
+    QTest::newRow("alt and letter") << "Alt+E" << none;
+    QTest::newRow("ctrl and letter") << "Ctrl+V" << none;
+    QTest::newRow("ctrl shift letter") << "Ctrl+Shift+R" << none;
+    QTest::newRow("ctrl and equals: zoom") << "Ctrl+=" << none;
+    QTest::newRow("alt shift letter") << "Alt+Shift+K" << none;
+    QTest::newRow("ctrl alt letter")
+        << "Ctrl+Alt+T"
+        << OptionalKey(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_T));
+    QTest::newRow("alt and function key")
+        << "Alt+F12" << OptionalKey(QKeyCombination(Qt::AltModifier, Qt::Key_F12));
 }
 
 void TestShortcutKey::settingTextGivesAKeyOnlyForAShortcut()
@@ -82,10 +94,10 @@ void TestShortcutKey::namesInEveryForm_data()
     QTest::newRow("function key") << QKeyCombination(Qt::AltModifier, Qt::Key_F12) << "Alt+F12"
                                   << "Alt+F12"
                                   << "<Alt>F12" << uint(XKB_KEY_F12);
-    QTest::newRow("named key") << QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown)
-                               << "Ctrl+PgDown"
-                               << "Ctrl+PgDown"
-                               << "<Control>Page_Down" << uint(XKB_KEY_Page_Down);
+    QTest::newRow("named key") << QKeyCombination(Qt::MetaModifier, Qt::Key_PageDown)
+                               << "Meta+PgDown"
+                               << "Super+PgDown"
+                               << "<Super>Page_Down" << uint(XKB_KEY_Page_Down);
     QTest::newRow("media key") << QKeyCombination(Qt::Key_MediaPlay) << "Media Play"
                                << "Media Play"
                                << "XF86AudioPlay" << uint(XKB_KEY_XF86AudioPlay);
