@@ -259,7 +259,7 @@ QString ParamsEncode(QStringView text)
 
 namespace {
 
-// The joined text of an engine's address without a bookmark of its own and the query.
+// Encodes an engine's address that holds no bookmark of its own, joined with the query.
 QString encodeJoined(const QString &prefix, const QString &query)
 {
     QString joined = prefix + query;
