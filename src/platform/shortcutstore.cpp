@@ -115,6 +115,14 @@ public slots:
         }
     }
 
+    // kglobalaccel: the keys of an action changed, its identifier (component first) first.
+    void kglobalaccelChanged(const QDBusMessage &message)
+    {
+        const QVariantList arguments = message.arguments();
+        if (!arguments.isEmpty() && m_watched.contains(arguments.at(0).toStringList().value(0)))
+            m_action();
+    }
+
     // xfconf: a property changed or removed, the channel and the property first.
     void xfconfNotified(const QDBusMessage &message)
     {
@@ -457,6 +465,16 @@ public:
                                               SLOT(shortcutPressed(QString, QString, qlonglong)));
     }
 
+    // kglobalaccel announces each change of an action's keys, made in System Settings too.
+    void watch(std::function<void()> changed) override
+    {
+        m_relay = std::make_unique<ChangeRelay>(QStringList{Component}, std::move(changed));
+        QDBusConnection::sessionBus().connect(
+            Service, QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+            QStringLiteral("yourShortcutGotChanged"), m_relay.get(),
+            SLOT(kglobalaccelChanged(QDBusMessage)));
+    }
+
 private slots:
     void shortcutPressed(const QString &component, const QString &action, qlonglong timestamp)
     {
@@ -488,6 +506,7 @@ private:
     }
 
     std::function<void(const QByteArray &)> m_pressed;
+    std::unique_ptr<ChangeRelay> m_relay;
 };
 
 } // namespace

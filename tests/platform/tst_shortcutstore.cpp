@@ -266,6 +266,23 @@ void TestShortcutStore::plasmaTellsTheRunningProgramOfEachPress()
     press(QStringLiteral("summon"));
     QTRY_COMPARE(presses, QByteArrayList{"tarvolin-shortcut_TIME4242"});
 
+    // Changed in System Settings: announced for this program's action only.
+    int announced = 0;
+    store->watch([&announced] { ++announced; });
+    const auto change = [](const QString &component, int key) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+            QStringLiteral("io.github.tarvolin.Test"), QStringLiteral("Change"));
+        message.setArguments({QStringList{component, QStringLiteral("summon")},
+                              QVariant::fromValue(QList<int>{key})});
+        QDBusConnection::sessionBus().call(message);
+    };
+    const QKeyCombination superK(Qt::MetaModifier, Qt::Key_K);
+    change(QStringLiteral("another"), superK.toCombined());
+    change(QStringLiteral("tarvolin"), superK.toCombined());
+    QTRY_COMPARE(announced, 1);
+    QCOMPARE(store->boundKey(), std::optional<QKeyCombination>(superK));
+
     store->unbind();
     QCOMPARE(store->boundKey(), std::nullopt);
     standIn.kill();

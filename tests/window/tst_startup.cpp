@@ -175,6 +175,7 @@ private slots:
     void closeLeavesAnUnreadableHistoryInPlace_data();
     void closeLeavesAnUnreadableHistoryInPlace();
     void closeCreatesBothFilesWhenNoneExisted();
+    void closeWritesTheKeyLineBackAfterTheSeven();
     void closeCutsTheHistoryToItsNewest401Entries_data();
     void closeCutsTheHistoryToItsNewest401Entries();
     void everyWayOfClosingWritesBothFiles_data();
@@ -482,6 +483,25 @@ void TestStartup::closeLeavesAnUnreadableHistoryInPlace()
                      QStringLiteral("ButtonEdit=Bearbeiten"), QStringLiteral("ButtonPage=Seite"),
                      QStringLiteral("ButtonSave=Sichern"), QStringLiteral("ButtonClose=Zu"),
                      QStringLiteral("ButtonFolder=Ordner")}));
+}
+
+// The key's line, wherever it stood, comes back after the seven lines as it was read; a
+// caption that holds its name is a caption still.
+void TestStartup::closeWritesTheKeyLineBackAfterTheSeven()
+{
+    FormFixture window;
+    QStringList settings = customSettings(QStringLiteral("$00302010"));
+    settings[1] = QStringLiteral("ButtonColor=Shortcut=Alt+X");
+    settings.prepend(QStringLiteral("Shortcut=Ctrl+Alt+F9"));
+    window.writeSettings(settings);
+    window.startHidden();
+
+    window.form->close();
+
+    QStringList expected = customSettings(QStringLiteral("$00302010"));
+    expected[1] = QStringLiteral("ButtonColor=Shortcut=Alt+X");
+    expected.append(QStringLiteral("Shortcut=Ctrl+Alt+F9"));
+    QCOMPARE(window.readList(QStringLiteral("settings.txt")), expected);
 }
 
 void TestStartup::closeCreatesBothFilesWhenNoneExisted()
