@@ -28,11 +28,16 @@ class ResidentWindow final : public QObject
 public:
     explicit ResidentWindow(TForm1 &form);
 
+    // Puts the window back on the screen as the close left it; false when the close did
+    // not take it off (the window was never shown, or was hidden the plain way).
+    bool bringBack();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TForm1 &m_form;
+    bool m_withdrawn = false;
 };
 
 } // namespace Tarvolin

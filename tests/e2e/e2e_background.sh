@@ -2,7 +2,7 @@
 # A start at login (--background) makes the window ready without showing it, and a second
 # one leaves it alone. A later start shows it, active, with the keyboard in the query box;
 # a close hides it again, with the history written, and the program stays for the next
-# start, which shows the window with the last query selected. A signal ends it as usual.
+# start, which shows the window where it was, with the last query selected. A signal ends it as usual.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -70,6 +70,7 @@ say "started in the background: nothing shown; a second such start did nothing"
 summon_and_search resident
 e2e_expect_opened "the first summons" "https://example.com/search?q=resident"
 e2e_geometry
+read -r shown_x shown_y shown_w shown_h <<<"$E2E_X $E2E_Y $E2E_W $E2E_H"
 e2e_move close
 xdotool click 1
 e2e_wait 5 "the window to be hidden after the close" eval '! e2e_window_shown'
@@ -82,6 +83,7 @@ e2e_forget_opened
 summon_and_search again
 e2e_expect_opened "the second summons (the query left there replaced)" \
     "https://example.com/search?q=again"
+e2e_expect_geometry "$shown_x" "$shown_y" "$shown_w" "$shown_h" "the window summoned after the close"
 say "the next start showed the window at once, the keyboard in the query box"
 
 kill -TERM "$E2E_PROGRAM_PID"
