@@ -389,6 +389,7 @@ struct Samples
 {
     std::array<std::vector<Sample>, 3> summons;
     std::vector<double> rofi;
+    Sample firstResident; // the first summons after the start at login: the first frame
 };
 
 const char *scenarioName(Scenario scenario)
@@ -449,7 +450,7 @@ bool measureResident(Watcher &watcher, const std::string &program, pid_t pid,
                      const Options &options, Samples &samples)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    watcher.summon(program, XK_Super_L);
+    samples.firstResident = watcher.summon(program, XK_Super_L);
     if (!watcher.findProgramWindow(pid)) {
         std::fprintf(stderr, "the resident window was not shown\n");
         return false;
@@ -495,6 +496,11 @@ void report(const Samples &samples, const Options &options)
     summonsRows("Summons of a minimised window", samples.summons[0], false);
     summonsRows("Summons of a window behind another", samples.summons[1], false);
     summonsRows("Summons of the window resident from login (hidden)", samples.summons[2], true);
+    const double first = samples.firstResident.focused;
+    printRow("The first summons after the start at login (one run), key press to the keyboard "
+             "in the window",
+             formatMilliseconds(first), formatMilliseconds(first), formatMilliseconds(first), "",
+             "", std::nullopt);
     if (!options.rofi.empty()) {
         const Figures rofi = summarise(samples.rofi);
         printRow("rofi -dmenu's cold start, key press to its window shown",

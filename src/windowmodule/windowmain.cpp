@@ -192,6 +192,11 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
         // the X server, and a close puts it away again.
         new Tarvolin::ResidentWindow(form);
         form.winId();
+        // Drawn once off the screen after the start-up, so that the first summons finds
+        // the fonts, glyphs and laid-out texts ready: without it, it took as long as a
+        // first start.
+        QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form,
+                         [&form] { QTimer::singleShot(0, &form, [&form] { form.grab(); }); });
     } else {
         form.show();
     }
