@@ -350,6 +350,9 @@ struct Options
     int runs = 25;
     bool verbose = false;
     bool header = true;
+    // Only the window resident from login: under a compositor that keeps minimised
+    // windows mapped, a minimised window cannot be told from a shown one from outside.
+    bool residentOnly = false;
 };
 
 std::optional<Options> parseOptions(int argc, char **argv)
@@ -358,7 +361,8 @@ std::optional<Options> parseOptions(int argc, char **argv)
     if (!parseCommandLine(
             argc, argv,
             {{"--verbose", [&] { options.verbose = true; }},
-             {"--no-header", [&] { options.header = false; }}},
+             {"--no-header", [&] { options.header = false; }},
+             {"--resident-only", [&] { options.residentOnly = true; }}},
             {{"--tarvolin", textOption(options.tarvolin)},
              {"--rofi", textOption(options.rofi)},
              {"--runs",
@@ -493,8 +497,10 @@ void report(const Samples &samples, const Options &options)
         std::printf("| Measure | min | median | max | peak memory | goal | |\n");
         std::printf("|---|---|---|---|---|---|---|\n");
     }
-    summonsRows("Summons of a minimised window", samples.summons[0], false);
-    summonsRows("Summons of a window behind another", samples.summons[1], false);
+    if (!options.residentOnly) {
+        summonsRows("Summons of a minimised window", samples.summons[0], false);
+        summonsRows("Summons of a window behind another", samples.summons[1], false);
+    }
     summonsRows("Summons of the window resident from login (hidden)", samples.summons[2], true);
     const double first = samples.firstResident.focused;
     printRow("The first summons after the start at login (one run), key press to the keyboard "
@@ -517,8 +523,8 @@ int main(int argc, char **argv)
     const std::optional<Options> parsed = parseOptions(argc, argv);
     if (!parsed) {
         std::fprintf(stderr,
-                     "usage: %s --tarvolin PATH [--rofi PATH] [--runs N] [--no-header] "
-                     "[--verbose]\n",
+                     "usage: %s --tarvolin PATH [--rofi PATH] [--runs N] [--resident-only] "
+                     "[--no-header] [--verbose]\n",
                      argv[0]);
         return 2;
     }
@@ -553,7 +559,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy the program into %s\n", work.c_str());
     } else if ((running = startProgram({*program})) < 0 || !watcher.findProgramWindow(running)) {
         std::fprintf(stderr, "the first start showed no window\n");
-    } else if (measureShown(watcher, *program, options, samples)) {
+    } else if (options.residentOnly || measureShown(watcher, *program, options, samples)) {
         endProgram(running);
         running = startProgram({*program, "--background"});
         measured = running > 0 && measureResident(watcher, *program, running, options, samples);
