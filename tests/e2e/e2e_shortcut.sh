@@ -3,7 +3,9 @@
 # its key itself, without asking: Super+J brings it up from another program, and the
 # letters typed right after the press, through XTEST as a keyboard's, all reach the query
 # box, with Num Lock on too. A file without the key's line keeps seven lines; a line that
-# names another key takes effect at the next start, and Super+J then does nothing.
+# names another key takes effect at the next start, and Super+J then does nothing. A window
+# resident from login (--background) comes up hidden no more at the key, with the letters
+# typed right after it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 unset XDG_CURRENT_DESKTOP
@@ -55,3 +57,25 @@ e2e_expect_opened "typed right after Alt+F12" "https://example.com/search?q=chan
 e2e_close
 iconv -f UTF-16LE -t UTF-8 "$program_dir/settings.txt" | tr -d '\r' | tail -n 1 | grep -qx 'Shortcut=Alt+F12' ||
     fail "the key's line was not written back after the seven"
+
+# Resident from login: hidden until the key, which the window holds once its start-up is
+# done; a close hides it again, and the key brings it back with what is typed after it.
+# An empty settings file: no key line, so Super+J again.
+e2e_write_text_list "$program_dir/settings.txt"
+(cd / && exec setsid "$program_dir/tarvolin" --background) >"$E2E_TMP/program.log" 2>&1 &
+E2E_PROGRAM_PID=$!
+shown_at_key() {
+    xdotool key super+j
+    sleep 0.2
+    e2e_window_shown
+}
+e2e_wait 20 "the resident window to come up at Super+J" shown_at_key
+e2e_wait 5 "the window to be active" e2e_is_active "$E2E_WID"
+e2e_geometry
+e2e_move close
+xdotool click 1
+e2e_wait 5 "the window to be hidden by the close" eval '! e2e_window_shown'
+e2e_forget_opened
+e2e_activate_other
+press_and_type super+j "resident"
+e2e_expect_opened "typed right after Super+J to the resident window" "https://example.com/search?q=resident"
