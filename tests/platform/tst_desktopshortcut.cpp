@@ -48,6 +48,36 @@ public:
     std::function<void()> watcher;
 };
 
+// The key of a window on a desktop with its own settings (the stand-in store), the line
+// read from and written to `line`.
+struct ShortcutOnDesktop
+{
+    explicit ShortcutOnDesktop(OptionalText initialLine, ShortcutPlace place = ShortcutPlace::Gnome)
+        : line(std::move(initialLine))
+    {
+        auto store = std::make_unique<FakeShortcutStore>();
+        desktop = store.get();
+        shortcut = std::make_unique<DesktopShortcut>(
+            &window, services, [this] { return line; },
+            [this](const QString &keys) { line = keys; }, std::move(store), place,
+            QStringLiteral("/usr/bin/tarvolin"));
+    }
+
+    // The window shown with the keyboard, as after a start that shows it.
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    FakeDesktopServices services;
+    QWidget window;
+    OptionalText line;
+    FakeShortcutStore *desktop = nullptr;
+    std::unique_ptr<DesktopShortcut> shortcut;
+};
+
 } // namespace
 
 class TestDesktopShortcut final : public QObject
@@ -109,47 +139,33 @@ void TestDesktopShortcut::lineAndDesktopAgreeAfterTheStart()
     QFETCH(OptionalKey, boundAfter);
     QFETCH(int, writes);
 
-    FakeDesktopServices services;
-    services.questionAnswer = answer;
-    auto store = std::make_unique<FakeShortcutStore>();
-    FakeShortcutStore &desktop = *store;
-    desktop.available = available;
-    desktop.bound = bound;
-    QWidget window;
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    DesktopShortcut shortcut(
-        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
-        std::move(store), ShortcutPlace::Gnome, QStringLiteral("/usr/bin/tarvolin"));
+    ShortcutOnDesktop key(line);
+    key.services.questionAnswer = answer;
+    key.desktop->available = available;
+    key.desktop->bound = bound;
+    QVERIFY(key.show());
 
-    shortcut.start();
-    QTRY_COMPARE(services.questions.size(), questions);
-    QTRY_COMPARE(line, lineAfter);
-    QCOMPARE(desktop.bound, boundAfter);
-    QCOMPARE(desktop.writes, writes);
+    key.shortcut->start();
+    QTRY_COMPARE(key.services.questions.size(), questions);
+    QTRY_COMPARE(key.line, lineAfter);
+    QCOMPARE(key.desktop->bound, boundAfter);
+    QCOMPARE(key.desktop->writes, writes);
     if (writes > 0 && boundAfter)
-        QCOMPARE(desktop.command, QStringLiteral("/usr/bin/tarvolin"));
+        QCOMPARE(key.desktop->command, QStringLiteral("/usr/bin/tarvolin"));
 }
 
 // A start at login shows nothing: the offer comes with the first time the window shows.
 void TestDesktopShortcut::offerWaitsForTheWindowToShow()
 {
-    FakeDesktopServices services;
-    OptionalText line;
-    QWidget window;
-    DesktopShortcut shortcut(
-        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
-        std::make_unique<FakeShortcutStore>(), ShortcutPlace::Gnome, QStringLiteral("tarvolin"));
-    shortcut.start();
+    ShortcutOnDesktop key(std::nullopt);
+    key.shortcut->start();
     QCoreApplication::processEvents();
-    QVERIFY(services.questions.isEmpty());
-    QCOMPARE(line, std::nullopt);
+    QVERIFY(key.services.questions.isEmpty());
+    QCOMPARE(key.line, std::nullopt);
 
-    window.show();
-    window.activateWindow();
-    QTRY_COMPARE(services.questions.size(), 1);
-    QCOMPARE(line, OptionalText("Meta+J"));
+    QVERIFY(key.show());
+    QTRY_COMPARE(key.services.questions.size(), 1);
+    QCOMPARE(key.line, OptionalText("Meta+J"));
 }
 
 void TestDesktopShortcut::offerNamesTheKeyAndWhereToChangeIt()
@@ -182,24 +198,16 @@ void TestDesktopShortcut::pressesTheDesktopReportsSummonTheWindow()
     QFETCH(bool, answer);
     QFETCH(bool, listens);
 
-    FakeDesktopServices services;
-    services.questionAnswer = answer;
-    auto store = std::make_unique<FakeShortcutStore>();
-    FakeShortcutStore &desktop = *store;
-    QWidget window;
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    DesktopShortcut shortcut(
-        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
-        std::move(store), ShortcutPlace::Plasma, QStringLiteral("tarvolin"));
-    QSignalSpy pressed(&shortcut, &DesktopShortcut::pressed);
+    ShortcutOnDesktop key(line, ShortcutPlace::Plasma);
+    key.services.questionAnswer = answer;
+    QVERIFY(key.show());
+    QSignalSpy pressed(key.shortcut.get(), &DesktopShortcut::pressed);
 
-    shortcut.start();
-    QTRY_VERIFY(line.has_value());
-    QCOMPARE(bool(desktop.listener), listens);
+    key.shortcut->start();
+    QTRY_VERIFY(key.line.has_value());
+    QCOMPARE(bool(key.desktop->listener), listens);
     if (listens) {
-        desktop.listener("tarvolin-shortcut_TIME7");
+        key.desktop->listener("tarvolin-shortcut_TIME7");
         QCOMPARE(pressed.size(), 1);
         QCOMPARE(pressed.at(0).at(0).toByteArray(), QByteArray("tarvolin-shortcut_TIME7"));
     }
@@ -228,23 +236,15 @@ void TestDesktopShortcut::changeInTheDesktopBecomesTheLine()
     QFETCH(OptionalKey, changedTo);
     QFETCH(OptionalText, lineAfter);
 
-    FakeDesktopServices services;
-    auto store = std::make_unique<FakeShortcutStore>();
-    FakeShortcutStore &desktop = *store;
-    desktop.bound = DefaultShortcut;
-    QWidget window;
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    DesktopShortcut shortcut(
-        &window, services, [&line] { return line; }, [&line](const QString &keys) { line = keys; },
-        std::move(store), ShortcutPlace::Gnome, QStringLiteral("tarvolin"));
-    shortcut.start();
-    QTRY_VERIFY(bool(desktop.watcher));
+    ShortcutOnDesktop key(line);
+    key.desktop->bound = DefaultShortcut;
+    QVERIFY(key.show());
+    key.shortcut->start();
+    QTRY_VERIFY(bool(key.desktop->watcher));
 
-    desktop.bound = changedTo;
-    desktop.watcher();
-    QCOMPARE(line, lineAfter);
+    key.desktop->bound = changedTo;
+    key.desktop->watcher();
+    QCOMPARE(key.line, lineAfter);
 }
 
 QTEST_MAIN(TestDesktopShortcut)
