@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The per-user install from end to end, in a home of its own whose name holds a
 # space: scripts/install puts the program, its link, menu entry and icon in
 # place and nothing else; the entry is valid; the program started through the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package from end to end: scripts/package builds it (and lintian and
 # appstreamcli pass it) and says nothing else, it holds the program in the places a
 # system install has, and, unpacked into a throwaway root and run there by an ordinary
