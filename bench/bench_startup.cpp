@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-process start-up, timed from outside as a person sees it: this program starts
 // each candidate, watches the X server for the map of its top-level window and, for
 // Tarvolin, for the first frame that shows the finished start-up (the layout indicator

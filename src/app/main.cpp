@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry, in plain POSIX: before the window toolkit is loaded it settles
 // whether this start shows the window or summons the one already running on this
 // program directory, so that a summons costs milliseconds (instance/singleinstance.cpp;

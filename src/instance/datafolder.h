@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where a start keeps the three files (search.txt, hist.txt, settings.txt) and the lock:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "keyboard/typedkey.h"
 
 #include <xkbcommon/xkbcommon-compose.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour theme, the colour dialog, hover highlighting and the settings file.
 #include "appearance/settings.h"
 #include "appearance/theme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine list, the engine grid and its buttons, the engine list editor, and
 // opening targets through the desktop.
 #include "engines/engineentry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
 #include "keyboard/keyboardlayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and shutdown sequences: every run starts from the three text files
 // and ends in them.
 #include "window/guard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same program directory.
 #include "platform/desktoplookreader.h"

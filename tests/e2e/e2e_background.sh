@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A start at login (--background) makes the window ready without showing it, and a second
 # one leaves it alone. A later start shows it, active, with the keyboard in the query box;
 # a close hides it again, with the history written, and the program stays for the next

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A full disk under the program directory: every file is left either complete
 # as it was or complete as the program meant to write it, never cut short, and
 # no temporary file stays behind. The disk is a small tmpfs where the test may

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A history whose newest entry is 50 MB in the file (25 million characters of
 # several scripts) comes up taking at most a second more than the same history
 # without it, keeps answering while a word of that entry is typed and a search

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files that are no files: a FIFO, or a link to /dev/zero, where the program
 # expects each of its three files. The start-up takes it for a file it cannot
 # read and stops there; the window still answers (a typed address opens), "x"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared harness of the end-to-end tests: runs a copy of the real program in its
 # own Xvfb, drives it with xdotool as a person would, and reads what it did from
 # a stand-in xdg-open, from its files and from screenshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line splitting and the editor line view on any text. Lines hold no break and are those
 // of a plain split once every break is made an LF; they come back equal after a save and
 // a reload; the editor's view of a loaded text is the same lines, each cut to its longest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings look-up on any lines. The first line that contains the key decides (a plain
 // scan with ContainsText), parsing reads every field by that look-up or fails on the colour
 // alone, and settings written to the file and read again come back equal unless a caption

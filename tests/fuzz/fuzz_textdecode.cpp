@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's bytes to text, through every byte-order mark and the path without one. The
 // text never holds a NUL, UTF-16 passes unit by unit, valid UTF-8 decodes as Qt's own
 // decoder has it, bytes that are no UTF-8 read as Windows-1252 one by one, the lists'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a start keeps the three files: beside the program for a copy of the user's own or
 // one that already holds the files, else in the user's data folder, refused with a reason
 // when that folder is no folder of the user's; where the parts of an install are found;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that ask the program to end reach the event loop, and nothing else runs
 // in their handler.
 #include "platform/sessionend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What hist.txt keeps of the history: the newest 401 entries, none longer than an
 // entry may be, so that the file written is always one the next start reads.
 #include "searchbar/historyfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/filebytes.h"
 #include "common/specialfiles.h"
 #include "textfiles/textlistfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine list entries, the engine grid built from them, and what a click on an
 // engine button searches.
 #include "appearance/theme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and the shutdown: every run starts from the three files and ends in them.
 #include "common/formfixture.h"
 #include "common/specialfiles.h"
