@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a session whose desktop keeps no shortcuts (a plain window manager), the window holds
 # its key itself, without asking: Super+J brings it up from another program, and the
 # letters typed right after the press, through XTEST as a keyboard's, all reach the query

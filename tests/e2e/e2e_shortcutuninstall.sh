@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/uninstall removes the key's entry that the window made in the desktop's own
 # shortcut settings (dconf, on the test's session bus) for the program it removes, and
 # leaves the entries that run another copy (the package's) and the user's own.

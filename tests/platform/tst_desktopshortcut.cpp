@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the first start offers and what later starts do with the key's line, on a desktop
 // that keeps shortcuts in its own settings (a stand-in here), and on one that keeps none.
 #include "common/fakedesktopservices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktops' own shortcut settings, for real: GSettings through dconf, on a session bus
 // of the test's own, with a configuration folder of its own. A schema that is not
 // installed skips its row.
