@@ -178,6 +178,9 @@ private slots:
     void closeThatCannotWriteAFileSaysSoAndOffersToTryAgain();
     void runEndWithNoOneToAskReportsAFileNotWritten_data();
     void runEndWithNoOneToAskReportsAFileNotWritten();
+    void lineAppendedToAnOldFileBecomesAnEntry_data();
+    void lineAppendedToAnOldFileBecomesAnEntry();
+    void longEngineListGivesButtonsOfItsStartAndKeepsTheRest();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -928,6 +931,73 @@ void TestStartup::runEndWithNoOneToAskReportsAFileNotWritten()
 
     QVERIFY(window.services.tryAgainQuestions.isEmpty());
     QCOMPARE(QFileInfo(window.historyPath()).isDir(), blocked);
+}
+
+// `echo ... >> file` on the files of an earlier version (UTF-16LE with CR LF, the engine
+// list without a break after its last line): the UTF-8 line is an entry of its own, and
+// the last old line stays as it was. The next close writes the program's form.
+void TestStartup::lineAppendedToAnOldFileBecomesAnEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray appended = "Arch|https://wiki.archlinux.org/index.php?search=\n";
+    QTest::newRow("engine list ending without a break")
+        << "search.txt"
+        << utf16TextBytes(QStringLiteral("Example|https://example.com/search?q=")) + appended;
+    QTest::newRow("engine list ending with a break")
+        << "search.txt"
+        << utf16FileBytes({QStringLiteral("Example|https://example.com/search?q=")}) + appended;
+    QTest::newRow("history") << "hist.txt"
+                             << utf16FileBytes({QStringLiteral("caf\u00E9")}) + "tea\n";
+}
+
+void TestStartup::lineAppendedToAnOldFileBecomesAnEntry()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+
+    FormFixture window;
+    if (name != QLatin1String("search.txt"))
+        window.writeEngineList({ExampleEngine});
+    window.writeFile(name, bytes);
+    QVERIFY(window.start(Shown::Active));
+
+    if (name == QLatin1String("search.txt")) {
+        QCOMPARE(window.engineCaptions(), (QStringList{"Example", "Arch"}));
+        const QList<EngineButton *> buttons = window.form->engineButtons();
+        QCOMPARE(buttons.at(0)->address(), QStringLiteral("https://example.com/search?q="));
+        QCOMPARE(buttons.at(1)->address(),
+                 QStringLiteral("https://wiki.archlinux.org/index.php?search="));
+    } else {
+        QCOMPARE(window.history(), (QStringList{QStringLiteral("caf\u00E9"), "tea"}));
+        window.form->close();
+        QCOMPARE(window.fileBytes(name), QByteArray("caf\xC3\xA9\ntea\n"));
+    }
+}
+
+// A list of thousands of engines starts as fast as a short one: its first 200 lines
+// are buttons, within the grid, and the editor keeps and saves every line.
+void TestStartup::longEngineListGivesButtonsOfItsStartAndKeepsTheRest()
+{
+    QStringList engines;
+    for (int i = 0; i < 1000; ++i)
+        engines.append(QStringLiteral("E%1|https://example.com/%1?q=").arg(i));
+    FormFixture window;
+    window.writeEngineList(engines);
+    QVERIFY(window.start(Shown::Active));
+
+    const QList<EngineButton *> buttons = window.form->engineButtons();
+    QCOMPARE(buttons.size(), 200);
+    QCOMPARE(buttons.first()->caption(), QStringLiteral("E0"));
+    QCOMPARE(buttons.last()->caption(), QStringLiteral("E199"));
+    const QRect grid = window.gridArea()->rect();
+    for (const EngineButton *button : buttons)
+        QVERIFY2(grid.contains(button->geometry()), qPrintable(button->caption()));
+
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    QCOMPARE(window.readList(QStringLiteral("search.txt")), engines);
 }
 
 QTEST_MAIN(TestStartup)
