@@ -105,6 +105,15 @@ QString decodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
     text.reserve(bytes.size());
     qsizetype pos = 0;
     while (pos < bytes.size()) {
+        // Runs of ASCII, most of any list, are taken whole.
+        qsizetype ascii = pos;
+        while (ascii < bytes.size() && static_cast<uchar>(bytes[ascii]) < 0x80)
+            ++ascii;
+        if (ascii > pos) {
+            text.append(QLatin1StringView(bytes.sliced(pos, ascii - pos)));
+            pos = ascii;
+            continue;
+        }
         const Utf8Step step = nextUtf8Step(bytes, pos);
         if (step.valid) {
             if (QChar::requiresSurrogates(step.codePoint)) {
@@ -353,7 +362,7 @@ QByteArray textFileBytes(QStringView text)
     return encodeTextFile(lines);
 }
 
-QByteArray readRegularFile(const QString &path, qint64 maxBytes)
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, const ReadEnough &enough)
 {
     const QByteArray name = QFile::encodeName(path);
     // A first look refuses a device or a FIFO before it is even opened.
@@ -376,8 +385,12 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
         throwCannotOpen(path, systemText(EFBIG));
 
     // Room for one byte more than the size tells: a file that grew, or one that
-    // reports no size, is read on, but never past maxBytes.
-    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    // reports no size, is read on, but never past maxBytes. A read that may stop early
+    // starts small.
+    constexpr qint64 FirstPiece = 64 * 1024;
+    const qint64 room = status.st_size + 1;
+    QByteArray bytes(static_cast<qsizetype>(enough ? std::min(room, FirstPiece) : room),
+                     Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -396,6 +409,8 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
         if (count == 0)
             break;
         filled += count;
+        if (enough && enough(QByteArrayView(bytes.constData(), filled), filled - count))
+            break;
     }
     bytes.truncate(filled);
     return bytes;
@@ -601,7 +616,19 @@ QStringList splitTextFile(const QByteArray &bytes, qsizetype maxLines)
 
 QStringList LoadTextList(const QString &path, qsizetype maxLines)
 {
-    return splitTextFile(readRegularFile(path, MaxTextFileBytes), maxLines);
+    if (maxLines < 0)
+        return splitTextFile(readRegularFile(path, MaxTextFileBytes), maxLines);
+    // Once the bytes hold more than maxLines LFs, the first maxLines lines are whole in
+    // them (a lone CR only ends a line sooner). Not so for the UTF-16 forms, whose lines
+    // appended as UTF-8 are found from the file's end: they are read whole.
+    qsizetype breaks = 0;
+    const auto enough = [&breaks, maxLines](QByteArrayView read, qsizetype from) {
+        if (read.size() < 2 || read.startsWith(Utf16LeMark) || read.startsWith(Utf16BeMark))
+            return false;
+        breaks += read.sliced(from).count('\n');
+        return breaks > maxLines;
+    };
+    return splitTextFile(readRegularFile(path, MaxTextFileBytes, enough), maxLines);
 }
 
 void SaveTextList(const QString &path, const QStringList &lines)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <stdexcept>
 
 namespace Tarvolin {
@@ -49,7 +51,10 @@ inline constexpr qint64 MaxTextFileBytes = 64 * 1024 * 1024;
 // too. Throws TextFileError "Cannot open file "%s". %s" (full path, reason: the
 // system's text for the error, "Is a directory", "Not a regular file" or "File too
 // large").
-QByteArray readRegularFile(const QString &path, qint64 maxBytes);
+// enough, when given, is asked after each piece read, with the bytes so far and where
+// the new piece starts: true ends the read there, and the bytes so far are given.
+using ReadEnough = std::function<bool(QByteArrayView read, qsizetype newFrom)>;
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, const ReadEnough &enough = {});
 // decodeTextFile of readRegularFile(path, MaxTextFileBytes).
 QString ReadTextFile(const QString &path);
 // Writes text as the file at path: every line break (CR LF, a lone CR or LF) as LF, and
@@ -73,7 +78,8 @@ QStringList SplitLines(QStringView text);
 QStringList splitTextFile(const QByteArray &bytes, qsizetype maxLines = -1);
 // Every line followed by CR LF, the last one included.
 QString JoinLines(const QStringList &lines);
-// splitTextFile of readRegularFile(path, MaxTextFileBytes).
+// splitTextFile of readRegularFile(path, MaxTextFileBytes); with maxLines, a file of
+// UTF-8 (or without a mark) is read no further than its first maxLines lines need.
 QStringList LoadTextList(const QString &path, qsizetype maxLines = -1);
 // Writes the lines as a text list file (UTF-8, every line ended by LF) through
 // WriteTextFile, replacing the file in one step.

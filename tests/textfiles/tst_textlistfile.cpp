@@ -531,6 +531,10 @@ void TestTextListFile::readsNoMoreLinesThanAsked_data()
     QTest::newRow("UTF-16LE, a line appended")
         << Hex("FFFE 6100 0D000A00 62 0A 63 0A 64 0A") << QStringList{"a", "b", "c"};
     QTest::newRow("fewer lines than asked") << Hex("61 0A") << QStringList{"a"};
+    QTest::newRow("CR LF, a long first line") << QByteArray(200 * 1024, 'x') + "\r\nb\r\nc\r\nd\r\n"
+                                              << QStringList{QString(200 * 1024, u'x'), "b", "c"};
+    QTest::newRow("lone CRs, then LFs")
+        << QByteArray("a\rb\rc\rd\n") + QByteArray(100 * 1024, '\n') << QStringList{"a", "b", "c"};
     QTest::newRow("a NUL in the file")
         << Hex("61 0A 00 62 0A 63 0A 64 0A") << QStringList{"a", "b", "c"};
 }
@@ -540,6 +544,10 @@ void TestTextListFile::readsNoMoreLinesThanAsked()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QCOMPARE(splitTextFile(bytes, 3), lines);
+    // The file, read no further than needed, gives the same lines.
+    const QString path = pathOf("hist.txt");
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(LoadTextList(path, 3), lines);
 }
 
 void TestTextListFile::joinsLines_data()
