@@ -45,15 +45,27 @@ void TForm1::FormClose()
         return;
     m_shutDownDone = true;
     m_unsavedFiles = writeRunFiles();
-    while (!m_unsavedFiles.isEmpty()) {
-        const QString text = m_unsavedFiles.join(QStringLiteral("\n\n")) +
+    m_unsavedAccepted = !askToWriteAgain(m_unsavedFiles);
+}
+
+void TForm1::saveAtClose()
+{
+    if (m_shutDownDone)
+        return;
+    QStringList unsaved = writeRunFiles();
+    askToWriteAgain(unsaved);
+}
+
+bool TForm1::askToWriteAgain(QStringList &unsaved)
+{
+    while (!unsaved.isEmpty()) {
+        const QString text = unsaved.join(QStringLiteral("\n\n")) +
                              QStringLiteral("\n\nTry again, or go on without them?");
-        if (!m_services.askTryAgain(this, QStringLiteral("Tarvolin"), text)) {
-            m_unsavedAccepted = true;
-            return;
-        }
-        m_unsavedFiles = writeRunFiles();
+        if (!m_services.askTryAgain(this, QStringLiteral("Tarvolin"), text))
+            return false;
+        unsaved = writeRunFiles();
     }
+    return true;
 }
 
 void TForm1::saveForSessionEnd()
