@@ -11,6 +11,10 @@
 
 namespace Tarvolin {
 
+// The lines of settings.txt that are read: the program writes seven, and a file made by
+// hand has no use for more; a file of millions of lines is read no further.
+inline constexpr qsizetype SettingsFileLinesRead = 1000;
+
 // The first line that contains the key decides: the text after its first "=",
 // or the default when that line has none.
 QString LookupSetting(const QStringList &lines, const QString &key, const QString &defaultValue);

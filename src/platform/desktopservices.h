@@ -44,6 +44,9 @@ public:
     // A modal box with a question, Yes and No: true for Yes (Enter), false for No (Esc or
     // the box closed).
     virtual bool askQuestion(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A modal warning box that asks whether to try again: true for "Try Again", false for
+    // "Go On" (also when the box is closed or cannot be shown).
+    virtual bool askTryAgain(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // Makes the top-level window the active one in answer to a launch of the program by
     // the user; startupId is that launch's identifier (DESKTOP_STARTUP_ID), or empty.

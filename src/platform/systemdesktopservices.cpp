@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -111,6 +112,18 @@ bool SystemDesktopServices::askQuestion(QWidget *parent, const QString &title, c
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool SystemDesktopServices::askTryAgain(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *tryAgain = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton *goOn = box.addButton(QStringLiteral("Go On"), QMessageBox::RejectRole);
+    box.setDefaultButton(tryAgain);
+    box.setEscapeButton(goOn);
+    box.exec();
+    return box.clickedButton() == tryAgain;
 }
 
 // Elsewhere than on X11, the toolkit asks as well as it can.

@@ -18,6 +18,7 @@ public:
     void showError(QWidget *parent, const QString &message) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text) override;
     bool askQuestion(QWidget *parent, const QString &title, const QString &text) override;
+    bool askTryAgain(QWidget *parent, const QString &title, const QString &text) override;
     void activateWindow(QWidget *window, const QByteArray &startupId) override;
 };
 

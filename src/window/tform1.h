@@ -96,11 +96,17 @@ public:
 
     // Ends the run as the close does, for the ways a run ends without one: the desktop
     // session's end, a signal, a lost display. The shutdown runs once per run, whichever
-    // way comes first.
-    void endRun();
+    // way comes first. With no one to ask, a file that could not be written is told in
+    // one line on standard error; false then (the program ends with status 1), unless the
+    // user already chose to go on without it.
+    bool endRun();
     // The desktop session is about to end: writes the files as the shutdown does, but a
     // logout the user cancels goes on, so the run's end still writes them again.
     void saveForSessionEnd();
+    // The window closes but the run goes on (a window kept resident): the files are
+    // written as the close writes them, and a file that cannot be written is said aloud
+    // in the same way; the run's end writes them again.
+    void saveAtClose();
 
     // Keys the user typed before the window could take them (while the program started),
     // typed into the window in order, each where the keyboard is now, as if typed there:
@@ -367,8 +373,18 @@ private:
     bool m_shutDownDone = false;
 
     // The shutdown's writes: settings, then the history cut to its file's length, each
-    // on its own, so that a file that cannot be written never costs the other.
-    void writeRunFiles();
+    // on its own, so that a file that cannot be written never costs the other. Gives
+    // what was not kept: for each file that could not be written, why, and what is lost.
+    QStringList writeRunFiles();
+    // Says which files were not written and why, and writes them again for as long as
+    // the user asks to; unsaved is then what is still not written. False when the user
+    // chose to go on without them.
+    bool askToWriteAgain(QStringList &unsaved);
+    // The shutdown's writes that failed (writeRunFiles), whether the user chose to go on
+    // without them, and whether they were told on standard error.
+    QStringList m_unsavedFiles;
+    bool m_unsavedAccepted = false;
+    bool m_unsavedReported = false;
 };
 
 } // namespace Tarvolin

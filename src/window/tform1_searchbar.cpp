@@ -475,7 +475,7 @@ void TForm1::ListBox2MouseDown(QObject *, Qt::MouseButton)
 
 void TForm1::loadHistory()
 {
-    QStringList entries = LoadTextList(historyPath());
+    QStringList entries = LoadTextList(historyPath(), HistoryFileEntries);
     for (QString &entry : entries) {
         if (entry.size() > MaxHistoryEntryLength)
             entry = historyEntry(entry);

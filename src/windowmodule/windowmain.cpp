@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same program directory.
+#include "keyboard/composefile.h"
 #include "platform/desktoplookreader.h"
 #include "platform/desktopshortcut.h"
 #include "platform/instanceserver.h"
@@ -145,6 +146,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                                  const char *manualPath, int summonSocket,
                                  Tarvolin::KeyboardGrab *keyboardGrab, bool hidden)
 {
+    // Before the toolkit's input method can read a compose table that would block it.
+    Tarvolin::keepComposeFileRegular();
     Tarvolin::ToolkitStartEnvironment toolkitEnvironment;
     std::optional<ToolkitStartFailure> startFailure(std::in_place);
     QApplication application(argc, argv);
@@ -187,18 +190,22 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                      &Tarvolin::InstanceServer::summoned);
     QObject::connect(shortcut.get(), &Tarvolin::DesktopShortcut::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
-    // A signal ends the run as a close does, then the program, with status 0 (from
-    // inside the colour dialog or the help box too: exit ends every event loop).
+    // A signal ends the run as a close does, then the program, with status 0, or 1 when a
+    // file could not be written (from inside the colour dialog or the help box too: exit
+    // ends every event loop).
     Tarvolin::TerminationSignals termination;
     QObject::connect(&termination, &Tarvolin::TerminationSignals::endRequested, &form,
                      [&form, &summons] {
                          summons.stop();
-                         form.endRun();
-                         QCoreApplication::exit(0);
+                         QCoreApplication::exit(form.endRun() ? 0 : 1);
                      });
     // Qt and Xlib end the program with exit() from inside the event loop when the X
-    // server goes away; the shutdown runs first.
-    const Tarvolin::ActionAtExit lostDisplay([&form] { form.endRun(); });
+    // server goes away; the shutdown runs first, and a file it could not write makes the
+    // status 1 (the other exit handlers are skipped then, with nothing left to do).
+    const Tarvolin::ActionAtExit lostDisplay([&form] {
+        if (!form.endRun())
+            std::_Exit(1);
+    });
     if (hidden) {
         // Ready for the first summons: the start-up runs as usual, the window is made on
         // the X server, and a close puts it away again.
@@ -212,5 +219,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     } else {
         form.show();
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The event loop may also end without a close (the session's end): the shutdown runs
+    // at its end, and so does the last word about the files.
+    return form.endRun() ? status : 1;
 }

@@ -38,6 +38,12 @@ public:
     // The questions asked, and the answer to each: Yes unless set.
     QList<Message> questions;
     bool questionAnswer = true;
+    // The boxes that asked whether to try again, and the answers to give them in turn;
+    // "Go On" when none is left. whileAsking runs while a box is shown, as the user
+    // would act then (make room on the disk).
+    QList<Message> tryAgainQuestions;
+    QList<bool> tryAgainAnswers;
+    std::function<void()> whileAsking;
     // Keyboard groups and the active one; an empty list means "no layout".
     QList<KeyboardLayout> layouts = {{QStringLiteral("us"), QString()}};
     int activeLayout = 0;
@@ -109,6 +115,14 @@ public:
     {
         questions.append({title, text});
         return questionAnswer;
+    }
+
+    bool askTryAgain(QWidget *, const QString &title, const QString &text) override
+    {
+        tryAgainQuestions.append({title, text});
+        if (whileAsking)
+            whileAsking();
+        return !tryAgainAnswers.isEmpty() && tryAgainAnswers.takeFirst();
     }
 
     // Activates the window as a window manager would, so that the keyboard follows.

@@ -40,7 +40,7 @@ expect_hidden() {
 # history_holds QUERY: hist.txt holds the query as its first entry.
 history_holds() {
     [ -f "$program_dir/hist.txt" ] &&
-        [ "$(tail -c +3 "$program_dir/hist.txt" | iconv -f UTF-16LE -t UTF-8 | head -1)" = "$1"$'\r' ]
+        [ "$(head -1 "$program_dir/hist.txt")" = "$1" ]
 }
 
 # summon_and_search QUERY: a start shows the window, active, and what is typed goes to the

@@ -40,7 +40,11 @@ e2e_expect_opened "Super+J with Num Lock on" "https://example.com/search?q=locke
 xdotool key Num_Lock
 
 e2e_close
-[ "$(iconv -f UTF-16LE -t UTF-8 "$program_dir/settings.txt" | tr -d '\r' | grep -c .)" -eq 7 ] ||
+# The lines of settings.txt as the program wrote them.
+settings_lines() {
+    sed -e '1s/^\xef\xbb\xbf//' -e 's/\r$//' "$program_dir/settings.txt"
+}
+[ "$(settings_lines | grep -c .)" -eq 7 ] ||
     fail "a settings file without the key's line was written with another number of lines"
 
 # The line names another key: it takes effect at this start.
@@ -56,7 +60,7 @@ e2e_is_active "$E2E_OTHER_WID" || fail "Super+J still brought the window up afte
 press_and_type alt+F12 "changed"
 e2e_expect_opened "typed right after Alt+F12" "https://example.com/search?q=changed"
 e2e_close
-iconv -f UTF-16LE -t UTF-8 "$program_dir/settings.txt" | tr -d '\r' | tail -n 1 | grep -qx 'Shortcut=Alt+F12' ||
+settings_lines | tail -n 1 | grep -qx 'Shortcut=Alt+F12' ||
     fail "the key's line was not written back after the seven"
 
 # Resident from login: hidden until the key, which the window holds once its start-up is
