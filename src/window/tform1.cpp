@@ -46,10 +46,10 @@ QString layoutIndicatorName(const QString &tag)
 
 } // namespace
 
-TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *parent)
+TForm1::TForm1(DesktopServices &services, const QString &fileFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_services(services)
-    , m_programDir(programDir)
+    , m_fileFolder(fileFolder)
 {
     // The start-up timer runs from the window's creation. Started first, its 20 ms pass
     // while the controls are made and the first frame is drawn, not after them; its

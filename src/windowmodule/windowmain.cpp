@@ -1,5 +1,5 @@
 // The window half of the program: the toolkit, the desktop, the one window, and the
-// answer to later starts on the same program directory.
+// answer to later starts on the same file folder.
 #include "platform/desktoplookreader.h"
 #include "platform/instanceserver.h"
 #include "platform/sessionend.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A full disk under the program directory: every file is left either complete
+# A full disk under the file folder: every file is left either complete
 # as it was or complete as the program meant to write it, never cut short, and
 # no temporary file stays behind. The disk is a small tmpfs where the test may
 # mount one (as root), otherwise a limit on the size of the files the program
