@@ -3,7 +3,7 @@
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 #include "keyboard/typedkey.h"
-#include "platform/desktopservices.h"
+#include "window/desktopservices.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginegrid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktopservices.h"
+#include "window/desktopservices.h"
 
 #include <QByteArray>
 #include <QColor>
