@@ -1,6 +1,7 @@
 #include "instance/singleinstance.h"
 
-#include "keygrab/deadline.h"
+#include "posix/deadline.h"
+#include "posix/sockets.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -207,13 +208,6 @@ bool writeSocketPath(int lockFd, const char *socket)
 }
 
 enum class SummonTry { Answered, NotListening, Unanswered, OtherDisplay };
-
-bool isSameUser(int fd)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
-}
 
 // One request to the process that listens at path. A refused or reset connection means it
 // is not listening (yet, or any more): the caller tries again. So does a socket of another

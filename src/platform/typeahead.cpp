@@ -10,13 +10,6 @@
 #include <vector>
 
 namespace Tarvolin {
-namespace {
-
-// A window manager makes a window active within milliseconds; one that refuses must not
-// keep the user's keyboard.
-constexpr int ActivationWaitMs = 1000;
-
-} // namespace
 
 TypeaheadKeys::TypeaheadKeys(QWidget *window, KeyboardGrab *grab, QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "keygrab/deadline.h"
+#include "posix/deadline.h"
 
 #include <cerrno>
 #include <ctime>
