@@ -1,5 +1,7 @@
 #include "platform/sessionend.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -118,6 +120,29 @@ ActionAtExit::ActionAtExit(std::function<void()> action)
 ActionAtExit::~ActionAtExit()
 {
     delete currentExitAction.exchange(nullptr);
+}
+
+SessionEnd::SessionEnd(std::function<void()> save, std::function<void()> end, QObject *parent)
+    : QObject(parent)
+    , m_save(std::move(save))
+    , m_end(std::move(end))
+    , m_lostDisplay([this] { m_end(); })
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (auto *guiApplication = qobject_cast<QGuiApplication *>(application))
+        connect(guiApplication, &QGuiApplication::commitDataRequest, this, [this] { m_save(); });
+    if (application)
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_end(); });
+    connect(&m_signals, &TerminationSignals::endRequested, this, &SessionEnd::endOnSignal);
+}
+
+SessionEnd::~SessionEnd() = default;
+
+void SessionEnd::endOnSignal(int signalNumber)
+{
+    emit endRequested(signalNumber);
+    m_end();
+    QCoreApplication::exit(0);
 }
 
 } // namespace Tarvolin

@@ -1,5 +1,9 @@
 #pragma once
 
+// How a run ends when the window is not closed, in one place (SessionEnd, at the end of
+// this file): the desktop session's end, the signals that ask the program to end, the
+// event loop's end and a lost X display.
+
 #include <QObject>
 
 #include <functional>
@@ -50,6 +54,41 @@ public:
     ~ActionAtExit();
     ActionAtExit(const ActionAtExit &) = delete;
     ActionAtExit &operator=(const ActionAtExit &) = delete;
+};
+
+// Every way a run ends other than the window's close, each led to one of two actions:
+// - the desktop session's manager asks for the data (commitDataRequest): save, which
+//   writes the files but lets the run go on, since the user may cancel the logout;
+// - the event loop ends (aboutToQuit), whether after a close or not: end;
+// - a signal asks the program to end (TerminationSignals): endRequested, then end, then
+//   the event loop ends with status 0 (also from inside a modal dialog);
+// - the X server goes away, and Qt or Xlib call exit() inside the event loop
+//   (ActionAtExit): end.
+// end must be safe to run more than once: several ways may come in one run. Made after
+// the application; one object at a time.
+class SessionEnd final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SessionEnd)
+
+public:
+    SessionEnd(std::function<void()> save, std::function<void()> end, QObject *parent = nullptr);
+    ~SessionEnd() override;
+
+    // Whether the signals are watched (TerminationSignals::isWatching).
+    bool isWatchingSignals() const { return m_signals.isWatching(); }
+
+signals:
+    // A signal asked the program to end; sent before end runs.
+    void endRequested(int signalNumber);
+
+private:
+    void endOnSignal(int signalNumber);
+
+    std::function<void()> m_save;
+    std::function<void()> m_end;
+    TerminationSignals m_signals;
+    ActionAtExit m_lostDisplay;
 };
 
 } // namespace Tarvolin

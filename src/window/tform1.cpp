@@ -84,11 +84,6 @@ TForm1::TForm1(DesktopServices &services, const QString &fileFolder, QWidget *pa
     // holds it until then, so after a start-up that failed no control has it.
     setFocus();
     placeInitially();
-
-    // The desktop session ends: the session manager asks for the data first, and the
-    // event loop may then be ended without a close.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::saveForSessionEnd);
-    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &TForm1::endRun);
 }
 
 TForm1::~TForm1()

@@ -88,12 +88,13 @@ public:
     // else about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
 
-    // Ends the run as the close does, for the ways a run ends without one: the desktop
-    // session's end, a signal, a lost display. The shutdown runs once per run, whichever
-    // way comes first.
-    void endRun();
-    // The desktop session is about to end: writes the files as the shutdown does, but a
-    // logout the user cancels goes on, so the run's end still writes them again.
+    // The window closes: shutdown. Also the run's end for the ways a run ends without a
+    // close (platform/sessionend.h: the desktop session's end, a signal, a lost display).
+    // It runs once per run, whichever way comes first.
+    void FormClose();
+    // The desktop session is about to end (platform/sessionend.h): writes the files as the
+    // shutdown does, but a logout the user cancels goes on, so the run's end still writes
+    // them again.
     void saveForSessionEnd();
 
     // Keys the user typed before the window could take them (while the program started),
@@ -200,9 +201,9 @@ private:
     void Panel13MouseDown(QObject *sender, Qt::MouseButton button); // press on "?"
     void Panel9MouseDown(QObject *sender, Qt::MouseButton button);  // press on "-"
     void Panel4MouseDown(QObject *sender, Qt::MouseButton button);  // press on the title bar's "x"
-    // tform1_startup.cpp: the two sequences that bracket a run.
+    // tform1_startup.cpp: the two sequences that bracket a run (FormClose, the shutdown,
+    // is public, above).
     void Timer1Timer(); // start-up timer: start-up
-    void FormClose();   // the window closes: shutdown
     // tform1_zoom.cpp.
     void Panel6MouseDown(QObject *sender, Qt::MouseButton button); // press on ">"
     void Panel7MouseDown(QObject *sender, Qt::MouseButton button); // press on "<"

@@ -62,9 +62,4 @@ void TForm1::writeRunFiles()
     });
 }
 
-void TForm1::endRun()
-{
-    FormClose();
-}
-
 } // namespace Tarvolin

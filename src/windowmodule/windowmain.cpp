@@ -128,22 +128,18 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                      &Tarvolin::TypeaheadKeys::windowReady);
     QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form,
                      [&form] { prepareKeyInputAhead(&form); });
+    // Keys typed before the window could take them reach it one way, replayTypedKeys: this
+    // start's own and those a later start held.
     QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
-    // A signal ends the run as a close does, then the program, with status 0 (from
-    // inside the colour dialog or the help box too: exit ends every event loop).
-    Tarvolin::TerminationSignals termination;
-    QObject::connect(&termination, &Tarvolin::TerminationSignals::endRequested, &form,
-                     [&form, &summons] {
-                         summons.stop();
-                         form.endRun();
-                         QCoreApplication::exit(0);
-                     });
-    // Qt and Xlib end the program with exit() from inside the event loop when the X
-    // server goes away; the shutdown runs first.
-    const Tarvolin::ActionAtExit lostDisplay([&form] { form.endRun(); });
+    // Every end of the run but the close: the session's end, a signal, a lost display.
+    Tarvolin::SessionEnd sessionEnd([&form] { form.saveForSessionEnd(); },
+                                    [&form] { form.FormClose(); });
+    // A later start that comes while a signal ends the run waits for this process to end.
+    QObject::connect(&sessionEnd, &Tarvolin::SessionEnd::endRequested, &summons,
+                     &Tarvolin::InstanceServer::stop);
     form.show();
     return QApplication::exec();
 }

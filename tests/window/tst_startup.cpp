@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QMetaMethod>
 #include <QTest>
 
 #include <unistd.h>
@@ -114,18 +113,6 @@ QStringList defaultSettingsWith(const QString &colourText)
             QStringLiteral("ButtonFolder=Folder")};
 }
 
-// What the desktop session's manager sends before the session ends. Qt makes the
-// QSessionManager it carries only for a real session manager; the window's handler
-// takes none of the signal's arguments, so the signal goes out without one.
-void sendCommitDataRequest()
-{
-    const QMetaMethod signal = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
-    void *arguments[] = {nullptr, nullptr};
-    QMetaObject::activate(qGuiApp, &QGuiApplication::staticMetaObject,
-                          signal.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(),
-                          arguments);
-}
-
 // How a file stands at the start-up.
 enum class AtStart { Missing, Readable, BadColour, Directory };
 
@@ -133,7 +120,7 @@ enum class AtStart { Missing, Readable, BadColour, Directory };
 enum class Unwritable { Directory, ReadOnly };
 
 // The ways a run ends: the window closed, the desktop session's request to save, and
-// what a signal or a lost display does.
+// what a signal or a lost display does (platform/sessionend.h leads each to the window).
 enum class RunEnd { Close, SessionEnd, Signal };
 
 void endRunBy(FormFixture &window, RunEnd how)
@@ -143,10 +130,10 @@ void endRunBy(FormFixture &window, RunEnd how)
         window.form->close();
         break;
     case RunEnd::SessionEnd:
-        sendCommitDataRequest();
+        window.form->saveForSessionEnd();
         break;
     case RunEnd::Signal:
-        window.form->endRun();
+        window.form->FormClose();
         break;
     }
 }
@@ -783,7 +770,7 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=na%C3%AFve%20caf%C3%A9")});
 
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
              textListBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
@@ -803,8 +790,8 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
     QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
     QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
-    sendCommitDataRequest();
-    window.form->endRun();
+    window.form->saveForSessionEnd();
+    window.form->FormClose();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
     QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
@@ -819,7 +806,7 @@ void TestStartup::cancelledLogoutKeepsEveryEntryInTheSuggestions()
     window.writeHistory(numberedQueries(1000));
     QVERIFY(window.start(Shown::Active));
 
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
 
     QCOMPARE(window.readList(QStringLiteral("hist.txt")), numberedQueries(401));
     QCOMPARE(window.history(), numberedQueries(1000));
