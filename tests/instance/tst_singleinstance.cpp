@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -900,19 +901,20 @@ private slots:
     {
         auto holder = std::make_unique<InstanceClaim>();
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, *holder), StartRole::ShowWindow);
-        const int socket = holder->takeListeningSocket();
         // The holder's window closes: it stops listening, writes its files, then ends.
-        std::thread ending([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            close(socket);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            holder.reset();
+        close(holder->takeListeningSocket());
+        std::future<std::pair<StartRole, bool>> later = std::async(std::launch::async, [this] {
+            InstanceClaim next;
+            const StartRole role = claimOrSummon(m_paths, nullptr, 5000, next);
+            return std::make_pair(role, next.holdsLock());
         });
-        InstanceClaim next;
-        const StartRole role = claimOrSummon(m_paths, nullptr, 5000, next);
-        ending.join();
+        // While the holder writes, the later start waits: a pause for an end that must not
+        // come.
+        QVERIFY(later.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout);
+        holder.reset();
+        const auto [role, holdsLock] = later.get();
         QCOMPARE(role, StartRole::ShowWindow);
-        QVERIFY(next.holdsLock());
+        QVERIFY(holdsLock);
     }
 
     // On a file system whose flock fails, a lock of the user's own in the fallback folder,
