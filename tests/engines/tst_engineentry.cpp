@@ -1,24 +1,11 @@
 // An engine list line: its caption and address prefix, or nothing for a line that is no
 // engine, which leaves a button as it was.
+#include "common/recordedbutton.h"
 #include "engines/engineentry.h"
 
 #include <QTest>
 
 using namespace Tarvolin;
-
-namespace {
-
-// What ApplyEngineEntry gives a button.
-struct RecordedButton
-{
-    QString caption = QStringLiteral("before");
-    QString address = QStringLiteral("https://before/?q=");
-
-    void setCaption(const QString &text) { caption = text; }
-    void setAddress(const QString &text) { address = text; }
-};
-
-} // namespace
 
 class TestEngineEntry final : public QObject
 {
@@ -74,8 +61,8 @@ void TestEngineEntry::engineEntryGivesCaptionAndPrefix()
 
     RecordedButton button;
     ApplyEngineEntry(line, &button);
-    QCOMPARE(button.caption, valid ? caption : QStringLiteral("before"));
-    QCOMPARE(button.address, valid ? prefix : QStringLiteral("https://before/?q="));
+    QCOMPARE(button.caption, valid ? caption : QStringLiteral("untouched caption"));
+    QCOMPARE(button.address, valid ? prefix : QStringLiteral("untouched address"));
     if (entry) {
         QCOMPARE(entry->caption, caption);
         QCOMPARE(entry->prefix, prefix);
