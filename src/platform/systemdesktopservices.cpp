@@ -50,9 +50,9 @@ void restoreCustomColors(const std::vector<QColor> &colors)
 
 } // namespace
 
-void SystemDesktopServices::openTarget(const QString &target)
+bool SystemDesktopServices::openTarget(const QString &target)
 {
-    spawnProcess(QStringLiteral("xdg-open"), {target});
+    return spawnProcess(QStringLiteral("xdg-open"), {target});
 }
 
 std::optional<KeyboardLayout> SystemDesktopServices::activeKeyboardLayout()

@@ -9,7 +9,7 @@ namespace Tarvolin {
 class SystemDesktopServices final : public DesktopServices
 {
 public:
-    void openTarget(const QString &target) override;
+    bool openTarget(const QString &target) override;
     std::optional<KeyboardLayout> activeKeyboardLayout() override;
     void lockNextKeyboardLayout() override;
     LayoutKeymap keyboardKeymap() override;

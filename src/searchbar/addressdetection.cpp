@@ -1,6 +1,6 @@
 #include "searchbar/addressdetection.h"
 
-#include "textfiles/textmatch.h"
+#include <QList>
 
 namespace Tarvolin {
 namespace {
@@ -116,41 +116,70 @@ bool isLocalOrNumericAddress(QStringView text)
     return rest.isEmpty() || rest.startsWith(u'/');
 }
 
-// The labels of the text's host part, the text up to its first "/", ":" or space; empty
-// labels ("a..b", a leading or closing dot) are not counted.
-qsizetype hostLabelCount(QStringView text)
+// The host as a browser reads it: compatibility forms folded (full-width letters and
+// dots), and the ideographic full stops that a browser takes for dots.
+QString browserHost(QStringView text)
 {
     qsizetype end = 0;
-    while (end < text.size() && text.at(end) != u'/' && text.at(end) != u':' &&
-           !text.at(end).isSpace())
+    while (end < text.size() && !QStringView(u"/\\?#:").contains(text.at(end)))
         ++end;
-    qsizetype labels = 0;
-    for (const QStringView label : text.first(end).split(u'.')) {
-        if (!label.isEmpty())
-            ++labels;
+    QString host = text.first(end).toString().normalized(QString::NormalizationForm_KC);
+    host.replace(u'\u3002', u'.');
+    return host;
+}
+
+// The labels of a host that can be one: no white space, no "@", no empty label (one
+// closing dot allowed); nothing otherwise.
+std::optional<QList<QStringView>> hostLabels(QStringView host)
+{
+    if (host.contains(u'@'))
+        return std::nullopt;
+    for (const QChar c : host) {
+        if (c.isSpace())
+            return std::nullopt;
+    }
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    QList<QStringView> labels = host.split(u'.');
+    for (const QStringView label : std::as_const(labels)) {
+        if (label.isEmpty())
+            return std::nullopt;
     }
     return labels;
+}
+
+bool hasListedEnding(QStringView lastLabel)
+{
+    for (const char16_t *ending : TopLevelDomains) {
+        if (lastLabel.compare(QStringView(ending).sliced(1), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 std::optional<QString> typedAddressTarget(const QString &query)
 {
-    if (ContainsText(query, u"http://") || ContainsText(query, u"https://") ||
-        ContainsText(query, u"www."))
-        return query;
-    if (isLocalOrNumericAddress(query))
-        return QStringLiteral("http://") + query;
-    for (const char16_t *ending : TopLevelDomains) {
-        if (ContainsText(query, QStringView(ending))) {
-            // "www." goes only before a domain of its own ("example.org"): before a
-            // host below one ("en.wikipedia.org") it would name a different host.
-            if (hostLabelCount(query) >= HostLabelsKeptAsTyped)
-                return QStringLiteral("http://") + query;
-            return QStringLiteral("http://www.") + query;
-        }
-    }
-    return std::nullopt;
+    const QString text = query.trimmed();
+    if (text.startsWith(u"http://", Qt::CaseInsensitive) ||
+        text.startsWith(u"https://", Qt::CaseInsensitive))
+        return text;
+    if (isLocalOrNumericAddress(text))
+        return QStringLiteral("http://") + text;
+    const QString host = browserHost(text);
+    const std::optional<QList<QStringView>> labels = hostLabels(host);
+    if (!labels || labels->size() < 2)
+        return std::nullopt;
+    if (host.startsWith(u"www.", Qt::CaseInsensitive))
+        return text;
+    if (!hasListedEnding(labels->last()))
+        return std::nullopt;
+    // "www." goes only before a domain of its own ("example.org"): before a host below
+    // one ("en.wikipedia.org") it would name a different host.
+    if (labels->size() >= HostLabelsKeptAsTyped)
+        return QStringLiteral("http://") + text;
+    return QStringLiteral("http://www.") + text;
 }
 
 QString desktopOpenTarget(const QString &target)

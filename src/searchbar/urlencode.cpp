@@ -16,10 +16,10 @@ public:
         , m_characters(characters)
     {}
 
-    bool isData(const QChar *c) const
-    {
-        return m_start && c >= m_start && m_characters.contains(*c);
-    }
+    bool isData(const QChar *c) const { return inQuery(c) && m_characters.contains(*c); }
+    bool inQuery(const QChar *c) const { return m_start && c >= m_start; }
+    // Whether a query stands behind a prefix of its own.
+    bool behindPrefix() const { return m_start != nullptr; }
 
 private:
     const QChar *m_start = nullptr;
@@ -37,6 +37,8 @@ constexpr QStringView DataInPath = u"?#";
 struct AddressParts
 {
     QStringView protocol;
+    // Kept only when the engine's own address holds it, with its "@".
+    QStringView userInfo;
     QStringView host;
     bool bracketedHost = false;
     QStringView port;
@@ -177,8 +179,13 @@ AddressParts splitAddress(QStringView text, const QueryData &data)
         rest = authority.sliced(slash + 1);
         authority = authority.first(slash);
     }
-    if (const qsizetype at = authority.indexOf(u'@'); at >= 0)
+    if (const qsizetype at = authority.indexOf(u'@'); at >= 0) {
+        // The engine's own user part is kept; one made of the query, or of a typed
+        // address, is not.
+        if (data.behindPrefix() && !data.inQuery(authority.data() + at))
+            parts.userInfo = authority.first(at + 1);
         authority = authority.sliced(at + 1);
+    }
     splitAuthority(authority, parts);
 
     if (const qsizetype lastSlash = rest.lastIndexOf(u'/'); lastSlash >= 0) {
@@ -215,7 +222,7 @@ bool isDefaultPort(QStringView protocol, QStringView port)
 }
 
 // Turns backslashes into slashes in place, from after the protocol's ":" up to the
-// first "?" or "#" that is structure.
+// first "?" or "#" that is structure. The query's own backslashes are data: they stay.
 void normalizePath(QString &text, const QueryData &data)
 {
     // 0 when there is no colon: then the whole text is scanned.
@@ -226,7 +233,7 @@ void normalizePath(QString &text, const QueryData &data)
     for (qsizetype i = start; i < text.size(); ++i) {
         if ((chars[i] == u'?' || chars[i] == u'#') && !data.isData(&chars[i]))
             break;
-        if (chars[i] == u'\\')
+        if (chars[i] == u'\\' && !data.inQuery(&chars[i]))
             chars[i] = u'/';
     }
 }
@@ -250,7 +257,10 @@ QString ParamsEncode(QStringView text)
     return escapeText(text, 0x80, false);
 }
 
-QString URLEncode(const QString &prefix, const QString &query)
+namespace {
+
+// Encodes an engine's address that holds no bookmark of its own, joined with the query.
+QString encodeJoined(const QString &prefix, const QString &query)
 {
     QString joined = prefix + query;
     // Detach before taking addresses: the query's data characters are found by where
@@ -275,6 +285,7 @@ QString URLEncode(const QString &prefix, const QString &query)
         throw EncodeError("Host field is empty");
 
     QString address = escapeDataOnly(parts.protocol, data) + QStringLiteral("://");
+    address += parts.userInfo;
     const QString host = escapeDataOnly(parts.host, data);
     address += parts.bracketedHost ? u'[' + host + u']' : host;
     if (!parts.port.isEmpty() && !isDefaultPort(parts.protocol, parts.port))
@@ -283,6 +294,68 @@ QString URLEncode(const QString &prefix, const QString &query)
     if (!params.isEmpty())
         address += u'?' + params;
     return address;
+}
+
+} // namespace
+
+QString URLEncode(const QString &prefix, const QString &query)
+{
+    const QString engine = prefix.trimmed();
+    // An engine's own bookmark ("…/translator#en/de/") is where its page reads the query:
+    // it stays, and the query goes into it as data.
+    const qsizetype separator = engine.indexOf(u"://");
+    const qsizetype bookmark = separator < 0 ? -1 : engine.indexOf(u'#', separator + 3);
+    if (bookmark < 0)
+        return encodeJoined(engine, query);
+    const QString address = encodeJoined(engine.first(bookmark), QString());
+    const QueryData data(query.data(), DataInParams);
+    return address + u'#' + escapeText(QStringView(engine).sliced(bookmark + 1), 0x80, false) +
+           escapeText(query, 0x80, false, data);
+}
+
+bool isBlankQuery(QStringView query)
+{
+    return query.trimmed().isEmpty();
+}
+
+namespace {
+
+QString withUnpairedSurrogatesReplaced(const QString &text)
+{
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (result[i].isHighSurrogate() && i + 1 < result.size() && result[i + 1].isLowSurrogate())
+            ++i;
+        else if (result[i].isSurrogate())
+            result[i] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
+bool isWebAddress(QStringView address)
+{
+    return address.startsWith(u"http://", Qt::CaseInsensitive) ||
+           address.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::optional<QString> searchAddress(const QString &prefix, const QString &query)
+{
+    const QString searched =
+        isBlankQuery(query) ? QString() : withUnpairedSurrogatesReplaced(query);
+    const bool queryIsAddress = prefix.trimmed().isEmpty();
+    try {
+        if (queryIsAddress) {
+            const QString address = URLEncode(QString(), searched.trimmed());
+            if (!isWebAddress(address))
+                return std::nullopt;
+            return address;
+        }
+        return URLEncode(prefix, searched);
+    } catch (const EncodeError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace Tarvolin

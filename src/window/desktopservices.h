@@ -20,9 +20,9 @@ class DesktopServices
 public:
     virtual ~DesktopServices() = default;
 
-    // Hands the target to the desktop (xdg-open) without waiting for it; the result is
-    // not examined.
-    virtual void openTarget(const QString &target) = 0;
+    // Hands the target to the desktop (xdg-open) without waiting for it. False when the
+    // opener could not be started at all; what it makes of the target is not examined.
+    virtual bool openTarget(const QString &target) = 0;
 
     // The layout of the active keyboard group, or nothing when it cannot be found.
     virtual std::optional<KeyboardLayout> activeKeyboardLayout() = 0;

@@ -24,7 +24,25 @@ FocusMark::FocusMark(QWidget *window, const QList<QWidget *> &controls)
 void FocusMark::follow(QWidget *focused)
 {
     m_marked = m_controls.contains(focused) ? focused : nullptr;
+    watchParents();
     place();
+}
+
+void FocusMark::watchParents()
+{
+    for (const QPointer<QWidget> &parent : std::as_const(m_watchedParents)) {
+        // A watched control keeps the filter that tells of its keyboard.
+        if (parent && !m_controls.contains(parent.data()))
+            parent->removeEventFilter(this);
+    }
+    m_watchedParents.clear();
+    if (!m_marked)
+        return;
+    for (QWidget *parent = m_marked->parentWidget(); parent && parent != m_window;
+         parent = parent->parentWidget()) {
+        parent->installEventFilter(this);
+        m_watchedParents.append(parent);
+    }
 }
 
 void FocusMark::place()
@@ -44,6 +62,12 @@ void FocusMark::place()
 
 bool FocusMark::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool isWatchedParent =
+        m_marked && watched->isWidgetType() &&
+        m_watchedParents.contains(QPointer<QWidget>(static_cast<QWidget *>(watched)));
+    if (isWatchedParent && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                            event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        place();
     if (watched == m_marked) {
         switch (event->type()) {
         case QEvent::Move:

@@ -8,8 +8,10 @@ namespace Tarvolin {
 
 // A frame two pixels wide drawn over the inner edge of the control that has the
 // keyboard, in that control's text colour, so that the user sees where typing goes;
-// hidden while none of the watched controls has the keyboard. It lets the mouse through
-// and, as Qt's own focus frames, stays out of what assistive technology reads.
+// hidden while none of the watched controls has the keyboard. It follows its control
+// through every change of the control's place in the window, its parents' included (a
+// zoom step moves a parent and leaves the control where it was within it). It lets the mouse
+// through and, as Qt's own focus frames, stays out of what assistive technology reads.
 class FocusMark final : public QFocusFrame
 {
     Q_OBJECT
@@ -32,10 +34,13 @@ protected:
 private:
     void follow(QWidget *focused);
     void place();
+    // Watches the parents of the marked control, up to the window, for their moves.
+    void watchParents();
 
     QWidget *m_window;
     QList<QWidget *> m_controls;
     QPointer<QWidget> m_marked;
+    QList<QPointer<QWidget>> m_watchedParents;
 };
 
 } // namespace Tarvolin

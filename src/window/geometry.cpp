@@ -54,6 +54,25 @@ QPoint centredWindowPosition(const QSize &window, const QRect &primaryScreen)
     return primaryScreen.topLeft() + QPoint(left, top);
 }
 
+namespace {
+
+// The start of a window of length extent, centred at centred, held on [start, start + room).
+int heldOnArea(int centred, int extent, int start, int room)
+{
+    if (extent <= room)
+        return std::clamp(centred, start, start + room - extent);
+    return std::max(centred, start);
+}
+
+} // namespace
+
+QPoint zoomedWindowPosition(const QSize &window, const QRect &primaryScreen, const QRect &workArea)
+{
+    const QPoint centred = centredWindowPosition(window, primaryScreen);
+    return {heldOnArea(centred.x(), window.width(), workArea.left(), workArea.width()),
+            heldOnArea(centred.y(), window.height(), workArea.top(), workArea.height())};
+}
+
 QPoint draggedWindowPosition(const QPoint &windowAtPress, const QPoint &pointerAtPress,
                              const QPoint &pointerNow)
 {

@@ -35,6 +35,12 @@ QPoint initialWindowPosition(const QSize &window, const QRect &primaryScreen,
 // own and nothing clamped.
 QPoint centredWindowPosition(const QSize &window, const QRect &primaryScreen);
 
+// Where a zoom step puts the window: centred on the full primary screen, then held on
+// the work area, along each axis on its own: the whole window where it fits, else its
+// left edge and its title bar (the top), the window's only handle, so that it grows
+// past the right and bottom edges only.
+QPoint zoomedWindowPosition(const QSize &window, const QRect &primaryScreen, const QRect &workArea);
+
 // The window position while dragging: where it was at the press, moved by the
 // pointer's movement since.
 QPoint draggedWindowPosition(const QPoint &windowAtPress, const QPoint &pointerAtPress,

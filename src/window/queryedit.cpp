@@ -64,6 +64,18 @@ void QueryEdit::pasteFromClipboard()
     insertSingleLine(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
 }
 
+bool QueryEdit::replaceWithClipboard()
+{
+    const QString line = firstLine(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    if (line.size() > maxLength()) {
+        emit pasteRefused(line.size());
+        return false;
+    }
+    selectAll();
+    insert(line);
+    return true;
+}
+
 bool QueryEdit::insertSingleLine(const QString &text)
 {
     const QString line = firstLine(text);

@@ -25,6 +25,9 @@ public:
     explicit QueryEdit(QWidget *parent);
     // The box's own paste: the clipboard's text up to its first line break.
     void pasteFromClipboard();
+    // The whole query replaced by the clipboard's text up to its first line break, as
+    // one edit; false, with the query left as it was, when that text was refused.
+    bool replaceWithClipboard();
     // Whether the key now handled by keyDown comes again because it is held down.
     bool keyRepeats() const { return m_keyRepeats; }
 

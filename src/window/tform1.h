@@ -275,10 +275,14 @@ private:
     EngineButton *createEngineButton(const QRect &bounds, const QString &line,
                                      const QColor &gridLineColor);
     void loadEngineList();
-    void openTarget(const QString &target);
+    // False when the desktop could not be asked to open it.
+    bool openTarget(const QString &target);
     // Search bar.
     void clearQuery();
-    // Moves the query to the top of the history, or puts it there when it is new.
+    // After a search or an address opened: the query is selected, for the next to replace.
+    void searchDone();
+    // Moves the query to the top of the history, or puts it there when it is new; a blank
+    // query is not kept.
     void PromoteHistory(const QString &text);
     void refreshSuggestions();
     void announceQueryChange(const QString &goCaptionBefore);
@@ -286,6 +290,14 @@ private:
     void selectSuggestion(int row);
     void selectNextSuggestion();
     void selectPreviousSuggestion();
+    // Up and Down while the history shows: Up takes the next older entry (the newest
+    // first), Down the next newer one, and below the newest the query typed before.
+    void selectHistoryEntry(int row);
+    void selectOlderHistoryEntry();
+    void selectNewerHistoryEntry();
+    // Sets the go button for the query: "URL" and the address for a typed web address,
+    // else "+" and the default engine's search of it (no target without an engine).
+    void setGoTarget(const QString &query);
     // Forgets an entry of the history: every entry equal to text leaves the history and
     // the suggestions, and the query box, if it shows it, goes back to the query typed
     // before the walk that brought it there (empty when there was none). Taken as a
@@ -322,9 +334,10 @@ private:
     TextListModel *m_suggestions = nullptr;
     QList<EngineButton *> m_engineButtons;
     bool m_engineKeyMarksShown = false;
-    // The suggestion that Up or Down last put into the query box, for as long as the box
-    // holds it, and the query as it was typed before that walk began.
+    // The suggestion, or the history entry, that Up or Down last put into the query box,
+    // for as long as the box holds it, and the query as it was typed before that walk began.
     std::optional<QString> m_walkedSuggestion;
+    std::optional<QString> m_walkedHistoryEntry;
     QString m_queryBeforeWalk;
     // The frame around the control that has the keyboard.
     FocusMark *m_focusMark = nullptr;

@@ -75,9 +75,9 @@ void TForm1::loadEngineList()
     Memo1->setText(NormalizeLineBreaks(ReadTextFile(searchPath())));
 }
 
-void TForm1::openTarget(const QString &target)
+bool TForm1::openTarget(const QString &target)
 {
-    m_services.openTarget(desktopOpenTarget(target));
+    return m_services.openTarget(desktopOpenTarget(target));
 }
 
 void TForm1::clearEngineButtons()
@@ -142,14 +142,19 @@ void TForm1::Panel1MouseDown(QObject *sender, Qt::MouseButton button)
         auto *panel = qobject_cast<Panel *>(sender);
         if (!panel)
             return;
-        if (button == Qt::RightButton) {
-            clearQuery();
-            Edit1->pasteFromClipboard();
-        }
-        openTarget(URLEncode(panel->address(), Edit1->text()));
+        // A paste refused leaves the query as it was, and searches nothing.
+        if (button == Qt::RightButton && !Edit1->replaceWithClipboard())
+            return;
+        const std::optional<QString> target = searchAddress(panel->address(), Edit1->text());
+        if (!target)
+            return;
+        const bool opened = openTarget(*target);
         PromoteHistory(Edit1->text());
+        searchDone();
         // An empty prefix leaves the query, an address, to be opened as it is.
-        if (panel->address().isEmpty())
+        if (!opened)
+            announce(QStringLiteral("Not opened: the desktop cannot open addresses"));
+        else if (panel->address().trimmed().isEmpty())
             announce(QStringLiteral("Opened address"));
         else if (panel->caption().isEmpty())
             announce(QStringLiteral("Searched"));

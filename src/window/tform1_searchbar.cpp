@@ -48,24 +48,40 @@ bool isLayoutSwitchKey(int key, quint32 keysym)
 void TForm1::Edit1Change()
 {
     const QString captionBefore = Panel21->caption();
-    runGuarded([this] {
-        const QString query = Edit1->text();
+    const QString query = Edit1->text();
+    // First, and on its own: whatever fails later, Enter acts on the text the box shows.
+    setGoTarget(query);
+    runGuarded([this, &query] {
         if (m_walkedSuggestion && query != *m_walkedSuggestion)
             m_walkedSuggestion.reset();
-        const QString searchTarget = URLEncode(Panel1->address(), query);
-        Panel21->setAddress(searchTarget);
-        Panel21->setCaption(QStringLiteral("+"));
+        if (m_walkedHistoryEntry && query != *m_walkedHistoryEntry) {
+            m_walkedHistoryEntry.reset();
+            ListBox1->setSelectedIndex(-1);
+        }
+        // An entry walked to in the history stays in the list the user walks.
+        if (m_walkedHistoryEntry)
+            return;
         if (query.size() < ShortQueryLength) {
             showHistoryList();
             return;
         }
-        if (const std::optional<QString> typed = typedAddressTarget(query)) {
-            Panel21->setAddress(*typed);
-            Panel21->setCaption(QStringLiteral("URL"));
-        }
         refreshSuggestions();
     });
     announceQueryChange(captionBefore);
+}
+
+void TForm1::setGoTarget(const QString &query)
+{
+    std::optional<QString> target;
+    if (query.size() >= ShortQueryLength)
+        target = typedAddressTarget(query);
+    if (target) {
+        Panel21->setAddress(*target);
+        Panel21->setCaption(QStringLiteral("URL"));
+        return;
+    }
+    Panel21->setAddress(searchAddress(Panel1->address(), query).value_or(QString()));
+    Panel21->setCaption(QStringLiteral("+"));
 }
 
 // What a change of the query changed that a listener cannot see: what Enter does now, and
@@ -120,7 +136,7 @@ void TForm1::showHistoryList()
 
 void TForm1::PromoteHistory(const QString &text)
 {
-    if (text.isEmpty())
+    if (isBlankQuery(text))
         return;
     // The search itself took the whole text; the history keeps its start.
     const QString entry = historyEntry(text);
@@ -129,6 +145,12 @@ void TForm1::PromoteHistory(const QString &text)
         m_history->insertAtTop(entry);
     else
         m_history->moveToTop(row);
+}
+
+void TForm1::searchDone()
+{
+    // The next query the user types replaces this one.
+    Edit1->selectAll();
 }
 
 void TForm1::selectSuggestion(int row)
@@ -160,12 +182,50 @@ void TForm1::selectPreviousSuggestion()
     selectSuggestion(selected > 0 ? selected - 1 : count - 1);
 }
 
+void TForm1::selectHistoryEntry(int row)
+{
+    if (!m_walkedHistoryEntry)
+        m_queryBeforeWalk = Edit1->text();
+    m_walkedHistoryEntry = m_history->at(row);
+    ListBox1->setSelectedIndex(row);
+    ListBox1->scrollTo(ListBox1->model()->index(row, 0));
+    Edit1->setText(*m_walkedHistoryEntry);
+    Edit1->setCursorPosition(static_cast<int>(Edit1->text().size()));
+}
+
+void TForm1::selectOlderHistoryEntry()
+{
+    const auto count = static_cast<int>(m_history->size());
+    if (count == 0)
+        return;
+    const int selected = m_walkedHistoryEntry ? ListBox1->selectedIndex() : -1;
+    selectHistoryEntry(std::min(selected + 1, count - 1));
+}
+
+void TForm1::selectNewerHistoryEntry()
+{
+    if (!m_walkedHistoryEntry)
+        return;
+    const int selected = ListBox1->selectedIndex();
+    if (selected > 0) {
+        selectHistoryEntry(selected - 1);
+        return;
+    }
+    // Below the newest entry lies the query the walk started from.
+    m_walkedHistoryEntry.reset();
+    ListBox1->setSelectedIndex(-1);
+    Edit1->setText(m_queryBeforeWalk);
+    Edit1->setCursorPosition(static_cast<int>(Edit1->text().size()));
+}
+
 void TForm1::forgetEntry(QString text)
 {
     QString restored;
-    if (m_walkedSuggestion && *m_walkedSuggestion == text) {
+    if ((m_walkedSuggestion && *m_walkedSuggestion == text) ||
+        (m_walkedHistoryEntry && *m_walkedHistoryEntry == text)) {
         restored = m_queryBeforeWalk == text ? QString() : m_queryBeforeWalk;
         m_walkedSuggestion.reset();
+        m_walkedHistoryEntry.reset();
     }
     QWidget *const keyboardWasIn = QApplication::focusWidget();
     // Row by row, so that the lists keep their place and screen readers hear of each row.
@@ -196,11 +256,15 @@ void TForm1::Panel21MouseDown(QObject *, Qt::MouseButton)
         const QString target = Panel21->address();
         if (target.isEmpty())
             return;
-        openTarget(target);
+        const bool opened = openTarget(target);
         PromoteHistory(Edit1->text());
-        announce(Panel21->caption() == QStringLiteral("URL")
-                     ? QStringLiteral("Opened address")
-                     : QStringLiteral("Searched with %1").arg(Panel1->caption()));
+        searchDone();
+        if (!opened)
+            announce(QStringLiteral("Not opened: the desktop cannot open addresses"));
+        else if (Panel21->caption() == QStringLiteral("URL"))
+            announce(QStringLiteral("Opened address"));
+        else
+            announce(QStringLiteral("Searched with %1").arg(Panel1->caption()));
     });
 }
 
@@ -209,10 +273,21 @@ void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
     runGuarded([this, &key, modifiers] {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             Panel21MouseDown(Panel21, Qt::LeftButton);
-        if (key == Qt::Key_Down)
-            selectNextSuggestion();
-        if (key == Qt::Key_Up)
-            selectPreviousSuggestion();
+        // The arrows walk the list the user sees: the suggestions as a list, the history
+        // as a shell does, Up taking the newest query first.
+        const bool historyShows = !ListBox1->isHidden();
+        if (key == Qt::Key_Down) {
+            if (historyShows)
+                selectNewerHistoryEntry();
+            else
+                selectNextSuggestion();
+        }
+        if (key == Qt::Key_Up) {
+            if (historyShows)
+                selectOlderHistoryEntry();
+            else
+                selectPreviousSuggestion();
+        }
         if (key == Qt::Key_Escape) {
             const bool alreadyEmpty = Edit1->text().isEmpty();
             Panel17MouseDown(Panel17, Qt::LeftButton);
@@ -221,11 +296,13 @@ void TForm1::Edit1KeyDown(int &key, Qt::KeyboardModifiers modifiers)
             if (alreadyEmpty && !Edit1->keyRepeats())
                 Panel9MouseDown(Panel9, Qt::LeftButton);
         }
-        // Shift+Delete forgets a suggestion walked to, instead of cutting its text.
-        if (isForgetKey(key, modifiers) && (modifiers & Qt::ShiftModifier) && m_walkedSuggestion &&
-            Edit1->text() == *m_walkedSuggestion) {
+        // Shift+Delete forgets an entry walked to, instead of cutting its text.
+        const std::optional<QString> walked =
+            m_walkedSuggestion ? m_walkedSuggestion : m_walkedHistoryEntry;
+        if (isForgetKey(key, modifiers) && (modifiers & Qt::ShiftModifier) && walked &&
+            Edit1->text() == *walked) {
             key = 0;
-            forgetEntry(*m_walkedSuggestion);
+            forgetEntry(*walked);
         }
         if (isRetypeKey(key, modifiers)) {
             key = 0;
@@ -347,6 +424,17 @@ void TForm1::retypeQueryInNextLayout()
     const QString typed = text.mid(start, length);
     const QString retyped =
         retypeInLayout(keymap, keymap.activeLayout(), keymap.nextLayout(), typed);
+    // The box would keep only the start of a longer query, perhaps half a character.
+    const qsizetype retypedLength = text.size() - length + retyped.size();
+    if (retypedLength > QueryEdit::MaxQueryLength) {
+        m_services.showMessage(
+            this, QGuiApplication::applicationDisplayName(),
+            QStringLiteral("The query was not typed again: it would have %1 characters, and "
+                           "a query holds at most %2.")
+                .arg(retypedLength)
+                .arg(QueryEdit::MaxQueryLength));
+        return;
+    }
     if (retyped != typed) {
         // One edit of the box: its change handling runs once, for the new text, and
         // Ctrl+Z brings back what was typed.

@@ -105,7 +105,7 @@ void TForm1::zoom(ZoomFactor factor)
         // The rows kept were laid out in the old font.
         ListBox1->layOutRowsAfterNextPaint();
         if (const QScreen *primary = QGuiApplication::primaryScreen())
-            move(centredWindowPosition(size(), primary->geometry()));
+            move(zoomedWindowPosition(size(), primary->geometry(), primary->availableGeometry()));
         Panel18Click(this);
         announce(QStringLiteral("%1: %2 by %3")
                      .arg(factor.numerator > factor.denominator ? QStringLiteral("Zoomed in")

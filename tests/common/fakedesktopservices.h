@@ -43,7 +43,14 @@ public:
     QList<QColor> colorDialogInitials;
     QList<Activation> activations;
 
-    void openTarget(const QString &target) override { opened.append(target); }
+    // Whether the next opens are taken: false stands for an opener that cannot be started.
+    bool opensSucceed = true;
+
+    bool openTarget(const QString &target) override
+    {
+        opened.append(target);
+        return opensSucceed;
+    }
 
     std::optional<KeyboardLayout> activeKeyboardLayout() override
     {

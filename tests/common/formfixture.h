@@ -247,6 +247,8 @@ public:
     Panel *clearButton() const { return control(QStringLiteral("Panel17")); }
     Panel *goButton() const { return control(QStringLiteral("Panel21")); }
     Panel *layoutIndicator() const { return control(QStringLiteral("Panel24")); }
+    // The frame drawn around the control that has the keyboard.
+    QWidget *focusMark() const { return control<QWidget>(QStringLiteral("focusMark")); }
     // The lists.
     TextListView *historyList() const { return control<TextListView>(QStringLiteral("ListBox1")); }
     TextListView *suggestionList() const

@@ -24,6 +24,14 @@ e2e_type "example.org"
 e2e_key Return
 e2e_expect_opened "Enter on example.org" "http://www.example.org"
 
+# A programmer's query holding an ending inside its words is searched; the
+# query searched is selected, so that the next one typed replaces it.
+e2e_type "subprocess.run timeout"
+e2e_key Return
+e2e_expect_opened "Enter on subprocess.run timeout" \
+    "http://www.example.org" \
+    "https://example.com/search?q=subprocess.run%20timeout"
+
 # Esc clears; Down takes the first suggestion; Enter searches it with the first
 # engine, whose parameters escape the space and the non-ASCII letter.
 e2e_key Escape
@@ -32,6 +40,7 @@ e2e_key Down
 e2e_key Return
 e2e_expect_opened "Down and Enter on the suggestion for caf" \
     "http://www.example.org" \
+    "https://example.com/search?q=subprocess.run%20timeout" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait"
 
 # Presses on the first button's grid lines (its right line is x = 212 and 213 of
@@ -54,6 +63,7 @@ e2e_expect_geometry "$window_x" "$window_y" 1200 680
 e2e_click 321 230
 e2e_expect_opened "a click on the second engine button, after presses on grid lines" \
     "http://www.example.org" \
+    "https://example.com/search?q=subprocess.run%20timeout" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait" \
     "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx%20&%20C%23%3F"
 
@@ -62,12 +72,14 @@ e2e_expect_opened "a click on the second engine button, after presses on grid li
 e2e_key Return
 e2e_expect_opened "Enter on the typed query" \
     "http://www.example.org" \
+    "https://example.com/search?q=subprocess.run%20timeout" \
     "https://example.com/search?q=caf%C3%A9%20au%20lait" \
     "https://example.org/wiki/na%C3%AFve%20caf%C3%A9%2Bx%20&%20C%23%3F" \
     "https://example.com/search?q=na%C3%AFve%20caf%C3%A9%2Bx%20%26%20C%23?"
 
 e2e_close
-e2e_write_text_list "$E2E_TMP/hist.expected" "naïve café+x & C#?" "café au lait" "Example.org" "older query"
+e2e_write_text_list "$E2E_TMP/hist.expected" "naïve café+x & C#?" "café au lait" \
+    "subprocess.run timeout" "Example.org" "older query"
 e2e_expect_file_bytes "$program_dir/hist.txt" "$E2E_TMP/hist.expected" "the history written at the close"
 e2e_expect_file_bytes "$program_dir/search.txt" "$E2E_TMP/search.before" "the engine list, which only the editor writes"
 say "screenshot kept: $E2E_SHOT"

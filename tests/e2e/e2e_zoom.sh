@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Zoom on a 1920 x 1080 screen: each step scales the window and centres it on
-# the screen, past its edges when it is larger, and rebuilds the engine grid
-# for the new size.
+# the screen, keeps its left edge and title bar on the screen when it is larger,
+# and rebuilds the engine grid for the new size.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -32,18 +32,20 @@ e2e_expect_pixel "$E2E_SHOT" 50 99 0,0,0 "one step in: search bar, now 50 high"
 e2e_click 1189 25
 e2e_expect_geometry 360 200 1200 680 'after ">" then "<"'
 
-# Three steps in: 1875 x 1063 at 23,9, then 2344 x 1329 at -212,-124. The
-# second and third clicks find ">" where the previous step put it.
+# Three steps in: 1875 x 1063 at 23,9, then 2344 x 1329, centred at -212,-124
+# but held at 0,0. The second and third clicks find ">" where the previous step
+# put it.
 e2e_click zoomin
 e2e_expect_geometry 210 115 1500 850 'after one more click on ">"'
 e2e_click 1278 25
 e2e_expect_geometry 23 9 1875 1063 'after two clicks on ">"'
 e2e_click 1598 31
-e2e_expect_geometry -212 -124 2344 1329 'after three clicks on ">"'
+e2e_expect_geometry 0 0 2344 1329 'after three clicks on ">"'
 e2e_screenshot zoomed-in-thrice
 
-# The title bar is now above the screen. Drag the window by the bare grid area
-# (right of the single button of the second row) until its "x" shows, and close.
-e2e_drag 1000 843 -200 150
-e2e_expect_geometry -412 26 2344 1329 "after a drag on the bare grid area"
+# The title bar is on the screen, its "x" past the right edge. Drag the window
+# by the bare title bar (between the buttons from the left, 1249 wide, and
+# those from the right, from 1789) until its "x" shows, and close.
+e2e_drag 1500 30 -500 0
+e2e_expect_geometry -500 0 2344 1329 "after a drag on the bare title bar"
 e2e_close $((2344 - 35)) 40

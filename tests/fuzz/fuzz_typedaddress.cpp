@@ -1,13 +1,18 @@
 // Typed-address detection and containment on any text. ContainsText is a plain search in
-// the upper-cased texts; a query with a scheme or "www." is its own target; a whole text
-// that is a local or numeric address goes behind "http://" and parses as an address of
-// such a host; else a query with a listed ending goes behind "http://www.", or behind
-// "http://" alone when its host part has three labels or more; what reaches the desktop
-// never starts with a bare "www.".
+// the upper-cased texts. The text without the white space at its ends is what counts: one
+// that begins with "http://" or "https://" is its own target; a whole local or numeric
+// address goes behind "http://" and parses as an address of such a host; else the host,
+// the text up to its first "/", "\", "?", "#" or ":" read with compatibility forms and
+// ideographic full stops folded, decides: without white space, "@" or an empty label, a
+// host that begins with "www." is its own target, and one whose last label is a listed
+// ending goes behind "http://www.", or "http://" alone from three labels on. Whatever
+// reaches the desktop is a web address, without a user part unless the text began with
+// its scheme, and ends with the text.
 #include "fuzz/fuzzsupport.h"
 #include "searchbar/addressdetection.h"
 #include "textfiles/textmatch.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Tarvolin;
@@ -19,33 +24,6 @@ bool referenceContains(const QString &text, const QString &part)
     if (text.isEmpty() || part.isEmpty())
         return false;
     return simpleUpper(text).contains(simpleUpper(part));
-}
-
-bool containsAny(const QString &query, std::initializer_list<QString> parts)
-{
-    for (const QString &part : parts) {
-        if (referenceContains(query, part))
-            return true;
-    }
-    return false;
-}
-
-bool containsEnding(const QString &query)
-{
-    for (const char16_t *ending : TopLevelDomains) {
-        if (referenceContains(query, QString::fromUtf16(ending)))
-            return true;
-    }
-    return false;
-}
-
-// Labels of the text up to its first "/", ":" or white space, empty ones not counted.
-qsizetype hostLabels(const QString &query)
-{
-    qsizetype end = 0;
-    while (end < query.size() && query[end] != u'/' && query[end] != u':' && !query[end].isSpace())
-        ++end;
-    return query.first(end).split(u'.', Qt::SkipEmptyParts).size();
 }
 
 bool hasSpace(const QString &text)
@@ -73,6 +51,38 @@ bool isLocalOrNumericHost(const QString &host)
     return true;
 }
 
+// The labels of the text's host as a browser reads it, or nothing when it is no host.
+std::optional<QStringList> referenceHostLabels(const QString &text)
+{
+    static const QRegularExpression hostEnd(QStringLiteral("[/\\\\?#:]"));
+    const qsizetype end = text.indexOf(hostEnd);
+    QString host = (end < 0 ? text : text.left(end)).normalized(QString::NormalizationForm_KC);
+    host.replace(QChar(0x3002), u'.');
+    if (hasSpace(host) || host.contains(u'@'))
+        return std::nullopt;
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    const QStringList labels = host.split(u'.');
+    if (labels.contains(QString()))
+        return std::nullopt;
+    return labels;
+}
+
+bool isListedEnding(const QString &label)
+{
+    for (const char16_t *ending : TopLevelDomains) {
+        if (QString::fromUtf16(ending).compare(u'.' + label, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool startsWithWebScheme(const QString &text)
+{
+    return text.startsWith(u"http://", Qt::CaseInsensitive) ||
+           text.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -88,33 +98,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_EXPECT_EQ(containsUpper(simpleUpper(query), simpleUpper(part)),
                    referenceContains(query, part));
 
+    const QString text = query.trimmed();
     const std::optional<QString> target = typedAddressTarget(query);
-    const QString hostOnly = QStringLiteral("http://") + query;
-    const bool fullHost = containsEnding(query) && hostLabels(query) >= 3;
-    if (containsAny(query, {QStringLiteral("http://"), QStringLiteral("https://"),
-                            QStringLiteral("www.")})) {
-        FUZZ_EXPECT_EQ(target, std::optional<QString>(query));
-    } else if (target == hostOnly && !fullHost) {
+    const QString hostOnly = QStringLiteral("http://") + text;
+    const std::optional<QStringList> labels = referenceHostLabels(text);
+    if (startsWithWebScheme(text)) {
+        FUZZ_EXPECT_EQ(target, std::optional<QString>(text));
+    } else if (target == hostOnly &&
+               !(labels && labels->size() >= 3 && isListedEnding(labels->last()))) {
         // A local or numeric address, whole: it names its host, with a port and a path
         // at most.
-        FUZZ_EXPECT(!hasSpace(query));
+        FUZZ_EXPECT(!hasSpace(text));
         const QUrl url(hostOnly);
         FUZZ_EXPECT(url.isValid());
         FUZZ_EXPECT(isLocalOrNumericHost(url.host()));
         FUZZ_EXPECT(url.userInfo().isEmpty());
         FUZZ_EXPECT(url.path().isEmpty() || url.path().startsWith(u'/'));
-    } else if (containsEnding(query)) {
-        FUZZ_EXPECT_EQ(target, std::optional<QString>((fullHost ? QStringLiteral("http://")
+    } else if (labels && labels->size() >= 2 && text.startsWith(u"www.", Qt::CaseInsensitive)) {
+        FUZZ_EXPECT_EQ(target, std::optional<QString>(text));
+    } else if (labels && labels->size() >= 2 && isListedEnding(labels->last())) {
+        FUZZ_EXPECT_EQ(
+            target, std::optional<QString>((labels->size() >= 3 ? QStringLiteral("http://")
                                                                 : QStringLiteral("http://www.")) +
-                                                      query));
+                                           text));
     } else {
         FUZZ_EXPECT_EQ(target, std::optional<QString>());
     }
 
     if (target) {
         const QString opened = desktopOpenTarget(*target);
-        FUZZ_EXPECT(!opened.startsWith(u"www.", Qt::CaseInsensitive));
-        FUZZ_EXPECT(opened.endsWith(query));
+        FUZZ_EXPECT(startsWithWebScheme(opened));
+        FUZZ_EXPECT(opened.endsWith(text));
+        // The host opened is the one typed: no user part moves it elsewhere.
+        if (!startsWithWebScheme(text)) {
+            FUZZ_EXPECT(labels.has_value() || isLocalOrNumericHost(QUrl(opened).host()));
+            const QUrl url(opened);
+            FUZZ_EXPECT(!url.isValid() || url.userInfo().isEmpty());
+        }
     }
     return 0;
 }

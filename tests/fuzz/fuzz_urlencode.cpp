@@ -180,8 +180,9 @@ QByteArray undoAllEscapes(QStringView encoded)
 }
 
 // The text as a query behind an engine prefix reaches the engine as typed: the address is
-// the prefix and then the query's UTF-8 (in a path, with backslashes as slashes), and none
-// of the characters that would read as structure there is left raw.
+// the prefix and then the query's UTF-8, backslashes included, and none of the characters
+// that would read as structure there is left raw. A prefix with a bookmark of its own
+// keeps it, and the query goes into it as into the parameters.
 void checkQueryBehindPrefix(const QString &query)
 {
     struct Engine
@@ -190,7 +191,8 @@ void checkQueryBehindPrefix(const QString &query)
         QStringView structure;
     };
     for (const Engine engine : {Engine{u"https://example.com/search?q=", u"+&="},
-                                Engine{u"https://example.com/wiki/", u"?#"}}) {
+                                Engine{u"https://example.com/wiki/", u"?#"},
+                                Engine{u"https://example.com/app#q=", u"+&="}}) {
         QString address;
         try {
             address = URLEncode(engine.prefix.toString(), query);
@@ -203,14 +205,11 @@ void checkQueryBehindPrefix(const QString &query)
         const QStringView encodedQuery = QStringView(address).sliced(engine.prefix.size());
         for (const QChar c : encodedQuery)
             FUZZ_EXPECT(!engine.structure.contains(c));
-        const bool inParams = engine.prefix.contains(u'?');
-        QString typed = query;
-        if (!inParams)
-            typed.replace(u'\\', u'/');
-        FUZZ_EXPECT_EQ(undoAllEscapes(encodedQuery), typed.toUtf8());
+        const bool inParams = engine.prefix.contains(u'?') || engine.prefix.contains(u'#');
+        FUZZ_EXPECT_EQ(undoAllEscapes(encodedQuery), query.toUtf8());
         FUZZ_EXPECT_EQ(
             encodedQuery.toString(),
-            referenceEscape(typed, inParams ? Rule::Params : Rule::Path, engine.structure));
+            referenceEscape(query, inParams ? Rule::Params : Rule::Path, engine.structure));
     }
 }
 

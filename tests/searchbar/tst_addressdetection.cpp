@@ -31,12 +31,13 @@ void TestAddressDetection::typedAddressesOpenTheHostTyped_data()
     QTest::newRow("search words") << "cats dogs" << none;
     QTest::newRow("non-ASCII") << QStringLiteral("кот ü") << none;
     QTest::newRow("empty query") << "" << none;
+    QTest::newRow("white space only") << " \t " << none;
     QTest::newRow("ending") << "example.org"
                             << "http://www.example.org";
     QTest::newRow("scheme in upper case") << "HTTP://Example.com"
                                           << "HTTP://Example.com";
-    QTest::newRow("www with a space") << "www.example.com/a b"
-                                      << "www.example.com/a b";
+    QTest::newRow("www with a space in the path") << "www.example.com/a b"
+                                                  << "www.example.com/a b";
     QTest::newRow("upper-case WWW") << "WWW.EXAMPLE"
                                     << "WWW.EXAMPLE";
     QTest::newRow("https with a space") << "https://example.org/a b"
@@ -44,42 +45,91 @@ void TestAddressDetection::typedAddressesOpenTheHostTyped_data()
     QTest::newRow("short ending") << "x.in"
                                   << "http://www.x.in";
     QTest::newRow("ending reversed") << "in.x" << none;
-    QTest::newRow("ending inside the text") << "the.common cold"
-                                            << "http://www.the.common cold";
     QTest::newRow("upper-case ending") << "SHOP.DE"
                                        << "http://www.SHOP.DE";
-    QTest::newRow("other scheme with an ending") << "ftp://x.com"
-                                                 << "http://www.ftp://x.com";
-    QTest::newRow("short text with an ending") << ".ua"
-                                               << "http://www..ua";
-    QTest::newRow("two letters with an ending missed") << ".u" << none;
-    QTest::newRow("matching the history") << "grape" << none;
+
+    // White space at the ends is no part of the address, and none may stand in the host.
+    QTest::newRow("leading space, as pasted") << " github.com"
+                                              << "http://www.github.com";
+    QTest::newRow("spaces around a scheme") << "  https://example.org/a  "
+                                            << "https://example.org/a";
+    QTest::newRow("no-break space after www")
+        << QStringLiteral("www.example.org\u00A0") << "www.example.org";
+    QTest::newRow("ending in the first of several words") << "the.common cold" << none;
+    QTest::newRow("ending inside a word") << "subprocess.run timeout" << none;
+    QTest::newRow("ending inside a word, alone") << "subprocess.run" << none;
+    QTest::newRow("attribute and a word") << "plt.plot legend" << none;
+    QTest::newRow("ending in the last word") << "pandas df.info" << none;
+    QTest::newRow("ending after a space") << "what is .net" << none;
+    QTest::newRow("ending inside the second label") << "np.round half" << none;
+    QTest::newRow("address followed by words") << "asp.net core tutorial" << none;
+    QTest::newRow("address alone") << "asp.net"
+                                   << "http://www.asp.net";
+    QTest::newRow("white space in a www host") << "www.ex ample.com" << none;
+    QTest::newRow("last label not listed") << "main.rs" << none;
+
+    // A user part would open a host the user did not mean.
+    QTest::newRow("mail address") << "user@example.com" << none;
+    QTest::newRow("host hidden behind a user part") << "example.com@evil.ru" << none;
+    QTest::newRow("mail address behind www") << "www.user@example.com" << none;
+
+    // Schemes and markers count only at the start; only web addresses are opened.
+    QTest::newRow("other scheme with an ending") << "ftp://ftp.debian.org" << none;
+    QTest::newRow("file address with a marker after it") << "file:///etc/passwd#http://" << none;
+    QTest::newRow("local path holding www") << "Downloads/www.report.sh" << none;
+    QTest::newRow("backslash path holding www") << "Downloads\\www.report.com" << none;
+    QTest::newRow("Windows path") << "C:\\x\\y" << none;
+    QTest::newRow("smb with www") << "smb://www.example.com/share" << none;
+    QTest::newRow("ssh with www") << "ssh://www.example.com" << none;
+    QTest::newRow("script with a marker") << "javascript:alert(1)//http://" << none;
+    QTest::newRow("data with www") << "data:text/html,<script>x</script>www." << none;
+    QTest::newRow("mailto") << "mailto:user@example.com" << none;
+    QTest::newRow("www after a word") << "see www.example.com" << none;
+    QTest::newRow("https after a word") << "see https://example.com" << none;
+    QTest::newRow("www alone") << "www." << none;
+
+    // Hosts as a browser reads them: compatibility forms folded, ideographic stops as dots.
+    QTest::newRow("ideographic full stop, three labels")
+        << QStringLiteral("en\u3002wikipedia.org")
+        << QStringLiteral("http://en\u3002wikipedia.org");
+    QTest::newRow("ideographic full stop, two labels")
+        << QStringLiteral("example\u3002org") << QStringLiteral("http://www.example\u3002org");
+    QTest::newRow("full-width dots") << QStringLiteral("en\uFF0Ewikipedia\uFF0Eorg")
+                                     << QStringLiteral("http://en\uFF0Ewikipedia\uFF0Eorg");
+    QTest::newRow("half-width ideographic stop")
+        << QStringLiteral("example\uFF61com") << QStringLiteral("http://www.example\uFF61com");
+    QTest::newRow("full-width letters")
+        << QStringLiteral("\uFF45\uFF58.\uFF43\uFF4F\uFF4D")
+        << QStringLiteral("http://www.\uFF45\uFF58.\uFF43\uFF4F\uFF4D");
+    QTest::newRow("ideographic space in the host") << QStringLiteral("example\u3000.com") << none;
 
     // A host below its domain keeps its name: "www." before it would name another host.
     QTest::newRow("three labels and a path") << "en.wikipedia.org/wiki/Cat"
                                              << "http://en.wikipedia.org/wiki/Cat";
-    QTest::newRow("three labels, the main page") << "en.wikipedia.org/wiki/Main_Page"
-                                                 << "http://en.wikipedia.org/wiki/Main_Page";
     QTest::newRow("three labels alone") << "news.ycombinator.com"
                                         << "http://news.ycombinator.com";
     QTest::newRow("three labels and a closing slash") << "docs.python.org/3/"
                                                       << "http://docs.python.org/3/";
     QTest::newRow("country domain of two labels") << "example.co.uk"
                                                   << "http://example.co.uk";
+    QTest::newRow("country domain under com") << "example.com.au"
+                                              << "http://example.com.au";
     QTest::newRow("three labels and a port") << "mail.example.de:8443/in"
                                              << "http://mail.example.de:8443/in";
-    QTest::newRow("three labels before a space") << "en.wikipedia.org cats"
-                                                 << "http://en.wikipedia.org cats";
+    QTest::newRow("three labels before a space") << "en.wikipedia.org cats" << none;
     QTest::newRow("two labels and a path") << "example.org/a.b.c"
                                            << "http://www.example.org/a.b.c";
     QTest::newRow("two labels and a port") << "example.org:8080"
                                            << "http://www.example.org:8080";
-    QTest::newRow("closing dot is no label") << "example.org."
-                                             << "http://www.example.org.";
-    QTest::newRow("empty labels are not counted") << "a..com"
-                                                  << "http://www.a..com";
-    QTest::newRow("ending after a space") << "cats .com dogs"
-                                          << "http://www.cats .com dogs";
+    QTest::newRow("parameters with a space") << "example.org?q=a b"
+                                             << "http://www.example.org?q=a b";
+    QTest::newRow("bookmark") << "example.org#top"
+                              << "http://www.example.org#top";
+    QTest::newRow("closing dot") << "example.org."
+                                 << "http://www.example.org.";
+    QTest::newRow("empty label") << "a..com" << none;
+    QTest::newRow("ending alone") << ".ua" << none;
+    QTest::newRow("two letters with an ending missed") << ".u" << none;
     QTest::newRow("upper-case host of three labels") << "EN.WIKIPEDIA.ORG"
                                                      << "http://EN.WIKIPEDIA.ORG";
 
@@ -107,7 +157,8 @@ void TestAddressDetection::typedAddressesOpenTheHostTyped_data()
 
     // Anything else around such a host, or a host that is not one, is searched.
     QTest::newRow("words before an IPv4") << "ping 192.168.1.1" << none;
-    QTest::newRow("space after an IPv4") << "192.168.1.1 " << none;
+    QTest::newRow("space after an IPv4") << "192.168.1.1 "
+                                         << "http://192.168.1.1";
     QTest::newRow("space in the path") << "localhost:8080/a b" << none;
     QTest::newRow("localhost in words") << "localhost setup" << none;
     QTest::newRow("localhost and more letters") << "localhosts" << none;

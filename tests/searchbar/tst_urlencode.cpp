@@ -19,6 +19,9 @@ const QString hostEmpty = QStringLiteral("Host field is empty");
 // Marks a row whose text must fail with an unpaired-surrogate message.
 const QString surrogateFailure = QStringLiteral("<unpaired surrogate>");
 
+// Marks a row whose text, as an engine's address, gives what it gives as an address.
+const QString same = QStringLiteral("<same>");
+
 } // namespace
 
 class TestUrlEncode final : public QObject
@@ -38,6 +41,8 @@ private slots:
     void escapeRulesCopyOnlyTheListedAsciiCharacters();
     void escapeRulesFailOnUnpairedSurrogate_data();
     void escapeRulesFailOnUnpairedSurrogate();
+    void searchAddressGivesAnAddressOrNothing_data();
+    void searchAddressGivesAnAddressOrNothing();
     void normalizePathTurnsBackslashesInThePathOnly_data();
     void normalizePathTurnsBackslashesInThePathOnly();
 
@@ -48,26 +53,36 @@ private:
                             const QString &failure);
 };
 
-// Columns: the joined text, and either the address or the failure message ("" for none).
+// Columns: the joined text, either the address or the failure message ("" for none), and
+// what the text gives as an engine's address with an empty query: `same`, or the address
+// or failure message it gives there.
 void TestUrlEncode::addEncodeColumns()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("asEngine");
 }
 
 // A joined text alone follows the address rules whether it all stands in the prefix or
-// all in the query behind an empty prefix: only a query behind a prefix is data.
+// all in the query behind an empty prefix: only a query behind a prefix is data. An
+// engine's address keeps its own user part and bookmark, which an address typed loses.
 void TestUrlEncode::checkEncode()
 {
     QFETCH(QString, text);
     QFETCH(QString, address);
     QFETCH(QString, failure);
+    QFETCH(QString, asEngine);
 
-    checkEncode(text, QString(), address, failure);
+    checkEncode(QString(), text, address, failure);
     if (QTest::currentTestFailed())
         return;
-    checkEncode(QString(), text, address, failure);
+    if (asEngine == same)
+        checkEncode(text, QString(), address, failure);
+    else if (asEngine == protocolEmpty || asEngine == hostEmpty || asEngine == surrogateFailure)
+        checkEncode(text, QString(), QString(), asEngine);
+    else
+        checkEncode(text, QString(), asEngine, QString());
 }
 
 void TestUrlEncode::checkEncode(const QString &prefix, const QString &query, const QString &address,
@@ -96,136 +111,154 @@ void TestUrlEncode::encodesJoinedText_data()
 
     // Joined texts with their exact outputs.
     QTest::newRow("space in params") << u"http://example.com/search?q=a b&c"_qs
-                                     << u"http://example.com/search?q=a%20b&c"_qs << fail;
-    QTest::newRow("two-byte letter") << u"http://example.com/search?q=naïve"_qs
-                                     << u"http://example.com/search?q=na%C3%AFve"_qs << fail;
+                                     << u"http://example.com/search?q=a%20b&c"_qs << fail << same;
+    QTest::newRow("two-byte letter")
+        << u"http://example.com/search?q=naïve"_qs << u"http://example.com/search?q=na%C3%AFve"_qs
+        << fail << same;
     QTest::newRow("hash in params")
-        << u"http://example.com/search?q=x#y"_qs << u"http://example.com/search?q=x%23y"_qs << fail;
-    QTest::newRow("percent in params")
-        << u"http://example.com/search?q=50%"_qs << u"http://example.com/search?q=50%25"_qs << fail;
-    QTest::newRow("no protocol") << u"hello world"_qs << QString() << protocolEmpty;
+        << u"http://example.com/search?q=x#y"_qs << u"http://example.com/search?q=x%23y"_qs << fail
+        << u"http://example.com/search?q=x#y"_qs;
+    QTest::newRow("percent in params") << u"http://example.com/search?q=50%"_qs
+                                       << u"http://example.com/search?q=50%25"_qs << fail << same;
+    QTest::newRow("no protocol") << u"hello world"_qs << QString() << protocolEmpty << same;
     QTest::newRow("query is an address")
-        << u"https://example.com/a b"_qs << u"https://example.com/a%20b"_qs << fail;
-    QTest::newRow("space in path")
-        << u"https://example.com/a b/c?x=1"_qs << u"https://example.com/a%20b/c?x=1"_qs << fail;
-    QTest::newRow("plus in params")
-        << u"http://example.com/search?q=c++"_qs << u"http://example.com/search?q=c++"_qs << fail;
-    QTest::newRow("reserved in params") << u"http://example.com/search?q=a+b=c?d/e:f@g"_qs
-                                        << u"http://example.com/search?q=a+b=c?d/e:f@g"_qs << fail;
+        << u"https://example.com/a b"_qs << u"https://example.com/a%20b"_qs << fail << same;
+    QTest::newRow("space in path") << u"https://example.com/a b/c?x=1"_qs
+                                   << u"https://example.com/a%20b/c?x=1"_qs << fail << same;
+    QTest::newRow("plus in params") << u"http://example.com/search?q=c++"_qs
+                                    << u"http://example.com/search?q=c++"_qs << fail << same;
+    QTest::newRow("reserved in params")
+        << u"http://example.com/search?q=a+b=c?d/e:f@g"_qs
+        << u"http://example.com/search?q=a+b=c?d/e:f@g"_qs << fail << same;
     QTest::newRow("three-byte sign") << u"http://example.com/search?q=€"_qs
-                                     << u"http://example.com/search?q=%E2%82%AC"_qs << fail;
-    QTest::newRow("surrogate pair") << u"http://example.com/search?q=\U0001F600"_qs
-                                    << u"http://example.com/search?q=%F0%9F%98%80"_qs << fail;
-    QTest::newRow("escape escaped again") << u"http://example.com/search?q=a%20b"_qs
-                                          << u"http://example.com/search?q=a%2520b"_qs << fail;
-    QTest::newRow("backslash in params") << u"http://example.com/search?q=C:\\temp"_qs
-                                         << u"http://example.com/search?q=C:%5Ctemp"_qs << fail;
-    QTest::newRow("backslash in path")
-        << u"https://example.com/wiki/C:\\x\\y"_qs << u"https://example.com/wiki/C:/x/y"_qs << fail;
-    QTest::newRow("space in path and params") << u"https://example.com/wiki/a b?c d"_qs
-                                              << u"https://example.com/wiki/a%20b?c%20d"_qs << fail;
-    QTest::newRow("plus in document") << u"https://example.com/wiki/naive + x"_qs
-                                      << u"https://example.com/wiki/naive%20%2B%20x"_qs << fail;
+                                     << u"http://example.com/search?q=%E2%82%AC"_qs << fail << same;
+    QTest::newRow("surrogate pair")
+        << u"http://example.com/search?q=\U0001F600"_qs
+        << u"http://example.com/search?q=%F0%9F%98%80"_qs << fail << same;
+    QTest::newRow("escape escaped again")
+        << u"http://example.com/search?q=a%20b"_qs << u"http://example.com/search?q=a%2520b"_qs
+        << fail << same;
+    QTest::newRow("backslash in params")
+        << u"http://example.com/search?q=C:\\temp"_qs << u"http://example.com/search?q=C:%5Ctemp"_qs
+        << fail << same;
+    QTest::newRow("backslash in path") << u"https://example.com/wiki/C:\\x\\y"_qs
+                                       << u"https://example.com/wiki/C:/x/y"_qs << fail << same;
+    QTest::newRow("space in path and params")
+        << u"https://example.com/wiki/a b?c d"_qs << u"https://example.com/wiki/a%20b?c%20d"_qs
+        << fail << same;
+    QTest::newRow("plus in document")
+        << u"https://example.com/wiki/naive + x"_qs
+        << u"https://example.com/wiki/naive%20%2B%20x"_qs << fail << same;
     QTest::newRow("bookmark dropped")
-        << u"https://example.com/wiki/x#y"_qs << u"https://example.com/wiki/x"_qs << fail;
+        << u"https://example.com/wiki/x#y"_qs << u"https://example.com/wiki/x"_qs << fail
+        << u"https://example.com/wiki/x#y"_qs;
     QTest::newRow("query after hash lost")
-        << u"https://example.com/#q=x"_qs << u"https://example.com/"_qs << fail;
+        << u"https://example.com/#q=x"_qs << u"https://example.com/"_qs << fail
+        << u"https://example.com/#q=x"_qs;
     QTest::newRow("params without path")
-        << u"http://example.com?q=x"_qs << u"http://example.com/?q=x"_qs << fail;
+        << u"http://example.com?q=x"_qs << u"http://example.com/?q=x"_qs << fail << same;
     QTest::newRow("empty params dropped")
-        << u"http://example.com/search?"_qs << u"http://example.com/search"_qs << fail;
+        << u"http://example.com/search?"_qs << u"http://example.com/search"_qs << fail << same;
     QTest::newRow("empty query") << u"http://example.com/search?q="_qs
-                                 << u"http://example.com/search?q="_qs << fail;
+                                 << u"http://example.com/search?q="_qs << fail << same;
     QTest::newRow("http port 80 dropped")
-        << u"http://example.com:80/s?q=x"_qs << u"http://example.com/s?q=x"_qs << fail;
+        << u"http://example.com:80/s?q=x"_qs << u"http://example.com/s?q=x"_qs << fail << same;
     QTest::newRow("https 443, case kept")
-        << u"HTTPS://Example.COM:443/s?q=x"_qs << u"HTTPS://Example.COM/s?q=x"_qs << fail;
+        << u"HTTPS://Example.COM:443/s?q=x"_qs << u"HTTPS://Example.COM/s?q=x"_qs << fail << same;
     QTest::newRow("https port 80 kept")
-        << u"https://example.com:80/s?q=x"_qs << u"https://example.com:80/s?q=x"_qs << fail;
-    QTest::newRow("http port 8080 kept")
-        << u"http://example.com:8080/s?q=x"_qs << u"http://example.com:8080/s?q=x"_qs << fail;
-    QTest::newRow("no host") << u"http:///x"_qs << QString() << hostEmpty;
+        << u"https://example.com:80/s?q=x"_qs << u"https://example.com:80/s?q=x"_qs << fail << same;
+    QTest::newRow("http port 8080 kept") << u"http://example.com:8080/s?q=x"_qs
+                                         << u"http://example.com:8080/s?q=x"_qs << fail << same;
+    QTest::newRow("no host") << u"http:///x"_qs << QString() << hostEmpty << same;
 
     // Failures.
-    QTest::newRow("empty text") << QString() << QString() << protocolEmpty;
-    QTest::newRow("protocol at start") << u"://example.com/"_qs << QString() << protocolEmpty;
-    QTest::newRow("only user info") << u"http://user@/x"_qs << QString() << hostEmpty;
-    QTest::newRow("only port") << u"http://:8080?q=x"_qs << QString() << hostEmpty;
-    QTest::newRow("nothing after protocol") << u"http://"_qs << QString() << hostEmpty;
-    QTest::newRow("lone high in params")
-        << u"http://example.com/search?q=a"_qs + unit(0xD83D) << QString() << surrogateFailure;
+    QTest::newRow("empty text") << QString() << QString() << protocolEmpty << same;
+    QTest::newRow("protocol at start")
+        << u"://example.com/"_qs << QString() << protocolEmpty << same;
+    QTest::newRow("only user info") << u"http://user@/x"_qs << QString() << hostEmpty << same;
+    QTest::newRow("only port") << u"http://:8080?q=x"_qs << QString() << hostEmpty << same;
+    QTest::newRow("nothing after protocol") << u"http://"_qs << QString() << hostEmpty << same;
+    QTest::newRow("lone high in params") << u"http://example.com/search?q=a"_qs + unit(0xD83D)
+                                         << QString() << surrogateFailure << same;
     QTest::newRow("lone low in params")
         << u"http://example.com/search?q="_qs + unit(0xDE00) + u"b"_qs << QString()
-        << surrogateFailure;
-    QTest::newRow("lone surrogate in path")
-        << u"http://example.com/"_qs + unit(0xD800) + u"/x"_qs << QString() << surrogateFailure;
+        << surrogateFailure << same;
+    QTest::newRow("lone surrogate in path") << u"http://example.com/"_qs + unit(0xD800) + u"/x"_qs
+                                            << QString() << surrogateFailure << same;
     QTest::newRow("lone surrogate in document")
-        << u"http://example.com/a/"_qs + unit(0xDFFF) << QString() << surrogateFailure;
+        << u"http://example.com/a/"_qs + unit(0xDFFF) << QString() << surrogateFailure << same;
     // Escaping comes before the check of the host.
     QTest::newRow("surrogate before empty host")
-        << u"http:///"_qs + unit(0xD800) << QString() << surrogateFailure;
+        << u"http:///"_qs + unit(0xD800) << QString() << surrogateFailure << same;
 
     // User information, bookmark and the parts that pass unchanged.
     QTest::newRow("user info dropped")
-        << u"http://user:secret@example.com/s?q=x"_qs << u"http://example.com/s?q=x"_qs << fail;
+        << u"http://user:secret@example.com/s?q=x"_qs << u"http://example.com/s?q=x"_qs << fail
+        << u"http://user:secret@example.com/s?q=x"_qs;
     QTest::newRow("user info ends at first at")
-        << u"http://a@b@example.com/"_qs << u"http://b@example.com/"_qs << fail;
+        << u"http://a@b@example.com/"_qs << u"http://b@example.com/"_qs << fail
+        << u"http://a@b@example.com/"_qs;
     QTest::newRow("surrogate in user info vanishes")
-        << u"http://"_qs + unit(0xD800) + u"@example.com/"_qs << u"http://example.com/"_qs << fail;
+        << u"http://"_qs + unit(0xD800) + u"@example.com/"_qs << u"http://example.com/"_qs << fail
+        << u"http://"_qs + unit(0xD800) + u"@example.com/"_qs;
     QTest::newRow("surrogate in bookmark vanishes")
-        << u"http://example.com/x#"_qs + unit(0xDC00) << u"http://example.com/x"_qs << fail;
+        << u"http://example.com/x#"_qs + unit(0xDC00) << u"http://example.com/x"_qs << fail
+        << surrogateFailure;
     QTest::newRow("protocol, host, port unchanged")
-        << u"Ht tp://ex ämple%.com:8 0/"_qs << u"Ht tp://ex ämple%.com:8 0/"_qs << fail;
-    QTest::newRow("surrogate in host unchanged") << u"http://a"_qs + unit(0xD800) + u"/"_qs
-                                                 << u"http://a"_qs + unit(0xD800) + u"/"_qs << fail;
+        << u"Ht tp://ex ämple%.com:8 0/"_qs << u"Ht tp://ex ämple%.com:8 0/"_qs << fail << same;
+    QTest::newRow("surrogate in host unchanged")
+        << u"http://a"_qs + unit(0xD800) + u"/"_qs << u"http://a"_qs + unit(0xD800) + u"/"_qs
+        << fail << same;
     QTest::newRow("hash in path before last slash")
-        << u"http://example.com/a/b#c/d#e"_qs << u"http://example.com/a/b%23c/d"_qs << fail;
+        << u"http://example.com/a/b#c/d#e"_qs << u"http://example.com/a/b%23c/d"_qs << fail
+        << u"http://example.com/a/b#c/d%23e"_qs;
     QTest::newRow("empty path segments kept")
-        << u"http://example.com//a//b"_qs << u"http://example.com//a//b"_qs << fail;
+        << u"http://example.com//a//b"_qs << u"http://example.com//a//b"_qs << fail << same;
 
     // Default ports: the protocol ignores letter case, the port is compared exactly.
     QTest::newRow("ftp 21 dropped")
-        << u"FtP://example.com:21/f"_qs << u"FtP://example.com/f"_qs << fail;
+        << u"FtP://example.com:21/f"_qs << u"FtP://example.com/f"_qs << fail << same;
     QTest::newRow("https 443 dropped")
-        << u"https://example.com:443"_qs << u"https://example.com/"_qs << fail;
+        << u"https://example.com:443"_qs << u"https://example.com/"_qs << fail << same;
     QTest::newRow("http 443 kept")
-        << u"http://example.com:443/"_qs << u"http://example.com:443/"_qs << fail;
+        << u"http://example.com:443/"_qs << u"http://example.com:443/"_qs << fail << same;
     QTest::newRow("port 080 kept")
-        << u"http://example.com:080/"_qs << u"http://example.com:080/"_qs << fail;
+        << u"http://example.com:080/"_qs << u"http://example.com:080/"_qs << fail << same;
     QTest::newRow("port with colon kept")
-        << u"http://example.com:80:1/"_qs << u"http://example.com:80:1/"_qs << fail;
+        << u"http://example.com:80:1/"_qs << u"http://example.com:80:1/"_qs << fail << same;
     QTest::newRow("empty port dropped")
-        << u"http://example.com:/"_qs << u"http://example.com/"_qs << fail;
+        << u"http://example.com:/"_qs << u"http://example.com/"_qs << fail << same;
     QTest::newRow("non-ASCII protocol keeps port")
-        << u"httpſ://example.com:443/"_qs << u"httpſ://example.com:443/"_qs << fail;
+        << u"httpſ://example.com:443/"_qs << u"httpſ://example.com:443/"_qs << fail << same;
 
     // Control characters and the bounds of the two rules.
     QTest::newRow("tab in query") << u"http://example.com/s?q=a\tb"_qs
-                                  << u"http://example.com/s?q=a%09b"_qs << fail;
-    QTest::newRow("no-break space")
-        << u"http://example.com/s?q=a\u00A0b"_qs << u"http://example.com/s?q=a%C2%A0b"_qs << fail;
+                                  << u"http://example.com/s?q=a%09b"_qs << fail << same;
+    QTest::newRow("no-break space") << u"http://example.com/s?q=a\u00A0b"_qs
+                                    << u"http://example.com/s?q=a%C2%A0b"_qs << fail << same;
     QTest::newRow("U+007F copied")
         << u"http://example.com/"_qs + unit(0x7F) + u"/"_qs + unit(0x7F) + u"?q="_qs + unit(0x7F)
         << u"http://example.com/"_qs + unit(0x7F) + u"/"_qs + unit(0x7F) + u"?q="_qs + unit(0x7F)
-        << fail;
+        << fail << same;
     QTest::newRow("U+0080 copied in params only")
         << u"http://example.com/"_qs + unit(0x80) + u"/"_qs + unit(0x80) + u"?q="_qs + unit(0x80)
-        << u"http://example.com/%C2%80/%C2%80?q="_qs + unit(0x80) << fail;
+        << u"http://example.com/%C2%80/%C2%80?q="_qs + unit(0x80) << fail << same;
     QTest::newRow("U+0081 escaped everywhere")
         << u"http://example.com/"_qs + unit(0x81) + u"/"_qs + unit(0x81) + u"?q="_qs + unit(0x81)
-        << u"http://example.com/%C2%81/%C2%81?q=%C2%81"_qs << fail;
+        << u"http://example.com/%C2%81/%C2%81?q=%C2%81"_qs << fail << same;
 
     // A host in square brackets keeps its brackets, and its port is read after them.
     QTest::newRow("bracketed host with port")
-        << u"http://[::1]:8080/x"_qs << u"http://[::1]:8080/x"_qs << fail;
+        << u"http://[::1]:8080/x"_qs << u"http://[::1]:8080/x"_qs << fail << same;
     QTest::newRow("bracketed host alone")
-        << u"http://[::1]/x?q=a b"_qs << u"http://[::1]/x?q=a%20b"_qs << fail;
+        << u"http://[::1]/x?q=a b"_qs << u"http://[::1]/x?q=a%20b"_qs << fail << same;
     QTest::newRow("bracketed host default port")
-        << u"https://user@[fe80::1]:443/"_qs << u"https://[fe80::1]/"_qs << fail;
+        << u"https://user@[fe80::1]:443/"_qs << u"https://[fe80::1]/"_qs << fail
+        << u"https://user@[fe80::1]/"_qs;
     QTest::newRow("port after text behind bracket")
-        << u"http://[::1]junk:81/x"_qs << u"http://[::1]:81/x"_qs << fail;
-    QTest::newRow("unclosed bracket") << u"http://[::1/x"_qs << u"http://[::1/x"_qs << fail;
-    QTest::newRow("empty brackets") << u"http://[]:80/x"_qs << QString() << hostEmpty;
+        << u"http://[::1]junk:81/x"_qs << u"http://[::1]:81/x"_qs << fail << same;
+    QTest::newRow("unclosed bracket") << u"http://[::1/x"_qs << u"http://[::1/x"_qs << fail << same;
+    QTest::newRow("empty brackets") << u"http://[]:80/x"_qs << QString() << hostEmpty << same;
 }
 
 void TestUrlEncode::encodesJoinedText()
@@ -271,10 +304,29 @@ void TestUrlEncode::queryBehindAPrefixReachesTheEngineAsTyped_data()
     QTest::newRow("hash starts no bookmark") << path << u"x#y"_qs << path + u"x%23y"_qs << fail;
     QTest::newRow("ampersand and equals sign pass in path")
         << path << u"a&b=c"_qs << path + u"a&b=c"_qs << fail;
-    QTest::newRow("backslashes in path turn into slashes")
-        << path << u"C:\\x?\\y"_qs << path + u"C:/x%3F/y"_qs << fail;
+    QTest::newRow("backslashes of the query stay in the path")
+        << path << u"C:\\x?\\y"_qs << path + u"C:%5Cx%3F%5Cy"_qs << fail;
+    QTest::newRow("backslashes of the prefix turn into slashes")
+        << u"https://example.com\\wiki\\"_qs << u"a\\b"_qs << u"https://example.com/wiki/a%5Cb"_qs
+        << fail;
     QTest::newRow("query landing in the host")
         << u"https://"_qs << u"example.com?x#y"_qs << u"https://example.com%3Fx%23y/"_qs << fail;
+
+    // The engine's address is kept as written: its user part, its own bookmark (where
+    // its page reads the query), without the white space at its ends.
+    QTest::newRow("white space around the prefix")
+        << u" \t"_qs + params + u"  "_qs << u"cats"_qs << params + u"cats"_qs << fail;
+    QTest::newRow("bookmark of the prefix takes the query")
+        << u"https://www.deepl.com/translator#en/de/"_qs << u"a b&c=d+e#f"_qs
+        << u"https://www.deepl.com/translator#en/de/a%20b%26c%3Dd%2Be%23f"_qs << fail;
+    QTest::newRow("bookmark after parameters")
+        << u"https://example.com/app?lang=en#q="_qs << u"C:\\x"_qs
+        << u"https://example.com/app?lang=en#q=C:%5Cx"_qs << fail;
+    QTest::newRow("user part of the prefix kept")
+        << u"https://user:key@example.com/search?q="_qs << u"x@y"_qs
+        << u"https://user:key@example.com/search?q=x@y"_qs << fail;
+    QTest::newRow("user part of the query dropped")
+        << u"https://"_qs << u"user@example.com/x"_qs << u"https://example.com/x"_qs << fail;
 
     // An empty prefix: the query is an address, read by the address rules alone.
     QTest::newRow("empty prefix") << QString() << u"https://example.com/a b?c+d=e#f"_qs
@@ -306,30 +358,30 @@ void TestUrlEncode::oddTextsGiveAnAddressOrAClearFailure_data()
     addEncodeColumns();
     const QString fail;
 
-    QTest::newRow("separator only") << u"://"_qs << QString() << protocolEmpty;
-    QTest::newRow("colon only") << u":"_qs << QString() << protocolEmpty;
-    QTest::newRow("open bracket only") << u"["_qs << QString() << protocolEmpty;
+    QTest::newRow("separator only") << u"://"_qs << QString() << protocolEmpty << same;
+    QTest::newRow("colon only") << u":"_qs << QString() << protocolEmpty << same;
+    QTest::newRow("open bracket only") << u"["_qs << QString() << protocolEmpty << same;
     QTest::newRow("backslashes after colon")
-        << u"http:\\\\example.com"_qs << QString() << protocolEmpty;
-    QTest::newRow("open bracket as host") << u"a://["_qs << u"a://[/"_qs << fail;
-    QTest::newRow("brackets reversed") << u"a://]x["_qs << u"a://]x[/"_qs << fail;
-    QTest::newRow("at sign only") << u"http://@"_qs << QString() << hostEmpty;
-    QTest::newRow("port only") << u"http://:80"_qs << QString() << hostEmpty;
-    QTest::newRow("question mark only") << u"a://?"_qs << QString() << hostEmpty;
-    QTest::newRow("hash as host") << u"a://#"_qs << u"a://#/"_qs << fail;
-    QTest::newRow("separator twice") << u"a://b://c"_qs << u"a://b//c"_qs << fail;
+        << u"http:\\\\example.com"_qs << QString() << protocolEmpty << same;
+    QTest::newRow("open bracket as host") << u"a://["_qs << u"a://[/"_qs << fail << same;
+    QTest::newRow("brackets reversed") << u"a://]x["_qs << u"a://]x[/"_qs << fail << same;
+    QTest::newRow("at sign only") << u"http://@"_qs << QString() << hostEmpty << same;
+    QTest::newRow("port only") << u"http://:80"_qs << QString() << hostEmpty << same;
+    QTest::newRow("question mark only") << u"a://?"_qs << QString() << hostEmpty << same;
+    QTest::newRow("hash as host") << u"a://#"_qs << u"a://#/"_qs << fail << hostEmpty;
+    QTest::newRow("separator twice") << u"a://b://c"_qs << u"a://b//c"_qs << fail << same;
     QTest::newRow("NUL characters")
         << u"a"_qs + unit(0) + u"://b"_qs + unit(0) + u"/"_qs + unit(0) + u"?"_qs + unit(0)
-        << u"a"_qs + unit(0) + u"://b"_qs + unit(0) + u"/%00?%00"_qs << fail;
+        << u"a"_qs + unit(0) + u"://b"_qs + unit(0) + u"/%00?%00"_qs << fail << same;
 
     const QString longQuery = u"a b\\ü"_qs.repeated(100'000);
     QTest::newRow("very long text")
         << u"http://example.com/"_qs + longQuery + u"?"_qs + longQuery
         << u"http://example.com/"_qs + u"a%20b/%C3%BC"_qs.repeated(100'000) + u"?"_qs +
                u"a%20b%5C%C3%BC"_qs.repeated(100'000)
-        << fail;
-    QTest::newRow("very long failing text")
-        << u"http://example.com/?"_qs + longQuery + unit(0xD800) << QString() << surrogateFailure;
+        << fail << same;
+    QTest::newRow("very long failing text") << u"http://example.com/?"_qs + longQuery + unit(0xD800)
+                                            << QString() << surrogateFailure << same;
 }
 
 void TestUrlEncode::oddTextsGiveAnAddressOrAClearFailure()
@@ -417,6 +469,47 @@ void TestUrlEncode::escapeRulesFailOnUnpairedSurrogate()
 
     QVERIFY_THROWS_EXCEPTION(EncodeError, PathEncode(text));
     QVERIFY_THROWS_EXCEPTION(EncodeError, ParamsEncode(text));
+}
+
+// What a search opens never throws: "none" is a search that opens nothing.
+void TestUrlEncode::searchAddressGivesAnAddressOrNothing_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("address");
+    const QString params = u"https://example.com/search?q="_qs;
+    const QString none = u"none"_qs;
+
+    QTest::newRow("a search") << params << u"a b"_qs << params + u"a%20b"_qs;
+    QTest::newRow("empty query") << params << QString() << params;
+    QTest::newRow("spaces only, an empty query") << params << u"   "_qs << params;
+    QTest::newRow("tab and ideographic space only") << params << u"\t\u3000"_qs << params;
+    QTest::newRow("spaces around words kept") << params << u" a "_qs << params + u"%20a%20"_qs;
+    QTest::newRow("lone high surrogate")
+        << params << u"a"_qs + unit(0xD800) + u"b"_qs << params + u"a%EF%BF%BDb"_qs;
+    QTest::newRow("lone low surrogate at the end")
+        << params << u"\U0001F600"_qs + unit(0xDC00) << params + u"%F0%9F%98%80%EF%BF%BD"_qs;
+    QTest::newRow("no engine") << QString() << u"cats"_qs << none;
+    QTest::newRow("blank engine") << u"  "_qs << u"cats"_qs << none;
+    QTest::newRow("no engine, blank query") << QString() << u"  "_qs << none;
+    QTest::newRow("no engine, a web address")
+        << QString() << u" https://example.com/a b "_qs << u"https://example.com/a%20b"_qs;
+    QTest::newRow("no engine, upper-case scheme")
+        << QString() << u"HTTP://example.com/"_qs << u"HTTP://example.com/"_qs;
+    QTest::newRow("no engine, a file") << QString() << u"file:///etc/passwd"_qs << none;
+    QTest::newRow("no engine, another scheme") << u" "_qs << u"smb://www.example.com/"_qs << none;
+    QTest::newRow("engine without protocol") << u"http-less"_qs << u"cats"_qs << none;
+    QTest::newRow("engine with a lone surrogate")
+        << u"https://example.com/"_qs + unit(0xD800) + u"/?q="_qs << u"cats"_qs << none;
+}
+
+void TestUrlEncode::searchAddressGivesAnAddressOrNothing()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, query);
+    QFETCH(QString, address);
+
+    QCOMPARE(searchAddress(prefix, query).value_or(u"none"_qs), address);
 }
 
 void TestUrlEncode::normalizePathTurnsBackslashesInThePathOnly_data()

@@ -48,6 +48,7 @@ private slots:
     void hoverHighlightLeavesOutTheGridLines();
     void aButtonBuiltUnderARestingPointerWaitsForItToMove();
     void rightClickPastesTheClipboardAndSearches();
+    void rightClickWithARefusedPasteSearchesNothing();
     void rightClickPasteKeepsTheFirstLine();
     void failedEncodingOpensNothing_data();
     void failedEncodingOpensNothing();
@@ -376,6 +377,34 @@ void TestEngineGrid::rightClickPastesTheClipboardAndSearches()
     QCOMPARE(window.goButton()->address(), QStringLiteral("https://example.com/search?q=abc"));
 }
 
+// A paste the box refuses searches nothing: the query typed stays, and so does the history.
+void TestEngineGrid::rightClickWithARefusedPasteSearchesNothing()
+{
+    FormFixture window;
+    QVERIFY(window.show(Shown::Exposed));
+    window.setEngineList({ExampleEngine});
+    window.form->historyModel().setTexts({QStringLiteral("older")});
+    QApplication::clipboard()->setText(QString(QueryEdit::MaxQueryLength + 1, u'z'));
+    window.queryBox()->setText(QStringLiteral("typed query"));
+
+    QTest::mouseClick(window.engineButton(0), Qt::RightButton);
+    QCOMPARE(window.services.messages.size(), 1);
+    QCOMPARE(window.services.messages.first().text,
+             QStringLiteral("The text was not pasted: it has 32768 characters, and a query holds "
+                            "at most 32767."));
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("typed query"));
+    QVERIFY(window.services.opened.isEmpty());
+    QCOMPARE(window.history(), QStringList{QStringLiteral("older")});
+
+    // A paste the box takes replaces the query as one edit: undo brings the query back.
+    QApplication::clipboard()->setText(QString(QueryEdit::MaxQueryLength, u'z'));
+    QTest::mouseClick(window.engineButton(0), Qt::RightButton);
+    QCOMPARE(window.queryBox()->text().size(), QueryEdit::MaxQueryLength);
+    QCOMPARE(window.services.opened.size(), 1);
+    window.queryBox()->undo();
+    QCOMPARE(window.queryBox()->text(), QStringLiteral("typed query"));
+}
+
 void TestEngineGrid::rightClickPasteKeepsTheFirstLine()
 {
     FormFixture window;
@@ -404,7 +433,8 @@ void TestEngineGrid::failedEncodingOpensNothing_data()
                                            << "cats";
     QTest::newRow("empty host") << "Broken|https://?q="
                                 << "cats";
-    QTest::newRow("unpaired surrogate") << ExampleEngine << QString(QChar(0xD800));
+    QTest::newRow("blank button with a file address") << "Example https://example.com/?q="
+                                                      << "file:///etc/passwd";
 }
 
 void TestEngineGrid::failedEncodingOpensNothing()

@@ -19,6 +19,8 @@ private slots:
     void windowFirstAppearsCentredInTheWorkArea();
     void zoomCentresOnTheFullScreen_data();
     void zoomCentresOnTheFullScreen();
+    void zoomKeepsTheWindowInReach_data();
+    void zoomKeepsTheWindowInReach();
     void dragFollowsThePointerOneToOne();
 };
 
@@ -138,6 +140,48 @@ void TestGeometry::zoomCentresOnTheFullScreen()
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
     QCOMPARE(centredWindowPosition(window, QRect(0, 0, 1920, 1080)), expected);
+}
+
+// The screen and its work area, where panels take none of it or a side of it.
+void TestGeometry::zoomKeepsTheWindowInReach_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect fullHd(0, 0, 1920, 1080);
+    const QRect small(0, 0, 1280, 800);
+    QTest::newRow("fits: centred on the full screen")
+        << fullHd << QRect(0, 0, 1920, 1040) << QSize(1500, 850) << QPoint(210, 115);
+    QTest::newRow("fits, but over a top panel: just below it")
+        << fullHd << QRect(0, 100, 1920, 980) << QSize(1500, 950) << QPoint(210, 100);
+    QTest::newRow("fits, but over a bottom panel: just above it")
+        << fullHd << QRect(0, 0, 1920, 900) << QSize(1500, 850) << QPoint(210, 50);
+    QTest::newRow("fits, but over a left dock")
+        << fullHd << QRect(300, 0, 1620, 1080) << QSize(1600, 850) << QPoint(300, 115);
+    QTest::newRow("larger than a small screen: left and top edges on it")
+        << small << small << QSize(1500, 850) << QPoint(0, 0);
+    QTest::newRow("twice larger than a small screen")
+        << small << small << QSize(1875, 1063) << QPoint(0, 0);
+    QTest::newRow("larger, under a top panel")
+        << small << QRect(0, 30, 1280, 770) << QSize(1500, 850) << QPoint(0, 30);
+    QTest::newRow("taller than the work area: grows around its centre below the top")
+        << fullHd << QRect(0, 0, 1920, 1040) << QSize(1500, 1060) << QPoint(210, 10);
+    QTest::newRow("wider only: left edge on the screen, centred in height")
+        << small << small << QSize(1500, 600) << QPoint(0, 100);
+    QTest::newRow("primary screen right of another")
+        << QRect(1920, 0, 1280, 800) << QRect(1920, 0, 1280, 800) << QSize(1500, 850)
+        << QPoint(1920, 0);
+}
+
+void TestGeometry::zoomKeepsTheWindowInReach()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, workArea);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, expected);
+    QCOMPARE(zoomedWindowPosition(window, screen, workArea), expected);
 }
 
 void TestGeometry::dragFollowsThePointerOneToOne()

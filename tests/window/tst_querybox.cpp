@@ -49,7 +49,14 @@ class TestQueryBox final : public QObject
 private slots:
     void goButtonFollowsTheQuery_data();
     void goButtonFollowsTheQuery();
-    void withoutEngineListOnlyTypedAddressesGetATarget();
+    void enterActsOnTheTextShownWhateverTheEngine_data();
+    void enterActsOnTheTextShownWhateverTheEngine();
+    void everyAddressExampleShowsItsCaptionAndOpensItsTarget_data();
+    void everyAddressExampleShowsItsCaptionAndOpensItsTarget();
+    void openThatCannotStartIsNotAnnouncedAsDone_data();
+    void openThatCannotStartIsNotAnnouncedAsDone();
+    void queryIsSelectedAfterASearch_data();
+    void queryIsSelectedAfterASearch();
     void gridRebuildKeepsTheGoButtonTarget();
     void enterOpensTheTargetAndPromotesTheQuery_data();
     void enterOpensTheTargetAndPromotesTheQuery();
@@ -66,8 +73,10 @@ private slots:
     void suggestionsNarrowTheHistory();
     void arrowsWalkTheSuggestionsWithWrapAround_data();
     void arrowsWalkTheSuggestionsWithWrapAround();
-    void arrowsWorkWhileTheHistoryIsShown();
+    void arrowsWalkTheHistoryAsAShellDoes_data();
+    void arrowsWalkTheHistoryAsAShellDoes();
     void arrowsDoNothingWithoutSuggestions();
+    void shiftDeleteForgetsTheHistoryEntryWalkedTo();
     void typingAfterAWalkRebuildsTheSuggestions();
     void clickOnAListEntryPutsItIntoTheQuery_data();
     void clickOnAListEntryPutsItIntoTheQuery();
@@ -76,7 +85,8 @@ private slots:
     void listsShowOnlyTheStartOfALongEntry_data();
     void listsShowOnlyTheStartOfALongEntry();
     void promotionKeepsTheFirstStoredLetterCase();
-    void emptyQueryIsNotRemembered();
+    void blankQueryIsSearchedEmptyAndNotRemembered_data();
+    void blankQueryIsSearchedEmptyAndNotRemembered();
     void deleteInAListForgetsTheSelectedEntry_data();
     void deleteInAListForgetsTheSelectedEntry();
     void shiftDeleteForgetsTheSuggestionWalkedTo_data();
@@ -159,28 +169,289 @@ void TestQueryBox::goButtonFollowsTheQuery()
     QCOMPARE(window.historyShown(), historyShown);
 }
 
-void TestQueryBox::withoutEngineListOnlyTypedAddressesGetATarget()
+// Every kind of text the box can hold, with no default engine (a blank first line in
+// search.txt), an engine whose address is blank, and a usual one. The box first holds an
+// address, so that a target left from it shows. "" as the target: Enter opens nothing.
+void TestQueryBox::enterActsOnTheTextShownWhateverTheEngine_data()
 {
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("target");
+
+    struct Text
+    {
+        const char *tag;
+        QString query;
+        QString caption;
+        // With the usual engine; the others search nothing.
+        QString search;
+        // Opened by every engine alike.
+        QString address;
+    };
+    const QString loneSurrogate = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const QList<Text> texts = {
+        {"empty", QString(), "+", ExamplePrefix, {}},
+        {"spaces only", QStringLiteral("   "), "+", ExamplePrefix, {}},
+        {"two letters", QStringLiteral("ab"), "+", ExamplePrefix + "ab", {}},
+        {"search words",
+         QStringLiteral("my search words"),
+         "+",
+         ExamplePrefix + "my%20search%20words",
+         {}},
+        {"lone surrogate", loneSurrogate, "+", ExamplePrefix + "a%EF%BF%BDb", {}},
+        {"ending inside words",
+         QStringLiteral("the.common cold"),
+         "+",
+         ExamplePrefix + "the.common%20cold",
+         {}},
+        {"other scheme",
+         QStringLiteral("ftp://ftp.debian.org"),
+         "+",
+         ExamplePrefix + "ftp://ftp.debian.org",
+         {}},
+        {"host with an ending",
+         QStringLiteral("example.org"),
+         "URL",
+         {},
+         QStringLiteral("http://www.example.org")},
+        {"web address",
+         QStringLiteral("https://example.org/a b"),
+         "URL",
+         {},
+         QStringLiteral("https://example.org/a b")},
+        {"web address with a lone surrogate",
+         QStringLiteral("https://example.org/") + QChar(0xDC00),
+         "URL",
+         {},
+         QStringLiteral("https://example.org/") + QChar(0xDC00)},
+    };
+    const QList<std::pair<const char *, QString>> engines = {
+        {"no engine", QString()},
+        {"blank engine", QStringLiteral("Blank http|  \t")},
+        {"usual engine", ExampleEngine},
+    };
+    for (const auto &[engineTag, firstLine] : engines) {
+        for (const Text &text : texts) {
+            const bool searches = text.address.isEmpty();
+            const QString target =
+                searches ? (firstLine == ExampleEngine ? text.search : QString()) : text.address;
+            QTest::addRow("%s, %s", text.tag, engineTag)
+                << firstLine << text.query << text.caption << target;
+        }
+    }
+}
+
+void TestQueryBox::enterActsOnTheTextShownWhateverTheEngine()
+{
+    QFETCH(QString, firstLine);
+    QFETCH(QString, query);
+    QFETCH(QString, caption);
+    QFETCH(QString, target);
+
     FormFixture window;
-    window.writeHistory({QStringLiteral("example.org")});
+    window.writeEngineList({firstLine, ExampleEngine});
     QVERIFY(window.start(Shown::Active));
-
-    window.type(QStringLiteral("example.org"));
-    QCOMPARE(window.goButton()->caption(), QStringLiteral("+"));
-    QCOMPARE(window.goButton()->address(), QString());
-    QVERIFY(window.historyShown());
-    QVERIFY(window.suggestions().isEmpty());
-    window.pressKey(Qt::Key_Return);
-    QVERIFY(window.services.opened.isEmpty());
-    QCOMPARE(window.history(), QStringList{QStringLiteral("example.org")});
-
-    window.pressKey(Qt::Key_Escape);
-    window.type(QStringLiteral("https://example.org/a b"));
+    window.type(QStringLiteral("https://bank.example/login"));
     QCOMPARE(window.goButton()->caption(), QStringLiteral("URL"));
-    QCOMPARE(window.goButton()->address(), QStringLiteral("https://example.org/a b"));
+
+    // Pasted over it, as one edit.
+    QApplication::clipboard()->setText(query);
+    window.pressKey(Qt::Key_A, Qt::ControlModifier);
+    window.pressKey(Qt::Key_V, Qt::ControlModifier);
+    if (query.isEmpty())
+        window.pressKey(Qt::Key_Delete);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(window.goButton()->caption(), caption);
+    QCOMPARE(window.goButton()->address(), target);
+
     window.pressKey(Qt::Key_Return);
-    QCOMPARE(window.services.opened, QStringList{QStringLiteral("https://example.org/a b")});
-    QCOMPARE(window.history(), (QStringList{"https://example.org/a b", "example.org"}));
+    QCOMPARE(window.services.opened, target.isEmpty() ? QStringList() : QStringList{target});
+    const bool kept = !target.isEmpty() && !query.trimmed().isEmpty();
+    QCOMPARE(window.history(), kept ? QStringList{query} : QStringList());
+    QVERIFY(window.services.errors.isEmpty());
+}
+
+// The rows of the fault report and the usual examples, each with the caption the go
+// button shows and what Enter opens; the last rows use an engine of their own.
+void TestQueryBox::everyAddressExampleShowsItsCaptionAndOpensItsTarget_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("opened");
+
+    const QString e = ExampleEngine;
+    const QString search = QStringLiteral("+");
+    const QString url = QStringLiteral("URL");
+    // Typed words searched as typed.
+    QTest::newRow("attribute and a word")
+        << e << "plt.plot legend" << search << ExamplePrefix + "plt.plot%20legend";
+    QTest::newRow(".ru inside .run")
+        << e << "subprocess.run timeout" << search << ExamplePrefix + "subprocess.run%20timeout";
+    QTest::newRow(".info after a word")
+        << e << "pandas df.info" << search << ExamplePrefix + "pandas%20df.info";
+    QTest::newRow(".ro inside .round")
+        << e << "np.round half" << search << ExamplePrefix + "np.round%20half";
+    QTest::newRow("address and words")
+        << e << "asp.net core tutorial" << search << ExamplePrefix + "asp.net%20core%20tutorial";
+    QTest::newRow("ending as a word")
+        << e << "what is .net" << search << ExamplePrefix + "what%20is%20.net";
+    QTest::newRow("mail address") << e << "user@example.com" << search
+                                  << ExamplePrefix + "user@example.com";
+    QTest::newRow("ftp address") << e << "ftp://ftp.debian.org" << search
+                                 << ExamplePrefix + "ftp://ftp.debian.org";
+    QTest::newRow("file with a marker after it") << e << "file:///etc/passwd#http://" << search
+                                                 << ExamplePrefix + "file:///etc/passwd%23http://";
+    QTest::newRow("local path holding www")
+        << e << "Downloads/www.report.sh" << search << ExamplePrefix + "Downloads/www.report.sh";
+    QTest::newRow("smb holding www") << e << "smb://www.example.com/share" << search
+                                     << ExamplePrefix + "smb://www.example.com/share";
+    QTest::newRow("ssh holding www")
+        << e << "ssh://www.example.com" << search << ExamplePrefix + "ssh://www.example.com";
+    QTest::newRow("script with a marker")
+        << e << "javascript:x//http://" << search << ExamplePrefix + "javascript:x//http://";
+    QTest::newRow("data holding www")
+        << e << "data:text/html,<b>www." << search << ExamplePrefix + "data:text/html,%3Cb%3Ewww.";
+    QTest::newRow("host hidden behind a user part")
+        << e << "example.com@evil.ru" << search << ExamplePrefix + "example.com@evil.ru";
+    QTest::newRow("ending inside words")
+        << e << "the.common cold" << search << ExamplePrefix + "the.common%20cold";
+    QTest::newRow("ending reversed") << e << "in.x" << search << ExamplePrefix + "in.x";
+    QTest::newRow("last label not listed") << e << "main.rs" << search << ExamplePrefix + "main.rs";
+    QTest::newRow("two letters") << e << "ab" << search << ExamplePrefix + "ab";
+
+    // Addresses.
+    QTest::newRow("leading space, as pasted")
+        << e << " github.com" << url << QStringLiteral("http://www.github.com");
+    QTest::newRow("ending") << e << "example.org" << url
+                            << QStringLiteral("http://www.example.org");
+    QTest::newRow("scheme in upper case")
+        << e << "HTTP://Example.com" << url << QStringLiteral("HTTP://Example.com");
+    QTest::newRow("www with a space")
+        << e << "www.example.com/a b" << url << QStringLiteral("http://www.example.com/a b");
+    QTest::newRow("short ending") << e << "x.in" << url << QStringLiteral("http://www.x.in");
+    QTest::newRow("country domain")
+        << e << "example.co.uk" << url << QStringLiteral("http://example.co.uk");
+    QTest::newRow("country domain under com")
+        << e << "example.com.au" << url << QStringLiteral("http://example.com.au");
+    QTest::newRow("ideographic full stop") << e << QStringLiteral("en\u3002wikipedia.org") << url
+                                           << QStringLiteral("http://en\u3002wikipedia.org");
+    QTest::newRow("web address") << e << "https://bank.example/login" << url
+                                 << QStringLiteral("https://bank.example/login");
+    QTest::newRow("localhost") << e << "localhost:8080" << url
+                               << QStringLiteral("http://localhost:8080");
+
+    // Engines whose own address matters.
+    QTest::newRow("backslashes reach a path engine")
+        << QStringLiteral("Wiki|https://example.com/wiki/") << "C:\\x\\y" << search
+        << QStringLiteral("https://example.com/wiki/C:%5Cx%5Cy");
+    QTest::newRow("engine with its own bookmark")
+        << QStringLiteral("DeepL|https://www.deepl.com/translator#en/de/") << "a b" << search
+        << QStringLiteral("https://www.deepl.com/translator#en/de/a%20b");
+    QTest::newRow("engine written after a space")
+        << QStringLiteral("Spaced| https://example.com/search?q= ") << "cats" << search
+        << QStringLiteral("https://example.com/search?q=cats");
+    QTest::newRow("engine with a user part")
+        << QStringLiteral("Own|https://me@example.com/?q=") << "cats" << search
+        << QStringLiteral("https://me@example.com/?q=cats");
+}
+
+void TestQueryBox::everyAddressExampleShowsItsCaptionAndOpensItsTarget()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, query);
+    QFETCH(QString, caption);
+    QFETCH(QString, opened);
+
+    FormFixture window;
+    window.writeEngineList({engine});
+    QVERIFY(window.start(Shown::Active));
+    QApplication::clipboard()->setText(query);
+    window.pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(window.goButton()->caption(), caption);
+
+    window.pressKey(Qt::Key_Return);
+    QCOMPARE(window.services.opened, QStringList{opened});
+    QCOMPARE(window.history(), QStringList{query});
+}
+
+// An opener that cannot be started opened nothing, and the window says so; the query is
+// still kept, as it is for an address the browser then cannot open.
+void TestQueryBox::openThatCannotStartIsNotAnnouncedAsDone_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("viaEngineButton");
+    QTest::addColumn<QString>("announcedWhenOpened");
+
+    QTest::newRow("address, Enter") << "example.org" << false << "Opened address";
+    QTest::newRow("search, Enter") << "cats" << false << "Searched with Example";
+    QTest::newRow("search, engine button") << "cats" << true << "Searched with Example";
+}
+
+void TestQueryBox::openThatCannotStartIsNotAnnouncedAsDone()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, viaEngineButton);
+    QFETCH(QString, announcedWhenOpened);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    QStringList news;
+    connect(window.mainWindow(), &TForm1::announced, this,
+            [&news](QWidget *, const QString &text) { news.append(text); });
+    const auto search = [&] {
+        if (viaEngineButton)
+            QTest::mousePress(window.engineButton(0), Qt::LeftButton);
+        else
+            window.pressKey(Qt::Key_Return);
+    };
+    window.type(query);
+
+    window.services.opensSucceed = false;
+    news.clear();
+    search();
+    QCOMPARE(window.services.opened.size(), 1);
+    QCOMPARE(news, QStringList{QStringLiteral("Not opened: the desktop cannot open addresses")});
+    QCOMPARE(window.history(), QStringList{query});
+
+    window.services.opensSucceed = true;
+    news.clear();
+    search();
+    QCOMPARE(window.services.opened.size(), 2);
+    QCOMPARE(news, QStringList{announcedWhenOpened});
+}
+
+// The next query the user types replaces the one searched.
+void TestQueryBox::queryIsSelectedAfterASearch_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("go button") << "go";
+    QTest::newRow("engine button") << "engine";
+}
+
+void TestQueryBox::queryIsSelectedAfterASearch()
+{
+    QFETCH(QString, how);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("first query"));
+    if (how == u"Enter")
+        window.pressKey(Qt::Key_Return);
+    else
+        QTest::mousePress(how == u"go" ? window.goButton() : window.engineButton(0),
+                          Qt::LeftButton);
+    QCOMPARE(window.services.opened.size(), 1);
+    QCOMPARE(window.queryBox()->selectedText(), QStringLiteral("first query"));
+
+    window.queryBox()->setFocus();
+    window.type(QStringLiteral("next"));
+    QCOMPARE(window.query(), QStringLiteral("next"));
 }
 
 void TestQueryBox::gridRebuildKeepsTheGoButtonTarget()
@@ -263,8 +534,8 @@ void TestQueryBox::addressStartingWithWwwIsOpenedWithAScheme_data()
                                     << "http://WWW.Example.net";
     QTest::newRow("scheme already there") << "http://www.example.com"
                                           << "http://www.example.com";
-    QTest::newRow("www in the middle") << "see www.example.com"
-                                       << "see www.example.com";
+    QTest::newRow("www in the middle, searched")
+        << "see www.example.com" << ExamplePrefix + "see%20www.example.com";
     QTest::newRow("ending only") << "example.com"
                                  << "http://www.example.com";
 }
@@ -494,34 +765,87 @@ void TestQueryBox::arrowsWalkTheSuggestionsWithWrapAround()
     QVERIFY(window.services.opened.isEmpty());
 }
 
-void TestQueryBox::arrowsWorkWhileTheHistoryIsShown()
+// While the history shows (fewer than three characters typed), Up takes the newest
+// query and then older ones, Down newer ones and, below the newest, the text typed
+// before; the history keeps showing, with the entry walked to selected.
+void TestQueryBox::arrowsWalkTheHistoryAsAShellDoes_data()
 {
-    FormFixture window;
-    window.writeEngineList({ExampleEngine});
-    window.writeHistory({QStringLiteral("apple pie"), QStringLiteral("pineapple")});
-    QVERIFY(window.start(Shown::Active));
-    window.type(QStringLiteral("app"));
-    window.pressKey(Qt::Key_Backspace);
-    QVERIFY(window.historyShown());
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("selected");
 
-    window.pressKey(Qt::Key_Up);
-    QCOMPARE(window.query(), QStringLiteral("pineapple"));
-    QCOMPARE(window.suggestionList()->selectedIndex(), 1);
-    QVERIFY(!window.historyShown());
+    const auto down = Qt::Key_Down;
+    const auto up = Qt::Key_Up;
+    QTest::newRow("up takes the newest") << "" << QList<Qt::Key>{up} << "apple pie" << 0;
+    QTest::newRow("up again takes older ones") << "" << QList<Qt::Key>{up, up} << "pineapple" << 1;
+    QTest::newRow("up stops at the oldest") << "" << QList<Qt::Key>{up, up, up, up} << "grape" << 2;
+    QTest::newRow("down takes a newer one")
+        << "" << QList<Qt::Key>{up, up, down} << "apple pie" << 0;
+    QTest::newRow("down below the newest gives back the text typed")
+        << "ap" << QList<Qt::Key>{up, up, down, down} << "ap" << -1;
+    QTest::newRow("down alone does nothing") << "ap" << QList<Qt::Key>{down} << "ap" << -1;
 }
 
+void TestQueryBox::arrowsWalkTheHistoryAsAShellDoes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QString, query);
+    QFETCH(int, selected);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory(
+        {QStringLiteral("apple pie"), QStringLiteral("pineapple"), QStringLiteral("grape")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(typed);
+    QVERIFY(window.historyShown());
+
+    for (const Qt::Key key : std::as_const(keys))
+        window.pressKey(key);
+    QCOMPARE(window.query(), query);
+    QCOMPARE(window.queryBox()->cursorPosition(), query.size());
+    QCOMPARE(window.historyList()->selectedIndex(), selected);
+    QVERIFY(window.historyShown());
+    // The go button follows the text the walk put there.
+    QCOMPARE(window.goButton()->address(), ExamplePrefix + QString(query).replace(u' ', "%20"));
+
+    // Typing goes on from the entry, which is no longer walked to.
+    window.type(QStringLiteral("p"));
+    QCOMPARE(window.query(), query + u'p');
+    QCOMPARE(window.historyList()->selectedIndex(), -1);
+}
+
+// The user sees an empty suggestion list: there is nothing to walk.
 void TestQueryBox::arrowsDoNothingWithoutSuggestions()
 {
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("apple pie")});
     QVERIFY(window.start(Shown::Active));
-    window.type(QStringLiteral("ap"));
+    window.type(QStringLiteral("appx"));
+    QVERIFY(!window.historyShown());
+    QVERIFY(window.suggestions().isEmpty());
     window.pressKey(Qt::Key_Down);
     window.pressKey(Qt::Key_Up);
-    QCOMPARE(window.query(), QStringLiteral("ap"));
-    QVERIFY(window.historyShown());
+    QCOMPARE(window.query(), QStringLiteral("appx"));
     QCOMPARE(window.historyList()->selectedIndex(), -1);
+}
+
+void TestQueryBox::shiftDeleteForgetsTheHistoryEntryWalkedTo()
+{
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("apple pie"), QStringLiteral("grape")});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("g"));
+    window.pressKey(Qt::Key_Up);
+    QCOMPARE(window.query(), QStringLiteral("apple pie"));
+
+    window.pressKey(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(window.history(), QStringList{QStringLiteral("grape")});
+    QCOMPARE(window.query(), QStringLiteral("g"));
 }
 
 void TestQueryBox::typingAfterAWalkRebuildsTheSuggestions()
@@ -675,13 +999,26 @@ void TestQueryBox::promotionKeepsTheFirstStoredLetterCase()
     QCOMPARE(window.history().size(), 8);
 }
 
-void TestQueryBox::emptyQueryIsNotRemembered()
+// A query of white space only is an empty one: the engine's bare page, nothing kept.
+void TestQueryBox::blankQueryIsSearchedEmptyAndNotRemembered_data()
 {
+    QTest::addColumn<QString>("query");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("spaces") << QStringLiteral("   ");
+    QTest::newRow("tab") << QStringLiteral("\t");
+    QTest::newRow("ideographic and no-break spaces") << QStringLiteral("\u3000\u00A0 ");
+}
+
+void TestQueryBox::blankQueryIsSearchedEmptyAndNotRemembered()
+{
+    QFETCH(QString, query);
+
     FormFixture window;
     window.writeEngineList({ExampleEngine});
     window.writeHistory({QStringLiteral("older")});
     QVERIFY(window.start(Shown::Active));
     QTest::mouseClick(window.clearButton(), Qt::LeftButton);
+    window.queryBox()->setText(query);
     QTest::mouseClick(window.goButton(), Qt::LeftButton);
     QCOMPARE(window.services.opened, QStringList{ExamplePrefix});
     QTest::mousePress(window.engineButton(0), Qt::LeftButton);

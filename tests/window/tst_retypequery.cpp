@@ -29,6 +29,8 @@ private slots:
     void retypeKeyTypesTheQueryAgainInTheNextLayout();
     void pressedAgainItGoesOnToTheNextLayout_data();
     void pressedAgainItGoesOnToTheNextLayout();
+    void retypedQueryLongerThanTheBoxHoldsIsRefusedWhole_data();
+    void retypedQueryLongerThanTheBoxHoldsIsRefusedWhole();
     void retypedQueryIsSearchedAndKeptInTheHistory();
     void undoBringsBackWhatWasTyped();
     void screenReadersHearTheNewTextAndLayout();
@@ -156,6 +158,47 @@ void TestRetypeQuery::pressedAgainItGoesOnToTheNextLayout()
     }
     QCOMPARE(texts, afterEachPress);
     QCOMPARE(indicators, indicatorAfterEachPress);
+}
+
+// Old Hungarian letters lie outside the Basic Multilingual Plane: each "a" becomes two
+// code units, so the query grows. One that would outgrow the box is left as it was, as a
+// paste would be, and nothing of the layout changes.
+void TestRetypeQuery::retypedQueryLongerThanTheBoxHoldsIsRefusedWhole_data()
+{
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("retyped");
+    QTest::newRow("fits exactly") << 16383 << true;
+    QTest::newRow("one letter too many") << 16384 << false;
+    QTest::newRow("far too long") << 30000 << false;
+}
+
+void TestRetypeQuery::retypedQueryLongerThanTheBoxHoldsIsRefusedWhole()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, retyped);
+
+    FormFixture window;
+    window.services.layouts = {layoutNamed("us"), {QStringLiteral("hu"), QStringLiteral("oldhun")}};
+    window.startHidden();
+    // The space stays a space: the box would hold 2 * letters + 1 code units.
+    const QString typed = QString(letters, u'a') + u' ';
+    window.queryBox()->setText(typed);
+    window.pressKey(Qt::Key_Pause);
+
+    if (retyped) {
+        QCOMPARE(window.query().size(), 2 * letters + 1);
+        QCOMPARE(window.query().left(2), QString::fromUcs4(U"\U00010CC0"));
+        QVERIFY(window.services.messages.isEmpty());
+        QCOMPARE(window.services.layoutLocks, 1);
+        return;
+    }
+    QCOMPARE(window.query(), typed);
+    QCOMPARE(window.services.layoutLocks, 0);
+    QCOMPARE(window.services.messages.size(), 1);
+    QCOMPARE(window.services.messages.first().text,
+             QStringLiteral("The query was not typed again: it would have %1 characters, and a "
+                            "query holds at most 32767.")
+                 .arg(2 * letters + 1));
 }
 
 void TestRetypeQuery::retypedQueryIsSearchedAndKeptInTheHistory()

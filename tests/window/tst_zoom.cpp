@@ -79,6 +79,8 @@ private slots:
     void zoomScalesTheOpenEditorAndRebuildsTheGridBehindIt();
     void zoomScalesTheHiddenEditorToo();
     void zoomFreezesPaintingInsteadOfHidingTheWindow();
+    void focusMarkFollowsItsControlThroughZoomSteps_data();
+    void focusMarkFollowsItsControlThroughZoomSteps();
     void zoomInStopsAtTheSizeLimit_data();
     void zoomInStopsAtTheSizeLimit();
 };
@@ -94,7 +96,8 @@ void TestZoom::initTestCase()
 // The window's size and place, the bars and buttons and the fonts after the zoom
 // steps, pressed on a started window, or on one that is shown only after them.
 // A step centres the window on the primary screen of 800 x 800 pixels, the two halves
-// truncated on their own; without one the window stays where it was first placed:
+// truncated on their own, and keeps it on the screen where it fits, else its left and
+// top edges; without one the window stays where it was first placed:
 // centred in the work area, its left edge raised to the desktop's.
 void TestZoom::zoomStepsGiveTheseSizes_data()
 {
@@ -122,7 +125,8 @@ void TestZoom::zoomStepsGiveTheseSizes_data()
     const QList<int> inRight{89, 88, 89, 89};
     const QList<int> inSearch{89, 89, 88};
     const QList<int> inFonts{21, 31, 24, 32};
-    const QPoint inCentred(-350, -25);
+    // Larger than the screen: its left edge and title bar stay on the work area.
+    const QPoint inCentred(0, 0);
 
     QTest::newRow("design size") << QString() << true << QPoint() << QSize(1200, 680)
                                  << QPoint(0, 60) << 40 << 340 << designLeft << designRight
@@ -137,12 +141,11 @@ void TestZoom::zoomStepsGiveTheseSizes_data()
         << 425 << inLeft << inRight << inSearch << inFonts;
     // 1062.5 high: the height rounds away from zero.
     QTest::newRow("in twice") << QStringLiteral(">>") << true << QPoint() << QSize(1875, 1063)
-                              << QPoint(-537, -131) << 63 << 531
-                              << QList<int>{223, 221, 222, 222, 111}
+                              << QPoint(0, 0) << 63 << 531 << QList<int>{223, 221, 222, 222, 111}
                               << QList<int>{111, 110, 111, 112} << QList<int>{111, 112, 110}
                               << QList<int>{27, 39, 31, 40};
     QTest::newRow("out") << QStringLiteral("<") << true << QPoint() << QSize(960, 544)
-                         << QPoint(-80, 128) << 32 << 272 << QList<int>{114, 113, 114, 113, 57}
+                         << QPoint(0, 128) << 32 << 272 << QList<int>{114, 113, 114, 113, 57}
                          << QList<int>{57, 57, 56, 57} << QList<int>{57, 57, 56}
                          << QList<int>{13, 19, 15, 20};
     // 435 high: the halves truncated apart differ from half the difference.
@@ -151,10 +154,10 @@ void TestZoom::zoomStepsGiveTheseSizes_data()
         << 218 << QList<int>{91, 91, 91, 90, 46} << QList<int>{46, 45, 45, 46}
         << QList<int>{46, 45, 45} << QList<int>{11, 15, 12, 16};
     QTest::newRow("in then out restores everything")
-        << QStringLiteral("><") << true << QPoint() << QSize(1200, 680) << QPoint(-200, 60) << 40
+        << QStringLiteral("><") << true << QPoint() << QSize(1200, 680) << QPoint(0, 60) << 40
         << 340 << designLeft << designRight << designSearch << designFonts;
     QTest::newRow("out then in leaves the buttons uneven")
-        << QStringLiteral("<>") << true << QPoint() << QSize(1200, 680) << QPoint(-200, 60) << 40
+        << QStringLiteral("<>") << true << QPoint() << QSize(1200, 680) << QPoint(0, 60) << 40
         << 340 << QList<int>{143, 141, 142, 142, 71} << QList<int>{71, 71, 70, 72}
         << QList<int>{71, 72, 70} << designFonts;
 }
@@ -334,6 +337,53 @@ void TestZoom::zoomFreezesPaintingInsteadOfHidingTheWindow()
     // The window was never unmapped, so the query box keeps the keyboard.
     QVERIFY(form.isActiveWindow());
     QVERIFY(window.queryBox()->hasFocus());
+}
+
+// The frame around the control with the keyboard lines that control after every step,
+// though a step moves the control's parents and leaves it where it was within them.
+void TestZoom::focusMarkFollowsItsControlThroughZoomSteps_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("presses");
+
+    QTest::newRow("query box, in") << "query"
+                                   << ">";
+    QTest::newRow("query box, in twice") << "query"
+                                         << ">>";
+    QTest::newRow("query box, out") << "query"
+                                    << "<";
+    QTest::newRow("query box, in and out") << "query"
+                                           << "><";
+    QTest::newRow("history list, in") << "history"
+                                      << ">";
+    QTest::newRow("history list, out") << "history"
+                                       << "<";
+}
+
+void TestZoom::focusMarkFollowsItsControlThroughZoomSteps()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, presses);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    window.writeHistory({QStringLiteral("older")});
+    QVERIFY(window.start(Shown::Active));
+    QWidget *marked =
+        control == u"query" ? static_cast<QWidget *>(window.queryBox()) : window.historyList();
+    marked->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(marked->hasFocus());
+    const auto lined = [&] {
+        return QRect(marked->mapTo(window.mainWindow(), QPoint(0, 0)), marked->size());
+    };
+    QTRY_COMPARE(window.focusMark()->geometry(), lined());
+
+    for (const QChar press : presses) {
+        zoom(window, QString(press));
+        QVERIFY(marked->hasFocus());
+        QVERIFY(window.focusMark()->isVisible());
+        QCOMPARE(window.focusMark()->geometry(), lined());
+    }
 }
 
 void TestZoom::zoomInStopsAtTheSizeLimit_data()
