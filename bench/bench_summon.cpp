@@ -3,9 +3,13 @@
 // run, puts its window away (minimised, or behind another window that has the focus),
 // starts the program a second time and watches the X server until the window is shown on
 // top again and the window manager reports it active, and until the second process has
-// ended. Prints rows of the benchmarks' table, and its head unless --no-header. It needs
-// an X server that nothing else draws on, and starts a window manager (openbox) there
-// when none runs.
+// ended. Then the same for the window resident from login: started with --background,
+// closed (hidden) before each run, and summoned as by a desktop shortcut, from the press
+// of its key (Super, held through XTEST while the program starts) to the window on top
+// and to the keyboard in it; and, next to it, rofi's cold start from the same press to
+// its window shown (--rofi). Prints rows of the benchmarks' table, and its head unless
+// --no-header. It needs an X server that nothing else draws on, and starts a window
+// manager (openbox) there when none runs.
 #include "benchoptions.h"
 #include "benchprocess.h"
 #include "benchtable.h"
@@ -14,6 +18,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -39,13 +45,14 @@ namespace fs = std::filesystem;
 
 constexpr double GoalMs = 15.0;
 
-enum class Scenario { Minimised, Covered };
+enum class Scenario { Minimised, Covered, Hidden };
 
 struct Sample
 {
-    double raised = NAN; // shown again, on top of every other managed window
-    double active = NAN; // the window manager names it the active window
-    double ended = NAN;  // the second start has ended
+    double raised = NAN;  // shown again, on top of every other managed window
+    double active = NAN;  // the window manager names it the active window
+    double ended = NAN;   // the second start has ended
+    double focused = NAN; // the X server's keyboard focus is in the window
     int status = -1;
 };
 
@@ -112,6 +119,10 @@ public:
     // Puts the window away and waits until the window manager has done it.
     bool putAway(Scenario scenario)
     {
+        if (scenario == Scenario::Hidden) {
+            close(m_program);
+            return waitUntil(std::chrono::seconds(5), [&] { return !isViewable(m_program); });
+        }
         if (scenario == Scenario::Minimised) {
             XIconifyWindow(m_display, m_program, DefaultScreen(m_display));
             return waitUntil(std::chrono::seconds(5), [&] { return !isViewable(m_program); });
@@ -128,10 +139,16 @@ public:
                          [&] { return activeWindow() == m_cover && topWindow() == m_cover; });
     }
 
-    Sample summon(const std::string &program)
+    // The start's key held down from before the clock starts to its end, as a shortcut's
+    // is while the desktop starts its command; none when keysym is NoSymbol.
+    Sample summon(const std::string &program, KeySym heldKey = NoSymbol)
     {
         Sample sample;
         drain();
+        const KeyCode held = heldKey == NoSymbol ? 0 : XKeysymToKeycode(m_display, heldKey);
+        if (held)
+            XTestFakeKeyEvent(m_display, held, True, CurrentTime);
+        XSync(m_display, False);
         const Clock::time_point start = Clock::now();
         const pid_t pid = startProgram({program});
         if (pid < 0)
@@ -147,6 +164,8 @@ public:
                 sample.raised = millisecondsSince(start);
             if (std::isnan(sample.active) && activeWindow() == m_program)
                 sample.active = millisecondsSince(start);
+            if (std::isnan(sample.focused) && hasKeyboardFocus())
+                sample.focused = millisecondsSince(start);
             int status = 0;
             if (std::isnan(sample.ended) && waitpid(pid, &status, WNOHANG) == pid) {
                 sample.ended = millisecondsSince(start);
@@ -157,7 +176,38 @@ public:
         }
         if (std::isnan(sample.ended))
             endProgram(pid);
+        if (held) {
+            XTestFakeKeyEvent(m_display, held, False, CurrentTime);
+            XSync(m_display, False);
+        }
         return sample;
+    }
+
+    // rofi's cold start from the press of the key that starts it to its window shown.
+    double startRofi(const std::string &rofi)
+    {
+        drain();
+        const KeyCode held = XKeysymToKeycode(m_display, XK_Super_L);
+        XTestFakeKeyEvent(m_display, held, True, CurrentTime);
+        XSync(m_display, False);
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = startProgram({rofi, "-dmenu"});
+        double shown = NAN;
+        const Clock::time_point deadline = start + std::chrono::seconds(5);
+        while (pid > 0 && std::isnan(shown) && Clock::now() < deadline) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == MapNotify && std::isnan(shown))
+                    shown = millisecondsSince(start);
+            }
+            pollfd entry{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&entry, 1, 1);
+        }
+        XTestFakeKeyEvent(m_display, held, False, CurrentTime);
+        XSync(m_display, False);
+        endProgram(pid);
+        return shown;
     }
 
 private:
@@ -206,6 +256,30 @@ private:
     }
 
     Window activeWindow() { return windowProperty(m_root, m_activeWindow).value_or(None); }
+
+    // The X server's keyboard focus is on the window (Qt keeps it on the top level, and
+    // hands it to the query box within).
+    bool hasKeyboardFocus()
+    {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus == m_program;
+    }
+
+    // As the window manager's close: the program's answer is its own.
+    void close(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XFlush(m_display);
+    }
 
     Window topWindow()
     {
@@ -272,9 +346,13 @@ void row(const std::string &what, const Figures &figures, bool withGoal)
 struct Options
 {
     std::string tarvolin;
+    std::string rofi;
     int runs = 25;
     bool verbose = false;
     bool header = true;
+    // Only the window resident from login: under a compositor that keeps minimised
+    // windows mapped, a minimised window cannot be told from a shown one from outside.
+    bool residentOnly = false;
 };
 
 std::optional<Options> parseOptions(int argc, char **argv)
@@ -283,8 +361,10 @@ std::optional<Options> parseOptions(int argc, char **argv)
     if (!parseCommandLine(
             argc, argv,
             {{"--verbose", [&] { options.verbose = true; }},
-             {"--no-header", [&] { options.header = false; }}},
+             {"--no-header", [&] { options.header = false; }},
+             {"--resident-only", [&] { options.residentOnly = true; }}},
             {{"--tarvolin", textOption(options.tarvolin)},
+             {"--rofi", textOption(options.rofi)},
              {"--runs",
               [&](const std::string &value) { options.runs = countOption(value, 1); }}}) ||
         options.tarvolin.empty())
@@ -308,34 +388,107 @@ std::optional<std::string> makeProgramDir(const fs::path &dir, const std::string
     return (dir / "tarvolin").string();
 }
 
-using Samples = std::array<std::vector<Sample>, 2>;
-
-// Puts the window away and summons it, round after round, by turns minimised and
-// behind another; one round first fills the caches. Nothing when a step failed.
-std::optional<Samples> measure(Watcher &watcher, const std::string &program, const Options &options)
+// The samples of each scenario, and rofi's cold starts.
+struct Samples
 {
-    Samples samples;
+    std::array<std::vector<Sample>, 3> summons;
+    std::vector<double> rofi;
+    Sample firstResident; // the first summons after the start at login: the first frame
+};
+
+const char *scenarioName(Scenario scenario)
+{
+    switch (scenario) {
+    case Scenario::Minimised:
+        return "minimised";
+    case Scenario::Covered:
+        return "covered";
+    case Scenario::Hidden:
+        return "hidden";
+    }
+    return "";
+}
+
+// Puts the window away and summons it, the shortcut's key held down for a hidden window;
+// one round first fills the caches. False when a step failed.
+bool measureRound(Watcher &watcher, const std::string &program, const Options &options,
+                  Scenario scenario, bool kept, Samples &samples)
+{
+    if (!watcher.putAway(scenario)) {
+        std::fprintf(stderr, "the window could not be put away\n");
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Sample sample =
+        watcher.summon(program, scenario == Scenario::Hidden ? XK_Super_L : NoSymbol);
+    if (options.verbose)
+        std::fprintf(stderr,
+                     "%-9s raised %6.1f  active %6.1f  focused %6.1f  ended %6.1f  status %d\n",
+                     scenarioName(scenario), sample.raised, sample.active, sample.focused,
+                     sample.ended, sample.status);
+    if (sample.status != 0)
+        std::fprintf(stderr, "the second start ended with status %d\n", sample.status);
+    if (kept)
+        samples.summons[static_cast<int>(scenario)].push_back(sample);
+    return true;
+}
+
+// The window of a plain start, by turns minimised and behind another.
+bool measureShown(Watcher &watcher, const std::string &program, const Options &options,
+                  Samples &samples)
+{
     // The start-up sequence ends first.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int run = -1; run < options.runs; ++run) {
         for (const Scenario scenario : {Scenario::Minimised, Scenario::Covered}) {
-            if (!watcher.putAway(scenario)) {
-                std::fprintf(stderr, "the window could not be put away\n");
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const Sample sample = watcher.summon(program);
-            if (options.verbose)
-                std::fprintf(stderr, "%-9s raised %6.1f  active %6.1f  ended %6.1f  status %d\n",
-                             scenario == Scenario::Minimised ? "minimised" : "covered",
-                             sample.raised, sample.active, sample.ended, sample.status);
-            if (sample.status != 0)
-                std::fprintf(stderr, "the second start ended with status %d\n", sample.status);
-            if (run >= 0)
-                samples[static_cast<int>(scenario)].push_back(sample);
+            if (!measureRound(watcher, program, options, scenario, run >= 0, samples))
+                return false;
         }
     }
-    return samples;
+    return true;
+}
+
+// The window resident from login (pid), hidden before each summons; the first summons
+// shows it for the first time.
+bool measureResident(Watcher &watcher, const std::string &program, pid_t pid,
+                     const Options &options, Samples &samples)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    samples.firstResident = watcher.summon(program, XK_Super_L);
+    if (!watcher.findProgramWindow(pid)) {
+        std::fprintf(stderr, "the resident window was not shown\n");
+        return false;
+    }
+    for (int run = -1; run < options.runs; ++run) {
+        if (!measureRound(watcher, program, options, Scenario::Hidden, run >= 0, samples))
+            return false;
+        if (!options.rofi.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const double shown = watcher.startRofi(options.rofi);
+            if (run >= 0)
+                samples.rofi.push_back(shown);
+        }
+    }
+    return true;
+}
+
+void summonsRows(const std::string &name, const std::vector<Sample> &samples, bool fromKey)
+{
+    std::vector<double> raised;
+    std::vector<double> active;
+    std::vector<double> focused;
+    std::vector<double> ended;
+    for (const Sample &sample : samples) {
+        raised.push_back(sample.raised);
+        active.push_back(sample.active);
+        focused.push_back(sample.focused);
+        ended.push_back(sample.ended);
+    }
+    const std::string from = fromKey ? ", key press" : ", exec";
+    row(name + from + " to the window shown on top", summarise(raised), true);
+    row(name + from + " to the window active", summarise(active), false);
+    row(name + from + " to the keyboard in the window", summarise(focused), fromKey);
+    row(name + from + " to the end of the second start", summarise(ended), false);
 }
 
 void report(const Samples &samples, const Options &options)
@@ -344,20 +497,21 @@ void report(const Samples &samples, const Options &options)
         std::printf("| Measure | min | median | max | peak memory | goal | |\n");
         std::printf("|---|---|---|---|---|---|---|\n");
     }
-    const char *names[2] = {"Summons of a minimised window", "Summons of a window behind another"};
-    for (int s = 0; s < 2; ++s) {
-        std::vector<double> raised;
-        std::vector<double> active;
-        std::vector<double> ended;
-        for (const Sample &sample : samples[s]) {
-            raised.push_back(sample.raised);
-            active.push_back(sample.active);
-            ended.push_back(sample.ended);
-        }
-        const std::string name = names[s];
-        row(name + ", exec to the window shown on top", summarise(raised), true);
-        row(name + ", exec to the window active", summarise(active), false);
-        row(name + ", exec to the end of the second start", summarise(ended), false);
+    if (!options.residentOnly) {
+        summonsRows("Summons of a minimised window", samples.summons[0], false);
+        summonsRows("Summons of a window behind another", samples.summons[1], false);
+    }
+    summonsRows("Summons of the window resident from login (hidden)", samples.summons[2], true);
+    const double first = samples.firstResident.focused;
+    printRow("The first summons after the start at login (one run), key press to the keyboard "
+             "in the window",
+             formatMilliseconds(first), formatMilliseconds(first), formatMilliseconds(first), "",
+             "", std::nullopt);
+    if (!options.rofi.empty()) {
+        const Figures rofi = summarise(samples.rofi);
+        printRow("rofi -dmenu's cold start, key press to its window shown",
+                 formatMilliseconds(rofi.minimum), formatMilliseconds(rofi.median),
+                 formatMilliseconds(rofi.maximum), "", "", std::nullopt);
     }
     std::fflush(stdout);
 }
@@ -368,7 +522,9 @@ int main(int argc, char **argv)
 {
     const std::optional<Options> parsed = parseOptions(argc, argv);
     if (!parsed) {
-        std::fprintf(stderr, "usage: %s --tarvolin PATH [--runs N] [--no-header] [--verbose]\n",
+        std::fprintf(stderr,
+                     "usage: %s --tarvolin PATH [--rofi PATH] [--runs N] [--resident-only] "
+                     "[--no-header] [--verbose]\n",
                      argv[0]);
         return 2;
     }
@@ -397,19 +553,23 @@ int main(int argc, char **argv)
     const fs::path work = pattern;
     const std::optional<std::string> program = makeProgramDir(work / "program", options.tarvolin);
     pid_t running = -1;
-    std::optional<Samples> samples;
-    if (!program)
+    Samples samples;
+    bool measured = false;
+    if (!program) {
         std::fprintf(stderr, "cannot copy the program into %s\n", work.c_str());
-    else if ((running = startProgram({*program})) < 0 || !watcher.findProgramWindow(running))
+    } else if ((running = startProgram({*program})) < 0 || !watcher.findProgramWindow(running)) {
         std::fprintf(stderr, "the first start showed no window\n");
-    else
-        samples = measure(watcher, *program, options);
+    } else if (options.residentOnly || measureShown(watcher, *program, options, samples)) {
+        endProgram(running);
+        running = startProgram({*program, "--background"});
+        measured = running > 0 && measureResident(watcher, *program, running, options, samples);
+    }
     endProgram(running);
     endProgram(windowManager);
     std::error_code error;
     fs::remove_all(work, error);
-    if (!samples)
+    if (!measured)
         return 1;
-    report(*samples, options);
+    report(samples, options);
     return 0;
 }

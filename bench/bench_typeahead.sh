@@ -13,36 +13,9 @@ tarvolin=$(realpath "$1")
 runs=${2:-5}
 letters=abcdefghijklmnopqrstuvwxyz
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/bench_typeahead.XXXXXX")
-pids=()
-cleanup() {
-    local pid
-    # A killed child's status is not this script's: scripts/bench runs on after it.
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-    local tries=$1
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-window_manager_runs() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-if ! window_manager_runs; then
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for 200 window_manager_runs || { echo "openbox did not start" >&2; exit 1; }
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/benchscript.sh"
+bench_begin bench_typeahead
+bench_window_manager
 
 xmessage -geometry 300x100+1600+900 "another program" >/dev/null 2>&1 &
 pids+=($!)

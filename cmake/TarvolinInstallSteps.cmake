@@ -151,6 +151,10 @@ function(tarvolin_install_desktop_entry)
         "${TARVOLIN_STAGING_DIR}/tarvolin.desktop" @ONLY)
     file(INSTALL DESTINATION "${data_root}/applications" TYPE FILE
         FILES "${TARVOLIN_STAGING_DIR}/tarvolin.desktop")
+    # The start at login, which scripts/install puts in the user's autostart folder (outside
+    # the prefix): left in the staging folder for it.
+    configure_file("${TARVOLIN_SOURCE_DIR}/data/tarvolin-autostart.desktop.in"
+        "${TARVOLIN_STAGING_DIR}/autostart/tarvolin.desktop" @ONLY)
 endfunction()
 
 # bin/tarvolin is a link to the executable, so the program's folder stays the

@@ -22,6 +22,10 @@ add_custom_target(manpage ALL DEPENDS ${TARVOLIN_MAN_PAGE})
 set(TARVOLIN_DESKTOP_EXEC tarvolin)
 configure_file(${PROJECT_SOURCE_DIR}/data/tarvolin.desktop.in
     ${CMAKE_BINARY_DIR}/tarvolin.desktop @ONLY)
+# The start at login that keeps the window ready; each user turns it off in the desktop's
+# own autostart settings (a copy in ~/.config/autostart with Hidden=true).
+configure_file(${PROJECT_SOURCE_DIR}/data/tarvolin-autostart.desktop.in
+    ${CMAKE_BINARY_DIR}/autostart/tarvolin.desktop @ONLY)
 
 install(TARGETS tarvolin RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS tarvolin_window_module LIBRARY DESTINATION lib/tarvolin)
@@ -30,6 +34,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/data/search.txt"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/tarvolin")
 install(FILES "${CMAKE_BINARY_DIR}/tarvolin.desktop"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${CMAKE_BINARY_DIR}/autostart/tarvolin.desktop"
+    DESTINATION "${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart")
 install(FILES "${PROJECT_SOURCE_DIR}/data/tarvolin.svg"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${PROJECT_SOURCE_DIR}/data/io.github.tarvolin.Tarvolin.metainfo.xml"

@@ -9,6 +9,7 @@
 #                      below the prefix, or USER_DATA_HOME itself elsewhere
 #   PROGRAM_DIR        the program's folder: the executable and the user's files
 #   PROGRAM, WINDOW_MODULE, MANUAL, COMMAND_LINK, DESKTOP_ENTRY, ICON_FILE
+#   AUTOSTART_ENTRY    the start at login, in $XDG_CONFIG_HOME/autostart (~/.config)
 #   USER_FILES         the three files the program keeps in PROGRAM_DIR
 #   LOCK_FILE          the file that a running window holds locked, in PROGRAM_DIR
 # shellcheck disable=SC2034 # the scripts that source this file use them
@@ -49,6 +50,11 @@ user_places() {
     COMMAND_LINK=$USER_PREFIX/bin/tarvolin
     DESKTOP_ENTRY=$USER_DATA_HOME/applications/tarvolin.desktop
     ICON_FILE=$USER_DATA_HOME/icons/hicolor/scalable/apps/tarvolin.svg
+    local config_home=$home/.config
+    if [ -n "${XDG_CONFIG_HOME:-}" ] && [ "${XDG_CONFIG_HOME#/}" != "$XDG_CONFIG_HOME" ]; then
+        config_home=${XDG_CONFIG_HOME%/}
+    fi
+    AUTOSTART_ENTRY=$config_home/autostart/tarvolin.desktop
     USER_FILES=(search.txt hist.txt settings.txt)
     LOCK_FILE=$PROGRAM_DIR/.tarvolin.lock
 }
@@ -105,4 +111,12 @@ refuse_sudo() {
         say "whoever runs it, and under sudo that would be root's, not yours."
         exit 1
     fi
+}
+
+# autostart_turned_off: the user turned the start at login off in the desktop's autostart
+# settings, which keep the entry and mark it so; an install leaves it that way.
+autostart_turned_off() {
+    [ -f "$AUTOSTART_ENTRY" ] &&
+        grep -qiE '^[[:space:]]*(Hidden[[:space:]]*=[[:space:]]*true|X-GNOME-Autostart-enabled[[:space:]]*=[[:space:]]*false)[[:space:]]*$' \
+            "$AUTOSTART_ENTRY"
 }

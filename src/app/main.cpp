@@ -5,7 +5,8 @@
 // the window loads the window module (windowmodule/windowmain.cpp) and with it the toolkit.
 // A start from a shortcut holds the keyboard from its first milliseconds
 // (keygrab/keyboardgrab.cpp), so that the keys a user types right after the shortcut wait
-// for the window instead of going astray.
+// for the window instead of going astray. A start at login (--background) makes the
+// window ready without showing it, so that every later start only summons it.
 #include "buildstamp.h"
 #include "instance/datafolder.h"
 #include "instance/keyhandover.h"
@@ -25,6 +26,70 @@
 #include <unistd.h>
 
 namespace {
+
+// The command line: a start shows the window (or summons the running one), or answers an
+// option and ends without touching the display.
+enum class StartOption { ShowWindow, Background, Help, Version, Unknown };
+
+struct CommandLine
+{
+    StartOption option = StartOption::ShowWindow;
+    const char *unknown = nullptr; // the argument not understood, for Unknown
+};
+
+// One option at most: a second one, or anything that is not an option, is not understood.
+CommandLine readCommandLine(int argc, char *argv[])
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        StartOption option = StartOption::Unknown;
+        if (std::strcmp(argument, "--background") == 0)
+            option = StartOption::Background;
+        else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
+            option = StartOption::Help;
+        else if (std::strcmp(argument, "--version") == 0)
+            option = StartOption::Version;
+        if (option == StartOption::Unknown || line.option != StartOption::ShowWindow)
+            return {StartOption::Unknown, argument};
+        line.option = option;
+    }
+    return line;
+}
+
+void printUsage()
+{
+    std::fputs("Usage: tarvolin [--background | --help | --version]\n"
+               "Shows the Tarvolin search window, or brings forward the one already running.\n"
+               "\n"
+               "  --background  start without showing the window, so that the next start\n"
+               "                shows it at once; does nothing when Tarvolin already runs\n"
+               "  --help        show this help and exit\n"
+               "  --version     show the version and exit\n",
+               stdout);
+}
+
+// "Tarvolin 5.2": the build's name without its digest of the sources.
+void printVersion()
+{
+    const char *build = TARVOLIN_BUILD;
+    const char *space = std::strchr(build, ' ');
+    std::printf("Tarvolin %.*s\n", space ? static_cast<int>(space - build) : INT_MAX, build);
+}
+
+// The window needs an X server (directly, or the one a Wayland session runs); the toolkit
+// would abort without one. A toolkit platform named outside X11 (offscreen, say) brings
+// its own.
+bool hasDisplay()
+{
+    const auto isSet = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value && value[0];
+    };
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") ||
+           (platform && platform[0] && std::strncmp(platform, "xcb", 3) != 0);
+}
 
 // A later start waits this long for the running window's answer.
 constexpr int SummonTimeoutMs = 10000;
@@ -171,7 +236,7 @@ bool settleFileFolder(const char *programDir, char (&folder)[PATH_MAX])
 }
 
 int runWindow(const char *programDir, const char *fileFolder, int argc, char *argv[],
-              int summonSocket, Tarvolin::KeyboardGrab &keyboardGrab)
+              int summonSocket, Tarvolin::KeyboardGrab &keyboardGrab, bool hidden)
 {
     char path[PATH_MAX];
     char manual[PATH_MAX];
@@ -204,7 +269,7 @@ int runWindow(const char *programDir, const char *fileFolder, int argc, char *ar
         return 1;
     }
     const auto run = reinterpret_cast<decltype(&tarvolinRunWindow)>(module.entry);
-    return run(argc, argv, fileFolder, manual, summonSocket, &keyboardGrab);
+    return run(argc, argv, fileFolder, manual, summonSocket, &keyboardGrab, hidden);
 }
 
 // Says why this start ends without a window, once the keyboard is the user's again.
@@ -254,10 +319,33 @@ int main(int argc, char *argv[])
     // first message; it writes instead, and never waits to read.
     std::signal(SIGTTOU, SIG_IGN);
     std::signal(SIGTTIN, SIG_IGN);
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    switch (commandLine.option) {
+    case StartOption::Help:
+        printUsage();
+        return 0;
+    case StartOption::Version:
+        printVersion();
+        return 0;
+    case StartOption::Unknown:
+        std::fprintf(stderr, "tarvolin: unknown option '%s'; 'tarvolin --help' lists the options\n",
+                     commandLine.unknown);
+        return 2;
+    case StartOption::ShowWindow:
+    case StartOption::Background:
+        break;
+    }
+    if (!hasDisplay()) {
+        std::fputs("tarvolin: no display to show the window on (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+    // A start at login shows nothing and takes no keys: what the user types meanwhile is
+    // for other programs.
+    const bool background = commandLine.option == StartOption::Background;
     // First of all: every millisecond before it, a key typed goes elsewhere. Ended at the
     // latest when main returns; the window ends it once it has the focus.
     Tarvolin::KeyboardGrab keyboardGrab;
-    if (canGrabKeyboard())
+    if (!background && canGrabKeyboard())
         keyboardGrab.start(nullptr);
     char programDir[PATH_MAX];
     if (!programDirectory(programDir)) {
@@ -281,14 +369,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr,
                      "tarvolin: the path of the folder of your files is too long for its lock; "
                      "this window runs unguarded\n");
-        return runWindow(programDir, fileFolder, argc, argv, -1, keyboardGrab);
+        return runWindow(programDir, fileFolder, 1, argv, -1, keyboardGrab, background);
     }
     const char *display = std::getenv("DISPLAY");
     char folder[PATH_MAX];
     socketFolder(paths, folder);
     switch (Tarvolin::claimOrSummon(paths, std::getenv("DESKTOP_STARTUP_ID"), SummonTimeoutMs,
-                                    claim, {handOverKeys, &keyboardGrab}, display)) {
+                                    claim, {handOverKeys, &keyboardGrab}, display,
+                                    background ? Tarvolin::HeldLock::LeaveAlone
+                                               : Tarvolin::HeldLock::Summon)) {
     case Tarvolin::StartRole::Summoned:
+    case Tarvolin::StartRole::AlreadyRunning:
         return 0;
     case Tarvolin::StartRole::NoAnswer:
         giveUp(keyboardGrab, "tarvolin: the window already running on %s does not answer\n",
@@ -330,5 +421,6 @@ int main(int argc, char *argv[])
                      "tarvolin: no private folder for the summons socket (%s %s); starting "
                      "Tarvolin again will not bring this window forward\n",
                      folder, folderFault(folder));
-    return runWindow(programDir, fileFolder, argc, argv, claim.takeListeningSocket(), keyboardGrab);
+    return runWindow(programDir, fileFolder, 1, argv, claim.takeListeningSocket(), keyboardGrab,
+                     background);
 }

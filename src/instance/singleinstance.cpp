@@ -352,7 +352,8 @@ void InstanceClaim::release()
 }
 
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
-                        InstanceClaim &claim, SummonFollowUp followUp, const char *startDisplay)
+                        InstanceClaim &claim, SummonFollowUp followUp, const char *startDisplay,
+                        HeldLock held)
 {
     claim.release();
     char request[SummonRequestLimit];
@@ -413,6 +414,10 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
         case LockTry::Retry:
             break;
         case LockTry::Held: {
+            if (held == HeldLock::LeaveAlone) {
+                closeFd(lockFd);
+                return StartRole::AlreadyRunning;
+            }
             char socket[InstancePathSize];
             const LockText told = readSocketPath(lockFd, socket);
             closeFd(lockFd);

@@ -71,14 +71,19 @@ bool prepareSummonSocket(const InstancePaths &paths, char (&socket)[InstancePath
 
 // What a start does after claimOrSummon.
 enum class StartRole {
-    ShowWindow,   // this process holds the folder (or nothing can guard it): show the window
-    Summoned,     // the running window took the request: end with status 0
-    NoAnswer,     // a process holds the folder but did not answer in time
-    Refused,      // something not to be trusted lies at the lock's name: no window
-    Unreachable,  // the window that holds the folder found no place to listen: no summons
-    OtherDisplay, // the window that holds the folder is on another X display than startDisplay
-    NoLock,       // the folder cannot be locked and no lock of its own can be had: no window
+    ShowWindow,     // this process holds the folder (or nothing can guard it): show the window
+    Summoned,       // the running window took the request: end with status 0
+    NoAnswer,       // a process holds the folder but did not answer in time
+    Refused,        // something not to be trusted lies at the lock's name: no window
+    Unreachable,    // the window that holds the folder found no place to listen: no summons
+    OtherDisplay,   // the window that holds the folder is on another X display than startDisplay
+    NoLock,         // the folder cannot be locked and no lock of its own can be had: no window
+    AlreadyRunning, // a process holds the folder, and this start leaves it alone: end with 0
 };
+
+// What a start does when another process holds the folder: summon its window, or leave it
+// alone (a start at login finds the window ready already).
+enum class HeldLock { Summon, LeaveAlone };
 
 // The lock and the listening socket of the process that shows the window. Both are closed
 // on exec, so programs the window starts never inherit them. The lock is held for the
@@ -102,7 +107,7 @@ public:
 
 private:
     friend StartRole claimOrSummon(const InstancePaths &, const char *, int, InstanceClaim &,
-                                   SummonFollowUp, const char *);
+                                   SummonFollowUp, const char *, HeldLock);
 
     int m_lockFd = -1;
     int m_listenFd = -1;
@@ -126,10 +131,11 @@ private:
 // nowhere. followUp runs once the window has answered, on the same connection.
 // startDisplay: the X display this start belongs to ($DISPLAY; null or empty for none),
 // sent with the request; a window on another display answers OtherDisplay and is not
-// summoned.
+// summoned. held: with LeaveAlone, a folder held by another process gives AlreadyRunning at
+// once, and nothing is sent.
 StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int timeoutMs,
                         InstanceClaim &claim, SummonFollowUp followUp = {},
-                        const char *startDisplay = nullptr);
+                        const char *startDisplay = nullptr, HeldLock held = HeldLock::Summon);
 
 // The text of a lock file: the holder's socket path and a line end, NowhereLockText when it
 // found no place to listen, or nothing while it has not listened yet. Reads the path into

@@ -1,5 +1,6 @@
 #include "keygrab/keyboardgrab.h"
 
+#include "keygrab/shortcutkeys.h"
 #include "posix/deadline.h"
 #include "posix/sockets.h"
 
@@ -75,6 +76,10 @@ struct Xcb
     decltype(&xcb_screen_next) nextScreen = nullptr;
     decltype(&xcb_query_keymap) queryKeymap = nullptr;
     decltype(&xcb_query_keymap_reply) queryKeymapReply = nullptr;
+    decltype(&xcb_get_keyboard_mapping) getKeyboardMapping = nullptr;
+    decltype(&xcb_get_keyboard_mapping_reply) getKeyboardMappingReply = nullptr;
+    decltype(&xcb_get_keyboard_mapping_keysyms) mappingKeysyms = nullptr;
+    decltype(&xcb_get_keyboard_mapping_keysyms_length) mappingKeysymsLength = nullptr;
     decltype(&xcb_grab_keyboard) grabKeyboard = nullptr;
     decltype(&xcb_grab_keyboard_reply) grabKeyboardReply = nullptr;
     decltype(&xcb_ungrab_keyboard) ungrabKeyboard = nullptr;
@@ -94,6 +99,10 @@ struct Xcb
                find(getSetup, "xcb_get_setup") && find(rootsIterator, "xcb_setup_roots_iterator") &&
                find(nextScreen, "xcb_screen_next") && find(queryKeymap, "xcb_query_keymap") &&
                find(queryKeymapReply, "xcb_query_keymap_reply") &&
+               find(getKeyboardMapping, "xcb_get_keyboard_mapping") &&
+               find(getKeyboardMappingReply, "xcb_get_keyboard_mapping_reply") &&
+               find(mappingKeysyms, "xcb_get_keyboard_mapping_keysyms") &&
+               find(mappingKeysymsLength, "xcb_get_keyboard_mapping_keysyms_length") &&
                find(grabKeyboard, "xcb_grab_keyboard") &&
                find(grabKeyboardReply, "xcb_grab_keyboard_reply") &&
                find(ungrabKeyboard, "xcb_ungrab_keyboard") &&
@@ -124,7 +133,7 @@ public:
 
     [[noreturn]] void run(const char *displayName)
     {
-        if (!m_xcb.load() || !connect(displayName) || !isAnyKeyDown())
+        if (!m_xcb.load() || !connect(displayName) || !isShortcutDown())
             _exit(0);
         GrabTry grab = tryGrab();
         if (grab == GrabTry::Refused)
@@ -164,18 +173,30 @@ private:
     }
 
     // A start from a shortcut finds the shortcut's keys still down; any other start
-    // finds none, and its user may be typing into another program.
-    bool isAnyKeyDown()
+    // finds none, or the keys of someone typing into another program (shortcutkeys.h).
+    // Both questions go out at once, so that they cost one round trip.
+    bool isShortcutDown()
     {
-        xcb_query_keymap_reply_t *reply =
-            m_xcb.queryKeymapReply(m_connection, m_xcb.queryKeymap(m_connection), nullptr);
-        bool down = false;
-        if (reply) {
-            for (const std::uint8_t byte : reply->keys)
-                down = down || byte != 0;
+        const xcb_setup_t *setup = m_xcb.getSetup(m_connection);
+        const xcb_query_keymap_cookie_t keymapAsked = m_xcb.queryKeymap(m_connection);
+        const xcb_get_keyboard_mapping_cookie_t mappingAsked = m_xcb.getKeyboardMapping(
+            m_connection, setup->min_keycode,
+            static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1));
+        xcb_query_keymap_reply_t *keymap =
+            m_xcb.queryKeymapReply(m_connection, keymapAsked, nullptr);
+        xcb_get_keyboard_mapping_reply_t *mapping =
+            m_xcb.getKeyboardMappingReply(m_connection, mappingAsked, nullptr);
+        bool held = false;
+        if (keymap && mapping) {
+            const int length = m_xcb.mappingKeysymsLength(mapping);
+            const KeyboardMapping keys{m_xcb.mappingKeysyms(mapping),
+                                       length > 0 ? static_cast<std::size_t>(length) : 0,
+                                       setup->min_keycode, mapping->keysyms_per_keycode};
+            held = isShortcutHeld(keymap->keys, keys);
         }
-        std::free(reply);
-        return down;
+        std::free(keymap);
+        std::free(mapping);
+        return held;
     }
 
     GrabTry tryGrab()

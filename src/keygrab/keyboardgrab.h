@@ -6,9 +6,9 @@
 // start, and the window collects the keys once it has the focus, to type them into itself.
 //
 // Only a start the user made with the keyboard takes it: one of the shortcut's keys is
-// still down when the program starts. A start made by a script, at login or by a timer
-// finds no key down and takes nothing, so that what the user types into another program
-// meanwhile stays there.
+// still down when the program starts (shortcutkeys.h). A start made by a script, at login
+// or by a timer finds no such key down and takes nothing, even while the user types into
+// another program, so that what is typed there stays there.
 //
 // The keyboard is held by a child process of its own, in a process group of its own, that
 // lets go after five seconds whatever the launcher does: a launcher that is stopped (by a
@@ -59,12 +59,12 @@ public:
     KeyboardGrab &operator=(const KeyboardGrab &) = delete;
 
     // Starts the child that takes the keyboard of the X server displayName (null: $DISPLAY)
-    // when a key is down, and returns once the child has made its first try (after half a
-    // second at most), so that the start gives way to it. While another client holds the
-    // keyboard (the desktop's shortcut handler until the shortcut's keys are released) the
-    // child tries again for up to half a second. The keyboard is let go of GrabHoldLimitMs after
-    // it was taken at the latest. Call it while the process has a single thread. Does
-    // nothing when it was started before.
+    // when a shortcut's key is down, and returns once the child has made its first try (after half
+    // a second at most), so that the start gives way to it. While another client holds the keyboard
+    // (the desktop's shortcut handler until the shortcut's keys are released) the child tries again
+    // for up to half a second. The keyboard is let go of GrabHoldLimitMs after it was taken at the
+    // latest. Call it while the process has a single thread. Does nothing when it was started
+    // before.
     void start(const char *displayName);
 
     // Whether the grab may be held: start was called, finish was not, and the child has

@@ -14,10 +14,11 @@ class KeyboardGrab;
 // manual that "Page" opens. summonSocket: the listening socket on which later starts
 // summon the window (taken over), or -1 when this start is not guarded. keyboardGrab: the
 // launcher's hold on the keyboard, which the window ends once it has the focus, typing the
-// keys it held.
+// keys it held. hidden: the run starts in the background, its window ready but not shown
+// until the first summons, and a close hides it again (windowmodule/residentwindow.h).
 extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                                  const char *manualPath, int summonSocket,
-                                 Tarvolin::KeyboardGrab *keyboardGrab);
+                                 Tarvolin::KeyboardGrab *keyboardGrab, bool hidden);
 
 // The build the module belongs to (TARVOLIN_BUILD of buildstamp.h): the launcher runs
 // only a module of its own build.

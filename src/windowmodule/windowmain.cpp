@@ -8,6 +8,7 @@
 #include "platform/typeahead.h"
 #include "platform/x11activation.h"
 #include "window/tform1.h"
+#include "windowmodule/residentwindow.h"
 #include "windowmodule/windowentry.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -97,14 +100,53 @@ void prepareKeyInputAhead(QWidget *form)
     });
 }
 
+// The toolkit ends the program with abort(), and a core dump, when it cannot open the
+// display (an X server that is gone, or not this user's); this says so in one line and
+// ends with status 1 instead, while the toolkit starts.
+class ToolkitStartFailure final
+{
+public:
+    ToolkitStartFailure() { s_previous = qInstallMessageHandler(handle); }
+    ~ToolkitStartFailure() { qInstallMessageHandler(s_previous); }
+    ToolkitStartFailure(const ToolkitStartFailure &) = delete;
+    ToolkitStartFailure &operator=(const ToolkitStartFailure &) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        // Said in the line below, with what follows from it ("could not load the platform
+        // plugin"), and not twice.
+        s_noDisplay =
+            s_noDisplay || message.startsWith(QLatin1String("could not connect to display"));
+        if (type != QtFatalMsg) {
+            if (!s_noDisplay && s_previous)
+                s_previous(type, context, message);
+            return;
+        }
+        const QByteArray display = qgetenv("DISPLAY");
+        if (s_noDisplay)
+            std::fprintf(stderr, "tarvolin: cannot open the display %s\n", display.constData());
+        else
+            std::fprintf(stderr, "tarvolin: cannot show the window: %s\n",
+                         message.section(u'\n', 0, 0).toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline bool s_noDisplay = false;
+};
+
 } // namespace
 
 extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                                  const char *manualPath, int summonSocket,
-                                 Tarvolin::KeyboardGrab *keyboardGrab)
+                                 Tarvolin::KeyboardGrab *keyboardGrab, bool hidden)
 {
     Tarvolin::ToolkitStartEnvironment toolkitEnvironment;
+    std::optional<ToolkitStartFailure> startFailure(std::in_place);
     QApplication application(argc, argv);
+    startFailure.reset();
     toolkitEnvironment.restore();
     std::optional<Tarvolin::DesktopLookFollower> desktopLook;
     if (toolkitEnvironment.replacesGtkTheme()) {
@@ -117,8 +159,9 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     Tarvolin::TForm1 form(services, QString::fromLocal8Bit(fileFolder));
     form.setManualPath(QString::fromLocal8Bit(manualPath));
     Tarvolin::InstanceServer summons(summonSocket);
-    QObject::connect(&summons, &Tarvolin::InstanceServer::summoned, &form,
-                     &Tarvolin::TForm1::comeForward);
+    QObject::connect(
+        &summons, &Tarvolin::InstanceServer::summoned, &form,
+        [&form](const QByteArray &startupId) { Tarvolin::summonWindow(form, startupId); });
     // From the close on, a later start waits for this process to end and starts anew.
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &summons,
                      &Tarvolin::InstanceServer::stop);
@@ -140,6 +183,18 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     // A later start that comes while a signal ends the run waits for this process to end.
     QObject::connect(&sessionEnd, &Tarvolin::SessionEnd::endRequested, &summons,
                      &Tarvolin::InstanceServer::stop);
-    form.show();
+    if (hidden) {
+        // Ready for the first summons: the start-up runs as usual, the window is made on
+        // the X server, and a close puts it away again.
+        new Tarvolin::ResidentWindow(form);
+        form.winId();
+        // Drawn once off the screen after the start-up, so that the first summons finds
+        // the fonts, glyphs and laid-out texts ready: without it, it took as long as a
+        // first start.
+        QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form,
+                         [&form] { QTimer::singleShot(0, &form, [&form] { form.grab(); }); });
+    } else {
+        form.show();
+    }
     return QApplication::exec();
 }

@@ -32,7 +32,7 @@ command -v xprop >/dev/null 2>&1 || fail "missing tool: xprop (Debian package x1
 # tests under sudo is not that.
 unset SUDO_USER
 export HOME="$E2E_TMP/home of tester"
-export XDG_DATA_HOME=$HOME/.local/share
+export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config
 mkdir -p "$HOME"
 
 program_dir=$XDG_DATA_HOME/tarvolin
@@ -40,6 +40,7 @@ program=$program_dir/tarvolin
 link=$HOME/.local/bin/tarvolin
 entry=$XDG_DATA_HOME/applications/tarvolin.desktop
 icon=$XDG_DATA_HOME/icons/hicolor/scalable/apps/tarvolin.svg
+autostart=$XDG_CONFIG_HOME/autostart/tarvolin.desktop
 
 # run_script NAME ARGS...: runs scripts/NAME; its output is in E2E_TMP/NAME.log.
 run_script() {
@@ -97,6 +98,7 @@ expect_unchanged() {
 # --- install ---------------------------------------------------------------
 run_script install
 expect_home_holds "after the install" \
+    .config/autostart/tarvolin.desktop \
     .local/bin/tarvolin \
     .local/share/applications/tarvolin.desktop \
     .local/share/icons/hicolor/scalable/apps/tarvolin.svg \
@@ -134,6 +136,22 @@ EOF
 diff -u "$E2E_TMP/entry.expected" "$entry" >&2 || fail "the desktop entry differs from the expected one"
 validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects the entry: $validation"
 [ -z "$validation" ] || fail "desktop-file-validate has remarks on the entry: $validation"
+
+# The start at login keeps the window ready, hidden.
+cat >"$E2E_TMP/autostart.expected" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Tarvolin
+Comment=Keep the Tarvolin search window ready from login, so that it shows at once
+Exec="$program" --background
+Icon=tarvolin
+Terminal=false
+StartupNotify=false
+X-GNOME-Autostart-enabled=true
+EOF
+diff -u "$E2E_TMP/autostart.expected" "$autostart" >&2 || fail "the autostart entry differs from the expected one"
+validation=$(desktop-file-validate "$autostart" 2>&1) || fail "desktop-file-validate rejects the autostart entry: $validation"
+[ -z "$validation" ] || fail "desktop-file-validate has remarks on the autostart entry: $validation"
 
 # --- a run started through the link ------------------------------------------
 e2e_start_xvfb
@@ -181,9 +199,14 @@ cp -p "$program_dir/search.txt" "$program_dir/hist.txt" "$program_dir/settings.t
 printf '#!/bin/sh\n' >"$program"
 printf '[Desktop Entry]\n' >"$entry"
 rm "$icon"
+# The user turned the start at login off in the desktop's settings, which mark the entry.
+printf 'X-GNOME-Autostart-enabled=false\n' >>"$autostart"
+cp "$autostart" "$E2E_TMP/autostart.off"
 
 run_script install
 expect_log_says install "your files were left as they were"
+cmp -s "$autostart" "$E2E_TMP/autostart.off" || fail "the update turned the start at login on again"
+expect_log_says install "at login      off"
 for file in search.txt hist.txt settings.txt; do
     cmp -s "$program_dir/$file" "$E2E_TMP/user-files/$file" || fail "the update changed $file"
 done
@@ -257,7 +280,7 @@ odd_home="$E2E_TMP/odd \"home\" \$HOME"
 odd_data="$E2E_TMP/data ]] ]=] [=[ ;#%' home"
 mkdir -p "$odd_home"
 cd "$E2E_TMP"
-HOME=$odd_home XDG_DATA_HOME=$odd_data run_script install
+HOME=$odd_home XDG_DATA_HOME=$odd_data XDG_CONFIG_HOME=$odd_home/.config run_script install
 odd_program=$odd_data/tarvolin/tarvolin
 [ "$(readlink -f "$odd_home/.local/bin/tarvolin")" = "$odd_program" ] ||
     fail "the command leads to $(readlink -f "$odd_home/.local/bin/tarvolin"), not to $odd_program"
@@ -268,7 +291,10 @@ grep -qxF "Exec=\"$E2E_TMP/data ]] ]=] [=[ ;#%%' home/tarvolin/tarvolin\"" "$odd
     fail "the entry does not start the program: $(grep Exec "$odd_data/applications/tarvolin.desktop")"
 validation=$(desktop-file-validate "$odd_data/applications/tarvolin.desktop" 2>&1) ||
     fail "desktop-file-validate rejects the entry: $validation"
-HOME=$odd_home XDG_DATA_HOME=$odd_data run_script uninstall --purge
+grep -qxF "Exec=\"$E2E_TMP/data ]] ]=] [=[ ;#%%' home/tarvolin/tarvolin\" --background" \
+    "$odd_home/.config/autostart/tarvolin.desktop" ||
+    fail "the autostart entry does not start the program: $(grep Exec "$odd_home/.config/autostart/tarvolin.desktop")"
+HOME=$odd_home XDG_DATA_HOME=$odd_data XDG_CONFIG_HOME=$odd_home/.config run_script uninstall --purge
 leftover=$(find "$odd_home" "$odd_data" ! -type d)
 [ -z "$leftover" ] || fail "the odd install left $leftover"
 # CMake would read these as other paths: refused before anything is written.

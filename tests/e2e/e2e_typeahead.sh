@@ -3,7 +3,8 @@
 # at the start, all reach the query box in order, on a desktop with a window manager and
 # another program active before: on a first start, while the toolkit is still loading, and
 # when a later start summons the minimised window, where they replace the query left in
-# it. A start without a key down (a script's, say) never takes the keyboard. A start that
+# it. A start without a shortcut's key down (a script's, say, while the user types into
+# another program) never takes the keyboard. A start that
 # shows no window leaves the keyboard free for every other program, one that waits for a
 # window that does not answer lets go of it after five seconds, and so does one that is
 # stopped, whose held keys are then never typed. Keys go through XTEST like a keyboard's,
@@ -116,6 +117,25 @@ e2e_start_program "$program_dir"
 never_grabbed || fail "a start without a key down took the keyboard: $(cat "$E2E_TMP/held")"
 say "a start without a key down left the keyboard alone"
 e2e_close
+
+# --- a start while the user types elsewhere takes no keyboard ------------------------------
+# A letter or Shift held down in the other program when a script starts this one is no
+# shortcut: what is typed on is the other program's until this window shows.
+for held in h Shift_L; do
+    activate_other
+    watch_for_grab
+    xdotool keydown "$held"
+    (cd / && exec setsid "$program_dir/tarvolin") >>"$E2E_TMP/program.log" 2>&1 &
+    E2E_PROGRAM_PID=$!
+    xdotool type --delay 25 -- "unter2 secret"
+    xdotool keyup "$held"
+    e2e_wait 20 "the window of the start with $held down" e2e_window_shown
+    never_grabbed || fail "a start with $held down took the keyboard: $(cat "$E2E_TMP/held")"
+    e2e_geometry
+    e2e_wait 10 "the start-up with $held down" e2e_indicator_has_text
+    e2e_close
+done
+say "starts while a letter or Shift was down left the keyboard alone"
 
 # --- a start that is stopped cannot keep the keyboard, and its held keys are dropped -------
 e2e_forget_opened

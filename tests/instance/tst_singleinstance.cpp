@@ -154,6 +154,7 @@ enum ChildStatus {
         _exit(ChildShowedWindow);
     }
     case StartRole::Summoned:
+    case StartRole::AlreadyRunning:
         _exit(ChildSummoned);
     case StartRole::NoAnswer:
         _exit(ChildNoAnswer);
@@ -591,6 +592,29 @@ private slots:
         QVERIFY(!later.holdsLock());
         QCOMPARE(ids.size(), qsizetype(1));
         QCOMPARE(ids.front(), received);
+    }
+
+    // A start at login on a folder whose window runs already: it sends that window nothing
+    // (a summons would show it), and on a free folder it takes the folder as any start.
+    void startThatLeavesTheHolderAloneSendsNothing()
+    {
+        InstanceClaim holder;
+        QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, holder, {}, nullptr, HeldLock::LeaveAlone),
+                 StartRole::ShowWindow);
+        QVERIFY(holder.holdsLock());
+        const int socket = holder.takeListeningSocket();
+        QVERIFY(socket >= 0);
+        QByteArrayList ids;
+        std::thread window([&] { ids = answerSummons(socket, 300); });
+
+        InstanceClaim later;
+        const StartRole role =
+            claimOrSummon(m_paths, nullptr, 5000, later, {}, nullptr, HeldLock::LeaveAlone);
+        window.join();
+        close(socket);
+        QCOMPARE(role, StartRole::AlreadyRunning);
+        QVERIFY(!later.holdsLock());
+        QVERIFY(ids.isEmpty());
     }
 
     // su, ssh, cron and some launchers start the program without the session's runtime

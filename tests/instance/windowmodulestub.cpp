@@ -10,8 +10,8 @@ extern "C" __attribute__((visibility("default"))) const char tarvolinWindowBuild
     "5.2 (own build)";
 #endif
 
-extern "C" __attribute__((visibility("default"))) int tarvolinRunWindow(int, char *[], const char *,
-                                                                        const char *, int, void *)
+extern "C" __attribute__((visibility("default"))) int
+tarvolinRunWindow(int, char *[], const char *, const char *, int, void *, bool)
 {
     return 42;
 }
