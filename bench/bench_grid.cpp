@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a rebuild of the engine grid, with the window shown.
 #include "benchmain.h"
 #include "common/formfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the hand-off of a target to the desktop: how long a press on an engine
 // button keeps the event loop waiting for xdg-open to be started. A stand-in
 // xdg-open on PATH records its arguments and ends at once; afterwards no child may

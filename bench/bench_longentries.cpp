@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the window with very long texts: the start-up with a 50 MB history entry
 // against the same history without it, a search and a letter typed with the query box
 // full, a letter typed after a paste of a million characters, and the processor time

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the window costs while it waits hidden, started at login (--background), against
 # the window shown and idle: the wakeups of all the program's threads (their context
 # switches) over SECONDS (10 by default), and its resident memory. Measured hidden after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the re-typing of a query in the next keyboard layout (Pause in the query box):
 // a query of 1,000 characters typed in one layout, typed again in the other, from the
 // keymap to the new text, key table included. Not goals: compiling a keymap from

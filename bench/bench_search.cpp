@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the query box on a long history: one keystroke, from the change of the
 // text to the suggestion list holding its new entries, and the full history list
 // shown after the start-up load.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-process start-up, timed from outside as a person sees it: this program starts
 // each candidate, watches the X server for the map of its top-level window and, for
 // Tarvolin, for the first frame that shows the finished start-up (the layout indicator
@@ -164,7 +165,26 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-enum { Tarvolin, TarvolinLarge, Rofi, Bare, Empty, CandidateCount };
+enum { Tarvolin, TarvolinLarge, TarvolinHuge, Rofi, Bare, Empty, CandidateCount };
+
+// The largest files a start may meet: a history of 64 MiB of empty lines (67 million of
+// them, just within the size the program reads) and an engine list of 200,000 lines.
+bool makeHugeFiles(const std::string &program)
+{
+    const QDir dir = QFileInfo(QString::fromStdString(program)).dir();
+    QFile history(dir.filePath(BenchHistoryFile));
+    QFile engines(dir.filePath(QStringLiteral("search.txt")));
+    if (!history.open(QIODevice::WriteOnly) || !engines.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray emptyLines(1024 * 1024, '\n');
+    for (int i = 0; i < 64; ++i)
+        history.write(emptyLines);
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "Engine " + QByteArray::number(i) + "|https://example.com/search?q=\n";
+    return engines.write(lines) == lines.size() && history.size() == MaxTextFileBytes &&
+           restoreHistory(program);
+}
 
 // The program folders, rofi's lines and the candidates, in the order above.
 std::optional<std::vector<Candidate>> prepare(const Options &options, const QTemporaryDir &work)
@@ -177,9 +197,12 @@ std::optional<std::vector<Candidate>> prepare(const Options &options, const QTem
                        history.first(DefaultHistory));
     const std::optional<std::string> largeProgram = makeProgramDir(
         work.filePath(QStringLiteral("large")), options.tarvolin, options.engines, history);
+    const std::optional<std::string> hugeProgram = makeProgramDir(
+        work.filePath(QStringLiteral("huge")), options.tarvolin, options.engines, {});
     const QString rofiLines = work.filePath(QStringLiteral("lines.txt"));
     QFile lines(rofiLines);
-    if (!defaultProgram || !largeProgram || !lines.open(QIODevice::WriteOnly))
+    if (!defaultProgram || !largeProgram || !hugeProgram || !makeHugeFiles(*hugeProgram) ||
+        !lines.open(QIODevice::WriteOnly))
         return std::nullopt;
     lines.write(history.first(400).join(u'\n').toUtf8() + '\n');
     lines.close();
@@ -192,6 +215,10 @@ std::optional<std::vector<Candidate>> prepare(const Options &options, const QTem
         "Tarvolin (12 engines, 401 history entries)", {*defaultProgram}, "/dev/null", startedUp};
     candidates[TarvolinLarge] = {
         "Tarvolin (12 engines, 100,000 history entries)", {*largeProgram}, "/dev/null", startedUp};
+    candidates[TarvolinHuge] = {"Tarvolin (200,000 engines, 67 million empty history lines)",
+                                {*hugeProgram},
+                                "/dev/null",
+                                startedUp};
     candidates[Rofi] = {
         "rofi -dmenu, 400 lines", {options.rofi, "-dmenu"}, rofiLines.toStdString(), {}};
     candidates[Bare] = {"bare Qt Widgets program (46 widgets, line edit, 2 lists of 401)",
@@ -270,17 +297,22 @@ void report(const std::vector<std::vector<Sample>> &samples,
             peak[TarvolinLarge], "", std::nullopt);
     timeRow(candidates[TarvolinLarge].label + ", content painted with the start-up done",
             content[TarvolinLarge], peak[TarvolinLarge], "", std::nullopt);
+    // The largest files a start may meet: up within a second, and light.
+    timeRow(candidates[TarvolinHuge].label + ", content painted with the start-up done",
+            content[TarvolinHuge], peak[TarvolinHuge], "<= 1 s",
+            content[TarvolinHuge].median <= 1000.0);
     for (int c : {Rofi, Bare, Empty})
         timeRow(candidates[c].label + ", window mapped", mapped[c], peak[c], "reference",
                 std::nullopt);
 
     // Processor time is what each program itself did; under load it varies far less
     // than the times from exec.
-    for (int c : {Tarvolin, TarvolinLarge, Rofi, Bare, Empty}) {
+    for (int c : {Tarvolin, TarvolinLarge, TarvolinHuge, Rofi, Bare, Empty}) {
         const Figures cpu = figures(c, &Sample::cpuUntilReady);
         printRow(prefix + "processor time, " + candidates[c].label +
-                     (c == Tarvolin || c == TarvolinLarge ? ", until content painted"
-                                                          : ", until mapped"),
+                     (c == Tarvolin || c == TarvolinLarge || c == TarvolinHuge
+                          ? ", until content painted"
+                          : ", until mapped"),
                  formatMilliseconds(cpu.minimum), formatMilliseconds(cpu.median),
                  formatMilliseconds(cpu.maximum), "", "", std::nullopt);
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second start summoning the running window, timed from outside as a person sees it:
 // this program starts Tarvolin once in a program directory of its own, then, run after
 // run, puts its window away (minimised, or behind another window that has the focus),

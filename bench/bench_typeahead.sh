@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Letters lost when a user types at once after starting the program, as after a shortcut:
 # 26 letters and Enter sent through XTEST 25 ms apart as soon as the program runs, while
 # another program has the keyboard, on the X server of DISPLAY under a window manager

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystroke to frame, timed from outside as a person sees it: this program starts the
 // real program over a history (100,000 entries unless --entries says otherwise), or rofi
 // -dmenu given the same lines,

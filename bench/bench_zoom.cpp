@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times one zoom step with 100 engines: from the press on ">" or "<" to the window
 // painted at its new size and that frame taken by the X server. Runs on the X
 // server of DISPLAY when there is one (scripts/bench starts Xvfb), else offscreen.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the benchmark scripts that watch whole programs share: a work folder and the
 # processes they start, both gone at the end, bounded waits, and a window manager.
 # shellcheck shell=bash

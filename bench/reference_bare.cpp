@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference for the start-up benchmark: what Qt Widgets itself costs for a window
 // like Tarvolin's. A frameless 1200 x 680 window with 46 plain child widgets, a line
 // edit and two list views of 401 rows, with Qt's default fonts and style.

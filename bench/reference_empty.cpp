@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference for the start-up benchmark: the least a Qt Widgets program costs, one
 // empty frameless window of Tarvolin's size.
 #include <QApplication>

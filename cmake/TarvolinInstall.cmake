@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules (cmake --install), in one of two layouts.
 #
 # For one user (the default, what scripts/install runs): the executable goes to a folder

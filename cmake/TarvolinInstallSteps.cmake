@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Steps of Tarvolin's install that run at install time, included by the
 # install script that TarvolinInstall.cmake generates. Paths are the final
 # ones (CMAKE_INSTALL_PREFIX as given to cmake --install, without DESTDIR);

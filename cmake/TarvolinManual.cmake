@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual: docs/manual.md as one HTML page (manual.html) beside the program, which "Page"
 # opens. Python-Markdown converts it (Debian's python3-markdown, which the scripts
 # install). The system's Python comes first: a Python of the user's own may lack it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layout for everyone, as the Debian package has it (included by
 # TarvolinInstall.cmake when TARVOLIN_SYSTEM_INSTALL is on). The launcher finds its window
 # module in <prefix>/lib/tarvolin and its manual in <prefix>/share/doc/tarvolin from its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The helpers that make every target of the project: a library, a test, an end-to-end
 # test, a fuzz target and a benchmark. Each rejects arguments it does not know, so that a
 # misspelt keyword fails at configure time instead of being silently ignored.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes buildstamp.h, the name of this build that the executable and its window module
 # share: the version and a digest of every source file the two are made of, so that a
 # module of other sources is told apart even between two builds of one version. The file

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the program's manual, one self-contained HTML page, from the user manual in Markdown.
 
 Usage: manual.py MANUAL SCREENSHOT OUTPUT

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts: installs what is missing, then builds.
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # the package lists are for the scripts that source this file

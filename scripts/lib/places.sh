@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where a per-user install puts Tarvolin; shared by scripts/install and
 # scripts/uninstall.
 # shellcheck shell=bash

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A virtual X screen for the scripts and the end-to-end tests. Needs say (common.sh).
 # shellcheck shell=bash
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry, in plain POSIX: before the window toolkit is loaded it settles
 // whether this start shows the window or summons the one already running on this
 // file folder, so that a summons costs milliseconds (instance/singleinstance.cpp;
@@ -196,7 +197,14 @@ bool settleFileFolder(const char *programDir, char (&folder)[PATH_MAX])
     const Tarvolin::FileFolderInput input{programDir, access(programDir, W_OK) == 0,
                                           std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
                                           getuid()};
-    switch (Tarvolin::findFileFolder(input, folder)) {
+    bool narrowed = false;
+    const Tarvolin::FileFolder found = Tarvolin::findFileFolder(input, folder, &narrowed);
+    if (narrowed)
+        std::fprintf(stderr,
+                     "tarvolin: %s, where Tarvolin keeps your files, could be written by "
+                     "other users; it is now yours alone (mode 0700)\n",
+                     folder);
+    switch (found) {
     case Tarvolin::FileFolder::ProgramFolder:
         return true;
     case Tarvolin::FileFolder::DataFolder: {
@@ -225,6 +233,19 @@ bool settleFileFolder(const char *programDir, char (&folder)[PATH_MAX])
         std::fprintf(stderr,
                      "tarvolin: %s, where Tarvolin keeps your files, belongs to "
                      "another user; remove it to start Tarvolin\n",
+                     folder);
+        return false;
+    case Tarvolin::FileFolder::LinkNotYours:
+        std::fprintf(stderr,
+                     "tarvolin: %s, where Tarvolin keeps your files, is a link that "
+                     "another user owns; remove it to start Tarvolin\n",
+                     folder);
+        return false;
+    case Tarvolin::FileFolder::OpenToOthers:
+        std::fprintf(stderr,
+                     "tarvolin: %s, where Tarvolin keeps your files, belongs to another "
+                     "user and others may write it; run a copy of Tarvolin in a folder of "
+                     "your own\n",
                      folder);
         return false;
     case Tarvolin::FileFolder::DataCannotBeMade:

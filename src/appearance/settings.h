@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "appearance/defaults.h"
@@ -7,6 +8,10 @@
 #include <QStringList>
 
 namespace Tarvolin {
+
+// The lines of settings.txt that are read: the program writes seven, and a file made by
+// hand has no use for more; a file of millions of lines is read no further.
+inline constexpr qsizetype SettingsFileLinesRead = 1000;
 
 // The first line that contains the key decides: the text after its first "=",
 // or the default when that line has none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance/datafolder.h"
 
 #include <cerrno>
@@ -45,6 +46,36 @@ bool makeFolders(const char *path)
     }
 }
 
+// Whether others than the owner may make, remove or rename files in a folder.
+bool othersMayWrite(const struct stat &info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A folder of the files that others may write is the user's alone from now on, or
+// refused when it is not the user's.
+FileFolder keepToOwner(const char *folder, uid_t uid, FileFolder chosen, bool *narrowed)
+{
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return FileFolder::DataCannotBeMade;
+    }
+    FileFolder result = chosen;
+    if (othersMayWrite(info)) {
+        if (info.st_uid != uid)
+            result = FileFolder::OpenToOthers;
+        else if (fchmod(fd, 0700) != 0)
+            result = FileFolder::DataCannotBeMade;
+        else if (narrowed)
+            *narrowed = true;
+    }
+    close(fd);
+    return result;
+}
+
 } // namespace
 
 bool holdsUserFiles(const char *dir)
@@ -57,9 +88,11 @@ bool holdsUserFiles(const char *dir)
     return false;
 }
 
-FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX])
+FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX], bool *narrowed)
 {
     folder[0] = '\0';
+    if (narrowed)
+        *narrowed = false;
     // A copy of the program of the user's own, or one that already holds the files, keeps
     // them beside itself. An executable without its module beside it is an install in a
     // shared folder of programs (/usr/bin): even its owner (root) keeps the files at home.
@@ -71,7 +104,7 @@ FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX]
         if (length >= sizeof folder)
             return FileFolder::DataCannotBeMade;
         std::memcpy(folder, input.programDir, length + 1);
-        return FileFolder::ProgramFolder;
+        return keepToOwner(folder, input.uid, FileFolder::ProgramFolder, narrowed);
     }
 
     char base[PATH_MAX];
@@ -87,7 +120,11 @@ FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX]
         !joinPath(folder, base, DataFolderName))
         return FileFolder::DataCannotBeMade;
 
+    // A link of another user's would let that user choose where the files go.
     struct stat info;
+    if (lstat(folder, &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != input.uid &&
+        info.st_uid != 0)
+        return FileFolder::LinkNotYours;
     if (stat(folder, &info) != 0) {
         if (errno != ENOENT || !makeFolders(folder) || stat(folder, &info) != 0)
             return FileFolder::DataCannotBeMade;
@@ -96,7 +133,7 @@ FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX]
         return FileFolder::DataNotAFolder;
     if (info.st_uid != input.uid)
         return FileFolder::DataNotYours;
-    return FileFolder::DataFolder;
+    return keepToOwner(folder, input.uid, FileFolder::DataFolder, narrowed);
 }
 
 bool installedPartPath(const char *programDir, InstalledPart part, char (&path)[PATH_MAX])

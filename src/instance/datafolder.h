@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where a start keeps the three files (search.txt, hist.txt, settings.txt) and the lock:
@@ -32,6 +33,8 @@ enum class FileFolder {
     DataNotAFolder,   // something that is not a folder lies at the data folder's path
     DataNotYours,     // the data folder belongs to another user
     DataCannotBeMade, // the data folder is missing and cannot be made
+    LinkNotYours,     // the data folder's path is a link that another user owns
+    OpenToOthers,     // the folder belongs to another user, and others may write it
 };
 
 // What the choice looks at.
@@ -47,8 +50,13 @@ struct FileFolderInput
 // Settles the folder of the files into folder, making the data folder (and its missing
 // parents) with mode 0700 when the data folder is chosen and missing. A relative
 // XDG_DATA_HOME is ignored, as the desktop does. folder is set for ProgramFolder and for
-// the Data* results (the path concerned), empty for NoHome.
-FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX]);
+// the other results (the path concerned), empty for NoHome.
+// The files never pass through another user's hands: a data folder that another user
+// owns, or a link to it that another user owns (root aside), is refused, and so is a
+// program folder of another user's that others may write. A folder of the user's own
+// that others may write is made 0700, and narrowed says so.
+FileFolder findFileFolder(const FileFolderInput &input, char (&folder)[PATH_MAX],
+                          bool *narrowed = nullptr);
 
 // Whether any of UserFileNames exists in dir (whatever its type).
 bool holdsUserFiles(const char *dir);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Loading the window module safely: only a regular file is handed to dlopen (a FIFO or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One window per file folder (the folder of the three files). The first start on a folder takes an

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "keyboard/typedkey.h"
+
+#include "keyboard/composefile.h"
 
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
@@ -158,27 +161,32 @@ QList<TypedKey> composeThrough(const QList<TypedKey> &keys, xkb_compose_table *t
     return composed;
 }
 
-} // namespace
-
-QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys)
-{
-    const std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-    if (!context)
-        return keys;
-    const ComposeTable table(xkb_compose_table_new_from_locale(context.get(), composeLocale(),
-                                                               XKB_COMPOSE_COMPILE_NO_FLAGS));
-    return composeThrough(keys, table.get());
-}
-
-QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys, const QByteArray &composeTable)
+QList<TypedKey> composeTypedKeysIn(const QList<TypedKey> &keys, const QByteArray &composeTable,
+                                   const char *locale)
 {
     const std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     if (!context)
         return keys;
     const ComposeTable table(xkb_compose_table_new_from_buffer(
-        context.get(), composeTable.constData(), static_cast<std::size_t>(composeTable.size()), "C",
-        XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS));
+        context.get(), composeTable.constData(), static_cast<std::size_t>(composeTable.size()),
+        locale, XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS));
     return composeThrough(keys, table.get());
+}
+
+} // namespace
+
+// The table is read here as the library would find it, but only from a regular file: the
+// library's own search opens a FIFO and waits for it for ever.
+QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys)
+{
+    const QByteArray table = composeTableText(
+        userComposeFiles(qgetenv("XCOMPOSEFILE"), qgetenv("XDG_CONFIG_HOME"), qgetenv("HOME")));
+    return composeTypedKeysIn(keys, table, composeLocale());
+}
+
+QList<TypedKey> composeTypedKeys(const QList<TypedKey> &keys, const QByteArray &composeTable)
+{
+    return composeTypedKeysIn(keys, composeTable, "C");
 }
 
 TypedKey typedKeyFromKeysym(quint32 keysym, quint32 state, bool pressed, quint32 keycode)

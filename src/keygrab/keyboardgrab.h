@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The launcher's hold on the keyboard. A user who starts the program by a shortcut types

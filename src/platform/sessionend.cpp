@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sessionend.h"
 
 #include <QCoreApplication>
@@ -122,11 +123,15 @@ ActionAtExit::~ActionAtExit()
     delete currentExitAction.exchange(nullptr);
 }
 
-SessionEnd::SessionEnd(std::function<void()> save, std::function<void()> end, QObject *parent)
+SessionEnd::SessionEnd(std::function<void()> save, std::function<bool()> end, QObject *parent)
     : QObject(parent)
     , m_save(std::move(save))
     , m_end(std::move(end))
-    , m_lostDisplay([this] { m_end(); })
+    , m_lostDisplay([this] {
+        // The other exit handlers are skipped then, with nothing left for them to do.
+        if (!m_end())
+            std::_Exit(1);
+    })
 {
     QCoreApplication *application = QCoreApplication::instance();
     if (auto *guiApplication = qobject_cast<QGuiApplication *>(application))
@@ -141,8 +146,7 @@ SessionEnd::~SessionEnd() = default;
 void SessionEnd::endOnSignal(int signalNumber)
 {
     emit endRequested(signalNumber);
-    m_end();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(m_end() ? 0 : 1);
 }
 
 } // namespace Tarvolin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a run ends when the window is not closed, in one place (SessionEnd, at the end of
@@ -61,9 +62,10 @@ public:
 //   writes the files but lets the run go on, since the user may cancel the logout;
 // - the event loop ends (aboutToQuit), whether after a close or not: end;
 // - a signal asks the program to end (TerminationSignals): endRequested, then end, then
-//   the event loop ends with status 0 (also from inside a modal dialog);
+//   the event loop ends (also from inside a modal dialog), with status 0, or 1 when end
+//   says the run's files could not all be written;
 // - the X server goes away, and Qt or Xlib call exit() inside the event loop
-//   (ActionAtExit): end.
+//   (ActionAtExit): end, and the process ends with status 1 at once when it failed.
 // end must be safe to run more than once: several ways may come in one run. Made after
 // the application; one object at a time.
 class SessionEnd final : public QObject
@@ -72,7 +74,8 @@ class SessionEnd final : public QObject
     Q_DISABLE_COPY_MOVE(SessionEnd)
 
 public:
-    SessionEnd(std::function<void()> save, std::function<void()> end, QObject *parent = nullptr);
+    // end: true when the run ended with its files written.
+    SessionEnd(std::function<void()> save, std::function<bool()> end, QObject *parent = nullptr);
     ~SessionEnd() override;
 
     // Whether the signals are watched (TerminationSignals::isWatching).
@@ -86,7 +89,7 @@ private:
     void endOnSignal(int signalNumber);
 
     std::function<void()> m_save;
-    std::function<void()> m_end;
+    std::function<bool()> m_end;
     TerminationSignals m_signals;
     ActionAtExit m_lostDisplay;
 };

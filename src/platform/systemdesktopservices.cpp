@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/systemdesktopservices.h"
 
 #include "platform/colorwellaccessible.h"
@@ -9,6 +10,7 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -101,6 +103,18 @@ void SystemDesktopServices::showMessage(QWidget *parent, const QString &title, c
     QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool SystemDesktopServices::askTryAgain(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *tryAgain = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton *goOn = box.addButton(QStringLiteral("Go On"), QMessageBox::RejectRole);
+    box.setDefaultButton(tryAgain);
+    box.setEscapeButton(goOn);
+    box.exec();
+    return box.clickedButton() == tryAgain;
 }
 
 // Elsewhere than on X11, the toolkit asks as well as it can.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "window/desktopservices.h"
@@ -16,6 +17,7 @@ public:
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial) override;
     void showError(QWidget *parent, const QString &message) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text) override;
+    bool askTryAgain(QWidget *parent, const QString &title, const QString &text) override;
     void activateWindow(QWidget *window, const QByteArray &startupId) override;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Xlib's display type, declared as Xlib does: Xlib's own header defines macros (Bool,

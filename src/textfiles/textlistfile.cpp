@@ -1,18 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "textfiles/textlistfile.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Tarvolin {
 
@@ -104,6 +106,15 @@ QString decodeUtf8(QByteArrayView bytes, InvalidUtf8 invalid)
     text.reserve(bytes.size());
     qsizetype pos = 0;
     while (pos < bytes.size()) {
+        // Runs of ASCII, most of any list, are taken whole.
+        qsizetype ascii = pos;
+        while (ascii < bytes.size() && static_cast<uchar>(bytes[ascii]) < 0x80)
+            ++ascii;
+        if (ascii > pos) {
+            text.append(QLatin1StringView(bytes.sliced(pos, ascii - pos)));
+            pos = ascii;
+            continue;
+        }
         const Utf8Step step = nextUtf8Step(bytes, pos);
         if (step.valid) {
             if (QChar::requiresSurrogates(step.codePoint)) {
@@ -137,11 +148,16 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
-// The lines of UTF-16 text straight from its bytes, as SplitLines of the decoded
-// text gives them but without a copy of the whole text in between, which for a
-// file of tens of megabytes is a good part of the start-up. Nothing when the text
+bool isFull(const QStringList &lines, qsizetype maxLines)
+{
+    return maxLines >= 0 && lines.size() >= maxLines;
+}
+
+// The lines of UTF-16 text straight from its bytes, appended to lines, as SplitLines of
+// the decoded text gives them but without a copy of the whole text in between, which
+// for a file of tens of megabytes is a good part of the start-up. False when the text
 // holds a NUL: the decoder drops those before the lines are split.
-std::optional<QStringList> splitUtf16(QByteArrayView bytes, bool bigEndian)
+bool splitUtf16(QByteArrayView bytes, bool bigEndian, qsizetype maxLines, QStringList &lines)
 {
     const qsizetype count = bytes.size() / 2;
     const char *units = bytes.data();
@@ -149,16 +165,15 @@ std::optional<QStringList> splitUtf16(QByteArrayView bytes, bool bigEndian)
         return bigEndian ? qFromBigEndian<char16_t>(units + 2 * i)
                          : qFromLittleEndian<char16_t>(units + 2 * i);
     };
-    QStringList lines;
     qsizetype pos = 0;
-    while (pos < count) {
+    while (pos < count && !isFull(lines, maxLines)) {
         qsizetype end = pos;
         for (; end < count; ++end) {
             const char16_t unit = unitAt(end);
             if (unit == u'\r' || unit == u'\n')
                 break;
             if (unit == u'\0')
-                return std::nullopt;
+                return false;
         }
         lines.append(decodeUtf16(bytes.sliced(2 * pos, 2 * (end - pos)), bigEndian));
         pos = end;
@@ -167,7 +182,69 @@ std::optional<QStringList> splitUtf16(QByteArrayView bytes, bool bigEndian)
         if (pos < count && unitAt(pos) == u'\n')
             ++pos;
     }
-    return lines;
+    return true;
+}
+
+// The same for UTF-8 (or its Windows-1252 fallback), whose CR and LF bytes are never
+// part of a longer sequence, so each line decodes on its own.
+bool splitUtf8(QByteArrayView bytes, InvalidUtf8 invalid, qsizetype maxLines, QStringList &lines)
+{
+    if (bytes.contains('\0'))
+        return false;
+    const char *data = bytes.data();
+    qsizetype pos = 0;
+    while (pos < bytes.size() && !isFull(lines, maxLines)) {
+        qsizetype end = pos;
+        while (end < bytes.size() && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        lines.append(decodeUtf8(bytes.sliced(pos, end - pos), invalid));
+        pos = end;
+        if (pos < bytes.size() && data[pos] == '\r')
+            ++pos;
+        if (pos < bytes.size() && data[pos] == '\n')
+            ++pos;
+    }
+    return true;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const Utf8Step step = nextUtf8Step(bytes, pos);
+        if (!step.valid)
+            return false;
+        pos += step.length;
+    }
+    return true;
+}
+
+// UTF-16 text, then the UTF-8 lines appended to it, which start a line of their own.
+QString decodeUtf16File(QByteArrayView bytes, bool bigEndian)
+{
+    const qsizetype split = utf8Appendix(bytes);
+    QString text = decodeUtf16(bytes.first(split), bigEndian);
+    if (split == bytes.size())
+        return text;
+    if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+        text.append(u'\n');
+    text.append(decodeUtf8(bytes.sliced(split), InvalidUtf8::Replace));
+    return text;
+}
+
+// splitUtf16 of a UTF-16 file's text and splitUtf8 of what was appended to it.
+bool splitUtf16File(QByteArrayView bytes, bool bigEndian, qsizetype maxLines, QStringList &lines)
+{
+    const qsizetype split = utf8Appendix(bytes);
+    if (!splitUtf16(bytes.first(split), bigEndian, maxLines, lines))
+        return false;
+    QByteArrayView appendix = bytes.sliced(split);
+    // A CR that ends the UTF-16 text and an LF that starts the appendix are one break.
+    const bool endsInCr =
+        split >= 2 && (bigEndian ? qFromBigEndian<char16_t>(bytes.data() + split - 2)
+                                 : qFromLittleEndian<char16_t>(bytes.data() + split - 2)) == u'\r';
+    if (endsInCr && appendix.startsWith('\n'))
+        appendix = appendix.sliced(1);
+    return splitUtf8(appendix, InvalidUtf8::Replace, maxLines, lines);
 }
 
 QString decodeByMark(QByteArrayView bytes)
@@ -177,9 +254,9 @@ QString decodeByMark(QByteArrayView bytes)
     if (bytes.startsWith(Utf8Mark))
         return decodeUtf8(bytes.sliced(Utf8Mark.size()), InvalidUtf8::Replace);
     if (bytes.startsWith(Utf16LeMark))
-        return decodeUtf16(bytes.sliced(Utf16LeMark.size()), false);
+        return decodeUtf16File(bytes.sliced(Utf16LeMark.size()), false);
     if (bytes.startsWith(Utf16BeMark))
-        return decodeUtf16(bytes.sliced(Utf16BeMark.size()), true);
+        return decodeUtf16File(bytes.sliced(Utf16BeMark.size()), true);
     // The legacy code page of this desktop is UTF-8; the bytes that are no UTF-8 are
     // read as Windows-1252, so files written by older versions still read right.
     return decodeUtf8(bytes, InvalidUtf8::ReadAsWindows1252);
@@ -251,14 +328,42 @@ QString decodeTextFile(const QByteArray &bytes)
 
 QByteArray encodeTextFile(QStringView text)
 {
-    QByteArray bytes(Utf16LeMark.size() + text.size() * 2, Qt::Uninitialized);
-    std::copy(Utf16LeMark.begin(), Utf16LeMark.end(), bytes.begin());
-    if (!text.isEmpty())
-        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + Utf16LeMark.size());
-    return bytes;
+    return text.toUtf8();
 }
 
-QByteArray readRegularFile(const QString &path, qint64 maxBytes)
+qsizetype utf8Appendix(QByteArrayView utf16Text)
+{
+    if (!utf16Text.endsWith('\n'))
+        return utf16Text.size();
+    qsizetype lastZero = utf16Text.size() - 1;
+    while (lastZero >= 0 && utf16Text[lastZero] != '\0')
+        --lastZero;
+    // The code unit boundary after the last zero byte, or the start without one.
+    const qsizetype start = (lastZero + 2) & ~qsizetype(1);
+    if (start >= utf16Text.size() || !isValidUtf8(utf16Text.sliced(start)))
+        return utf16Text.size();
+    return start;
+}
+
+QByteArray textFileBytes(QStringView text)
+{
+    QString lines;
+    lines.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            lines.append(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            lines.append(text[i]);
+        }
+    }
+    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+        lines.append(u'\n');
+    return encodeTextFile(lines);
+}
+
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, const ReadEnough &enough)
 {
     const QByteArray name = QFile::encodeName(path);
     // A first look refuses a device or a FIFO before it is even opened.
@@ -281,8 +386,12 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
         throwCannotOpen(path, systemText(EFBIG));
 
     // Room for one byte more than the size tells: a file that grew, or one that
-    // reports no size, is read on, but never past maxBytes.
-    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    // reports no size, is read on, but never past maxBytes. A read that may stop early
+    // starts small.
+    constexpr qint64 FirstPiece = 64 * 1024;
+    const qint64 room = status.st_size + 1;
+    QByteArray bytes(static_cast<qsizetype>(enough ? std::min(room, FirstPiece) : room),
+                     Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -301,6 +410,8 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
         if (count == 0)
             break;
         filled += count;
+        if (enough && enough(QByteArrayView(bytes.constData(), filled), filled - count))
+            break;
     }
     bytes.truncate(filled);
     return bytes;
@@ -311,35 +422,144 @@ QString ReadTextFile(const QString &path)
     return decodeTextFile(readRegularFile(path, MaxTextFileBytes));
 }
 
-void WriteTextFile(const QString &path, QStringView text)
+namespace {
+
+// The file a save of path replaces: path itself, or where the user's own links at path
+// lead. A link that another user owns is refused: following it would let that user
+// choose which of this user's files the save replaces.
+QByteArray fileToReplace(const QString &path)
 {
-    // Never replace a FIFO, a device or a directory (nor, through a link, what it
-    // points to), and never write a file that the next start would refuse to read.
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-        if (const QString reason = notRegularReason(status.st_mode); !reason.isEmpty())
-            throwCannotCreate(path, reason);
+    QByteArray current = QFile::encodeName(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status = {};
+        if (::lstat(current.constData(), &status) != 0) {
+            if (errno == ENOENT)
+                return current;
+            throwCannotCreate(path, systemText(errno));
+        }
+        if (!S_ISLNK(status.st_mode))
+            return current;
+        if (status.st_uid != ::geteuid() && status.st_uid != 0)
+            throwCannotCreate(path, QStringLiteral("The link %1 belongs to another user")
+                                        .arg(QFile::decodeName(current)));
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(current.constData(), target.data(), target.size());
+        if (length < 0 || length >= target.size())
+            throwCannotCreate(path, systemText(length < 0 ? errno : ENAMETOOLONG));
+        target.truncate(length);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = current.lastIndexOf('/');
+            target.prepend(slash >= 0 ? current.left(slash + 1) : QByteArray());
+        }
+        current = target;
     }
-    if (Utf16LeMark.size() + 2 * static_cast<qint64>(text.size()) > MaxTextFileBytes)
-        throwCannotCreate(path, systemText(EFBIG));
-    // The text goes to a temporary file beside the target, which replaces the target
-    // only once it is complete: a full disk or a killed process never leaves half a file.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a failed write reports its own error rather than a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throwCannotCreate(path, file.errorString());
-    const QByteArray bytes = encodeTextFile(text);
-    // A short write carries no error; the next attempt gives the system's reason.
+    throwCannotCreate(path, systemText(ELOOP));
+}
+
+// A temporary file in an open folder, removed unless it was renamed into place.
+class TemporaryFile final
+{
+public:
+    TemporaryFile(int folder, const QByteArray &baseName)
+        : m_folder(folder)
+    {
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_name = '.' + baseName + '.' +
+                     QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            // 0600 from the first byte, and never through a link someone put there.
+            m_fd = ::openat(folder, m_name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_placed && !m_name.isEmpty())
+            ::unlinkat(m_folder, m_name.constData(), 0);
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    int fd() const { return m_fd; }
+    // Closes the file; errno says why when it fails.
+    bool close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+    bool renameTo(const QByteArray &name)
+    {
+        m_placed = ::renameat(m_folder, m_name.constData(), m_folder, name.constData()) == 0;
+        return m_placed;
+    }
+
+private:
+    int m_folder = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+    bool m_placed = false;
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            throwCannotCreate(path, file.errorString());
+        const ssize_t count =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        // A short write carries no error; the next attempt gives the system's reason.
         written += count;
     }
-    if (!file.commit())
-        throwCannotCreate(path, file.errorString());
+    return true;
+}
+
+} // namespace
+
+void WriteTextFile(const QString &path, QStringView text)
+{
+    const QByteArray bytes = textFileBytes(text);
+    // Never write a file that the next start would refuse to read.
+    if (bytes.size() > MaxTextFileBytes)
+        throwCannotCreate(path, systemText(EFBIG));
+    const QByteArray target = fileToReplace(path);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folderName = slash < 0    ? QByteArray(".")
+                                  : slash == 0 ? QByteArray("/")
+                                               : target.left(slash);
+    const QByteArray baseName = target.sliced(slash + 1);
+    const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        throwCannotCreate(path, systemText(errno));
+    // Never replace a FIFO, a device or a folder, nor a link put there meanwhile.
+    struct stat status = {};
+    if (::fstatat(folder.get(), baseName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(status.st_mode))
+            throwCannotCreate(path, systemText(ELOOP));
+        if (const QString reason = notRegularReason(status.st_mode); !reason.isEmpty())
+            throwCannotCreate(path, reason);
+        // A file made read-only stays as it is, though its folder would let it be replaced.
+        if (::faccessat(folder.get(), baseName.constData(), W_OK, AT_EACCESS) != 0)
+            throwCannotCreate(path, systemText(errno));
+    } else if (errno != ENOENT) {
+        throwCannotCreate(path, systemText(errno));
+    }
+    // The text goes to a temporary file beside the target, which replaces the target
+    // only once it is complete and on the disk: a full disk or a killed process never
+    // leaves half a file.
+    TemporaryFile temporary(folder.get(), baseName);
+    if (temporary.fd() < 0)
+        throwCannotCreate(path, systemText(errno));
+    // The creation mode was narrowed by the umask only; the file is exactly 0600.
+    if (::fchmod(temporary.fd(), 0600) != 0 || !writeAll(temporary.fd(), bytes) ||
+        ::fsync(temporary.fd()) != 0 || !temporary.close() || !temporary.renameTo(baseName))
+        throwCannotCreate(path, systemText(errno));
+    ::fsync(folder.get());
 }
 
 QStringList SplitLines(QStringView text)
@@ -374,24 +594,42 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
-QStringList splitTextFile(const QByteArray &bytes)
+QStringList splitTextFile(const QByteArray &bytes, qsizetype maxLines)
 {
     const QByteArrayView view(bytes);
-    std::optional<QStringList> lines;
+    QStringList lines;
+    bool split = false;
     if (view.startsWith(Utf8Mark))
-        lines = std::nullopt;
+        split = splitUtf8(view.sliced(Utf8Mark.size()), InvalidUtf8::Replace, maxLines, lines);
     else if (view.startsWith(Utf16LeMark))
-        lines = splitUtf16(view.sliced(Utf16LeMark.size()), false);
+        split = splitUtf16File(view.sliced(Utf16LeMark.size()), false, maxLines, lines);
     else if (view.startsWith(Utf16BeMark))
-        lines = splitUtf16(view.sliced(Utf16BeMark.size()), true);
-    if (lines)
-        return std::move(*lines);
-    return SplitLines(decodeTextFile(bytes));
+        split = splitUtf16File(view.sliced(Utf16BeMark.size()), true, maxLines, lines);
+    else
+        split = splitUtf8(view, InvalidUtf8::ReadAsWindows1252, maxLines, lines);
+    if (split)
+        return lines;
+    lines = SplitLines(decodeTextFile(bytes));
+    if (maxLines >= 0 && lines.size() > maxLines)
+        lines.resize(maxLines);
+    return lines;
 }
 
-QStringList LoadTextList(const QString &path)
+QStringList LoadTextList(const QString &path, qsizetype maxLines)
 {
-    return splitTextFile(readRegularFile(path, MaxTextFileBytes));
+    if (maxLines < 0)
+        return splitTextFile(readRegularFile(path, MaxTextFileBytes), maxLines);
+    // Once the bytes hold more than maxLines LFs, the first maxLines lines are whole in
+    // them (a lone CR only ends a line sooner). Not so for the UTF-16 forms, whose lines
+    // appended as UTF-8 are found from the file's end: they are read whole.
+    qsizetype breaks = 0;
+    const auto enough = [&breaks, maxLines](QByteArrayView read, qsizetype from) {
+        if (read.size() < 2 || read.startsWith(Utf16LeMark) || read.startsWith(Utf16BeMark))
+            return false;
+        breaks += read.sliced(from).count('\n');
+        return breaks > maxLines;
+    };
+    return splitTextFile(readRegularFile(path, MaxTextFileBytes, enough), maxLines);
 }
 
 void SaveTextList(const QString &path, const QStringList &lines)

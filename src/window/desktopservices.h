@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "keyboard/keyboardlayout.h"
@@ -40,6 +41,9 @@ public:
     virtual void showError(QWidget *parent, const QString &message) = 0;
     // A modal message box with no icon and one OK button.
     virtual void showMessage(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A modal warning box that asks whether to try again: true for "Try Again", false for
+    // "Go On" (also when the box is closed or cannot be shown).
+    virtual bool askTryAgain(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // Makes the top-level window the active one in answer to a launch of the program by
     // the user; startupId is that launch's identifier (DESKTOP_STARTUP_ID), or empty.

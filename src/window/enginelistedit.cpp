@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/enginelistedit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -164,6 +165,36 @@ QString EngineListEdit::text() const
 
 void EngineListEdit::setText(const QString &text)
 {
+    m_text = text;
+    m_documentChanged = false;
+    m_documentPending = !isVisible();
+    if (!m_documentPending)
+        fillDocument();
+}
+
+bool EngineListEdit::event(QEvent *event)
+{
+    if (m_documentPending) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+            fillDocument();
+            break;
+        default:
+            break;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void EngineListEdit::fillDocument()
+{
+    m_documentPending = false;
+    const QString &text = m_text;
     m_settingText = true;
     if (!std::any_of(text.cbegin(), text.cend(), isHeldCharacter)) {
         setPlainText(text);
@@ -192,8 +223,6 @@ void EngineListEdit::setText(const QString &text)
         document()->setUndoRedoEnabled(true);
     }
     m_settingText = false;
-    m_text = text;
-    m_documentChanged = false;
 }
 
 void EngineListEdit::keyPressEvent(QKeyEvent *event)

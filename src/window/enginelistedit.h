@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QPlainTextEdit>
@@ -11,7 +12,10 @@ namespace Tarvolin {
 // and the noncharacters U+FDD0 and U+FDD1 for line breaks or frame marks; it holds each
 // as a marked character instead, drawn as a small box with its code, so that they come
 // back exactly through editing, copying and pasting. Shift+Enter types a line break, as
-// Enter does.
+// Enter does. A text set while the editor is hidden reaches its document when it is
+// shown or first takes input: laying out an engine list of thousands of lines takes a
+// good part of a second, which a start that only builds the grid from text() need not
+// spend.
 class EngineListEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -23,12 +27,16 @@ public:
     void setText(const QString &text);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    void fillDocument();
+
     QString m_text;
+    bool m_documentPending = false;
     bool m_documentChanged = false;
     bool m_settingText = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "window/desktopservices.h"
@@ -10,7 +11,7 @@
 namespace Tarvolin {
 
 // Which guard a handler runs under is fixed per handler, not derived from what it does.
-// Silent (runGuarded): the start-up and the shutdown (Timer1Timer, FormClose), the grid
+// Silent (runGuarded): the start-up (Timer1Timer), the grid
 // rebuild (Panel18Click), every search (Panel1MouseDown, Panel21MouseDown, Edit1KeyDown),
 // the query's changes (Edit1Change), the two lists (ListBox1MouseDown, ListBox2MouseDown),
 // the editor's "Save" (Panel15MouseDown), "Folder" (Panel28MouseDown) and the keyboard
@@ -18,6 +19,8 @@ namespace Tarvolin {
 // run at start-up, at close or on every keystroke, where a box would block the user or
 // come too late to help.
 // Reported (runReported): every other handler, whose failure the user should see at once.
+// The shutdown (FormClose) catches the failure of each file's write itself, and asks
+// whether to try again: a file not written loses the run's work.
 // Two exceptions keep the behaviour users know: "Edit" (Panel10MouseDown) reads the
 // engine list yet reports a failure, since the user asked to see that file; and "Page"
 // (Panel11MouseDown) reports while "Folder" stays silent, though both only open a target.

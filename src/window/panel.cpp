@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/panel.h"
 
 #include "window/panelaccessible.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "appearance/defaults.h"
@@ -88,14 +89,19 @@ public:
     // else about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
 
-    // The window closes: shutdown. Also the run's end for the ways a run ends without a
-    // close (platform/sessionend.h: the desktop session's end, a signal, a lost display).
-    // It runs once per run, whichever way comes first.
-    void FormClose();
-    // The desktop session is about to end (platform/sessionend.h): writes the files as the
-    // shutdown does, but a logout the user cancels goes on, so the run's end still writes
-    // them again.
+    // Ends the run as the close does, for the ways a run ends without one (platform/sessionend.h):
+    // the desktop session's end, a signal, a lost display. The shutdown runs once per run,
+    // whichever way comes first. With no one to ask, a file that could not be written is told in
+    // one line on standard error; false then (the program ends with status 1), unless the
+    // user already chose to go on without it.
+    bool endRun();
+    // The desktop session is about to end: writes the files as the shutdown does, but a
+    // logout the user cancels goes on, so the run's end still writes them again.
     void saveForSessionEnd();
+    // The window closes but the run goes on (a window kept resident): the files are
+    // written as the close writes them, and a file that cannot be written is said aloud
+    // in the same way; the run's end writes them again.
+    void saveAtClose();
 
     // Keys the user typed before the window could take them (while the program started),
     // typed into the window in order, each where the keyboard is now, as if typed there:
@@ -201,9 +207,9 @@ private:
     void Panel13MouseDown(QObject *sender, Qt::MouseButton button); // press on "?"
     void Panel9MouseDown(QObject *sender, Qt::MouseButton button);  // press on "-"
     void Panel4MouseDown(QObject *sender, Qt::MouseButton button);  // press on the title bar's "x"
-    // tform1_startup.cpp: the two sequences that bracket a run (FormClose, the shutdown,
-    // is public, above).
+    // tform1_startup.cpp: the two sequences that bracket a run.
     void Timer1Timer(); // start-up timer: start-up
+    void FormClose();   // the window closes: shutdown
     // tform1_zoom.cpp.
     void Panel6MouseDown(QObject *sender, Qt::MouseButton button); // press on ">"
     void Panel7MouseDown(QObject *sender, Qt::MouseButton button); // press on "<"
@@ -361,8 +367,18 @@ private:
     bool m_shutDownDone = false;
 
     // The shutdown's writes: settings, then the history cut to its file's length, each
-    // on its own, so that a file that cannot be written never costs the other.
-    void writeRunFiles();
+    // on its own, so that a file that cannot be written never costs the other. Gives
+    // what was not kept: for each file that could not be written, why, and what is lost.
+    QStringList writeRunFiles();
+    // Says which files were not written and why, and writes them again for as long as
+    // the user asks to; unsaved is then what is still not written. False when the user
+    // chose to go on without them.
+    bool askToWriteAgain(QStringList &unsaved);
+    // The shutdown's writes that failed (writeRunFiles), whether the user chose to go on
+    // without them, and whether they were told on standard error.
+    QStringList m_unsavedFiles;
+    bool m_unsavedAccepted = false;
+    bool m_unsavedReported = false;
 };
 
 } // namespace Tarvolin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour theme, the colour dialog, hover highlighting and the settings file.
 #include "appearance/settings.h"
 #include "appearance/theme.h"
@@ -69,7 +70,8 @@ void TForm1::Panel1MouseLeave(QObject *sender)
 
 void TForm1::loadSettings()
 {
-    const AppearanceSettings settings = parseSettings(LoadTextList(settingsPath()), {});
+    const AppearanceSettings settings =
+        parseSettings(LoadTextList(settingsPath(), SettingsFileLinesRead), {});
     setWindowColor(settings.windowColor);
     Panel5->setCaption(settings.buttonColor);
     Panel10->setCaption(settings.buttonEdit);

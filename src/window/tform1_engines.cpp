@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine list, the engine grid and its buttons, the engine list editor, and
 // opening targets through the desktop.
 #include "engines/engineentry.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace Tarvolin {
@@ -127,9 +129,9 @@ void TForm1::Panel18Click(QObject *)
             return;
         ApplyEngineEntry(lines.first(), Panel1);
         const QColor gridLineColor = Panel16->palette().color(QPalette::Window);
-        const QList<QRect> cells =
-            engineGridCells(Panel23->width(), Panel23->height(), lines.size());
-        for (qsizetype i = 0; i < lines.size(); ++i)
+        const qsizetype count = std::min(lines.size(), MaxEngineButtons);
+        const QList<QRect> cells = engineGridCells(Panel23->width(), Panel23->height(), count);
+        for (qsizetype i = 0; i < count; ++i)
             createEngineButton(cells.at(i), lines.at(i).toString(), gridLineColor);
     });
     // Also after a rebuild that failed half-way: the grid holds what it holds.

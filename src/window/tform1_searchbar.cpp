@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query box and its buttons, the history and suggestion lists, and the
 // keyboard layout indicator.
 #include "keyboard/keyboardlayout.h"
@@ -474,7 +475,7 @@ void TForm1::ListBox2MouseDown(QObject *, Qt::MouseButton)
 
 void TForm1::loadHistory()
 {
-    QStringList entries = LoadTextList(historyPath());
+    QStringList entries = LoadTextList(historyPath(), HistoryFileEntries);
     for (QString &entry : entries) {
         if (entry.size() > MaxHistoryEntryLength)
             entry = historyEntry(entry);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and shutdown sequences: every run starts from the three text files
 // and ends in them.
 #include "window/guard.h"
@@ -5,6 +6,9 @@
 
 #include <QFileInfo>
 #include <QTimer>
+
+#include <cstdio>
+#include <exception>
 
 namespace Tarvolin {
 
@@ -34,32 +38,81 @@ void TForm1::Timer1Timer()
 // program): the window holds this run's work for it. After a start-up that stopped
 // early, or never ran, the window holds its built-in defaults, which must not
 // overwrite the user's files.
+// A file that cannot be written is said aloud: which, why and what is lost, with the
+// choice to try again (after making room, say) or to go on without it.
 void TForm1::FormClose()
 {
     if (m_shutDownDone)
         return;
     m_shutDownDone = true;
-    writeRunFiles();
+    m_unsavedFiles = writeRunFiles();
+    m_unsavedAccepted = !askToWriteAgain(m_unsavedFiles);
+}
+
+void TForm1::saveAtClose()
+{
+    if (m_shutDownDone)
+        return;
+    QStringList unsaved = writeRunFiles();
+    askToWriteAgain(unsaved);
+}
+
+bool TForm1::askToWriteAgain(QStringList &unsaved)
+{
+    while (!unsaved.isEmpty()) {
+        const QString text = unsaved.join(QStringLiteral("\n\n")) +
+                             QStringLiteral("\n\nTry again, or go on without them?");
+        if (!m_services.askTryAgain(this, QStringLiteral("Tarvolin"), text))
+            return false;
+        unsaved = writeRunFiles();
+    }
+    return true;
 }
 
 void TForm1::saveForSessionEnd()
 {
+    // A failure is told by the run's end, which tries again.
     if (!m_shutDownDone)
         writeRunFiles();
 }
 
-// Two guards, not one: a settings file that cannot be written (read-only, a folder in
-// its place, a full disk) must not keep the run's queries from hist.txt.
-void TForm1::writeRunFiles()
+QStringList TForm1::writeRunFiles()
 {
-    runGuarded([this] {
-        if (m_settingsLoaded || m_startUpCompleted || !QFileInfo::exists(settingsPath()))
-            saveSettings();
-    });
-    runGuarded([this] {
-        if (m_historyLoaded || m_startUpCompleted || !QFileInfo::exists(historyPath()))
-            saveHistory();
-    });
+    QStringList unsaved;
+    const auto write = [&unsaved](const auto &save, const QString &lost) {
+        try {
+            save();
+        } catch (const std::exception &failure) {
+            unsaved.append(QString::fromUtf8(failure.what()) + QStringLiteral(". ") + lost);
+        } catch (...) {
+            unsaved.append(lost);
+        }
+    };
+    if (m_settingsLoaded || m_startUpCompleted || !QFileInfo::exists(settingsPath()))
+        write([this] { saveSettings(); },
+              QStringLiteral("The window colour and the button captions were not kept."));
+    if (m_historyLoaded || m_startUpCompleted || !QFileInfo::exists(historyPath()))
+        write([this] { saveHistory(); }, QStringLiteral("The queries of this run were not kept."));
+    return unsaved;
+}
+
+bool TForm1::endRun()
+{
+    if (!m_shutDownDone) {
+        m_shutDownDone = true;
+        m_unsavedFiles = writeRunFiles();
+    }
+    if (m_unsavedFiles.isEmpty() || m_unsavedAccepted)
+        return true;
+    if (!m_unsavedReported) {
+        m_unsavedReported = true;
+        QString text = m_unsavedFiles.join(u' ');
+        text.replace(u'\n', u' ');
+        const QByteArray line = "tarvolin: " + text.toUtf8() + '\n';
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+    }
+    return false;
 }
 
 } // namespace Tarvolin

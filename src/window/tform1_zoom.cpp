@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zooming the whole window in steps.
 #include "window/guard.h"
 #include "window/ownstyle.h"

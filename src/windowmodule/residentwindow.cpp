@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowmodule/residentwindow.h"
 
 #include "platform/x11display.h"
@@ -38,8 +39,8 @@ bool ResidentWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != &m_form || event->type() != QEvent::Close)
         return QObject::eventFilter(watched, event);
-    // The files are written as at the run's end, which writes them again.
-    m_form.saveForSessionEnd();
+    // The files are written as at the close, and again at the run's end.
+    m_form.saveAtClose();
     event->ignore();
     // Taken off the screen behind the toolkit's back: to the toolkit the window stays
     // shown, so that the next summons maps it with its last frame instead of painting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's build name, in a file of its own so that a new name recompiles only this.
 #include "buildstamp.h"
 #include "windowmodule/windowentry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window half of the program, in a module of its own ("tarvolin-window.so", beside

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window half of the program: the toolkit, the desktop, the one window, and the
 // answer to later starts on the same file folder.
+#include "keyboard/composefile.h"
 #include "platform/desktoplookreader.h"
 #include "platform/instanceserver.h"
 #include "platform/sessionend.h"
@@ -143,6 +145,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                                  const char *manualPath, int summonSocket,
                                  Tarvolin::KeyboardGrab *keyboardGrab, bool hidden)
 {
+    // Before the toolkit's input method can read a compose table that would block it.
+    Tarvolin::keepComposeFileRegular();
     Tarvolin::ToolkitStartEnvironment toolkitEnvironment;
     std::optional<ToolkitStartFailure> startFailure(std::in_place);
     QApplication application(argc, argv);
@@ -178,8 +182,9 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     // Every end of the run but the close: the session's end, a signal, a lost display.
+    // A file the run's end could not write makes the exit status 1.
     Tarvolin::SessionEnd sessionEnd([&form] { form.saveForSessionEnd(); },
-                                    [&form] { form.FormClose(); });
+                                    [&form] { return form.endRun(); });
     // A later start that comes while a signal ends the run waits for this process to end.
     QObject::connect(&sessionEnd, &Tarvolin::SessionEnd::endRequested, &summons,
                      &Tarvolin::InstanceServer::stop);
@@ -196,5 +201,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
     } else {
         form.show();
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The event loop may also end without a close (the session's end): the shutdown runs
+    // at its end, and so does the last word about the files.
+    return form.endRun() ? status : 1;
 }

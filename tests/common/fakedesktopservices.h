@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "window/desktopservices.h"
@@ -34,6 +35,12 @@ public:
     QStringList opened;
     QStringList errors;
     QList<Message> messages;
+    // The boxes that asked whether to try again, and the answers to give them in turn;
+    // "Go On" when none is left. whileAsking runs while a box is shown, as the user
+    // would act then (make room on the disk).
+    QList<Message> tryAgainQuestions;
+    QList<bool> tryAgainAnswers;
+    std::function<void()> whileAsking;
     // Keyboard groups and the active one; an empty list means "no layout".
     QList<KeyboardLayout> layouts = {{QStringLiteral("us"), QString()}};
     int activeLayout = 0;
@@ -99,6 +106,14 @@ public:
     void showMessage(QWidget *, const QString &title, const QString &text) override
     {
         messages.append({title, text});
+    }
+
+    bool askTryAgain(QWidget *, const QString &title, const QString &text) override
+    {
+        tryAgainQuestions.append({title, text});
+        if (whileAsking)
+            whileAsking();
+        return !tryAgainAnswers.isEmpty() && tryAgainAnswers.takeFirst();
     }
 
     // Activates the window as a window manager would, so that the keyboard follows.

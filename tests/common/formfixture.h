@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/fakedesktopservices.h"
 #include "common/filebytes.h"
 #include "common/typing.h"
 #include "common/utf16file.h"
+#include "common/utf8file.h"
 #include "searchbar/textlistmodel.h"
 #include "window/ownstyle.h"
 #include "window/tform1.h"
@@ -83,11 +85,12 @@ public:
     QString searchPath() const { return filePath(QStringLiteral("search.txt")); }
     QString historyPath() const { return filePath(QStringLiteral("hist.txt")); }
 
-    // In the program's format, made by the tests' own encoder: lines each followed by
-    // CR LF, or the engine list as the editor holds it.
+    // Made by the tests' own encoders: lines in the program's format (UTF-8, each line
+    // followed by LF), or the engine list as the editor holds it, in the form of earlier
+    // versions (UTF-16LE with its mark, as the text is, CR LF and all).
     void writeList(const QString &name, const QStringList &lines) const
     {
-        writeFile(name, utf16FileBytes(lines));
+        writeFile(name, utf8FileBytes(lines));
     }
     void writeSettings(const QStringList &lines) const
     {
@@ -117,7 +120,7 @@ public:
 
     // A file of lines read back by the tests' own decoder; one that cannot be read, or
     // is not in the program's format, gives one line that says why.
-    QStringList readList(const QString &name) const { return utf16FileLines(fileBytes(name)); }
+    QStringList readList(const QString &name) const { return utf8FileLines(fileBytes(name)); }
     QByteArray fileBytes(const QString &name) const { return readBytes(filePath(name)); }
 
     // A directory where the program expects the file: it exists, but cannot be read or

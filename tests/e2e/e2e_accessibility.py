@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader sees of Tarvolin's window, read through AT-SPI.
 
 Runs on the test's private D-Bus session (DBUS_SESSION_BUS_ADDRESS) and acts as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window as a screen reader sees it, through AT-SPI on a private D-Bus session:
 # every button a push button with a name a listener understands and a press action,
 # the query box, the lists and the editor named and read as what they are, the key of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The colours a person sees, read from screenshots: the window, the search bar,
 # the engine grid's strips and the hover colour, for the default colour, a light
 # window colour and a dark one from the settings file; and the settings file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A start at login (--background) makes the window ready without showing it, and a second
 # one leaves it alone. A later start shows it, active, with the keyboard in the query box;
 # a close hides it again, with the history written, and the program stays for the next
@@ -39,7 +40,7 @@ expect_hidden() {
 # history_holds QUERY: hist.txt holds the query as its first entry.
 history_holds() {
     [ -f "$program_dir/hist.txt" ] &&
-        [ "$(tail -c +3 "$program_dir/hist.txt" | iconv -f UTF-16LE -t UTF-8 | head -1)" = "$1"$'\r' ]
+        [ "$(head -1 "$program_dir/hist.txt")" = "$1" ]
 }
 
 # summon_and_search QUERY: a start shows the window, active, and what is typed goes to the

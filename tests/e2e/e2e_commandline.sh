@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line: --help and --version answer without a display and end with status 0;
 # anything else on the line is named and ends with status 2; a start without a display,
 # or with one that does not answer, says so in one line and ends with status 1, never

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A program folder whose name is not UTF-8 text: the window could name none of its
 # files, nor hand the folder or the manual to the desktop. The start is refused at
 # once, with status 1 and a message that names the folder (each stray byte as

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A full disk under the file folder: every file is left either complete
 # as it was or complete as the program meant to write it, never cut short, and
-# no temporary file stays behind. The disk is a small tmpfs where the test may
+# no temporary file stays behind; a file that the close cannot write is said in a
+# box (answered "Go On" here), and one that a signal's end cannot write in one line
+# on standard error and the status 1. The disk is a small tmpfs where the test may
 # mount one (as root), otherwise a limit on the size of the files the program
 # writes stands in for it (E2E_FULL_DISK=limit chooses the limit anyway).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -43,11 +46,11 @@ write_old_files() {
 }
 
 e2e_write_engines "$E2E_TMP" && mv "$E2E_TMP/search.txt" "$E2E_TMP/search.template"
-# What the program means to write: the engine list with an "x" typed at its end,
-# and at the close the settings and the history.
+# What the program means to write: the engine list with an "x" typed on a line of
+# its own at its end, and at the close the settings and the history.
 {
     cat "$E2E_TMP/search.template"
-    printf 'x' | iconv -f UTF-8 -t UTF-16LE
+    printf 'x\n'
 } >"$E2E_TMP/search.new"
 e2e_write_text_list "$E2E_TMP/settings.new" "Color1=\$00302010" "ButtonColor=Color" \
     "ButtonEdit=Edit" "ButtonPage=Page" "ButtonSave=Save" "ButtonClose=Close" "ButtonFolder=Ordner"
@@ -89,6 +92,31 @@ expect_files() { # SETTINGS SEARCH HISTORY: each "old" or "new"
     say "settings, engine list and history: $got"
 }
 
+# The box that says a file was not kept: a second window named Tarvolin.
+save_box_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Tarvolin$' 2>/dev/null); do
+        [ "$id" != "$E2E_WID" ] || continue
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Tarvolin ] || continue
+        SAVE_BOX=$id
+        return 0
+    done
+    return 1
+}
+
+# close_and_go_on: a click on x, which a file not written answers with a box; Esc
+# in the box goes on without it.
+close_and_go_on() {
+    e2e_move close
+    xdotool click 1
+    e2e_wait 10 "the box that says a file was not kept" save_box_shown
+    xdotool windowfocus --sync "$SAVE_BOX"
+    xdotool key Escape
+    e2e_wait 10 "the program to end after Go On" e2e_program_ended
+    [ "$E2E_PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $E2E_PROGRAM_STATUS after Go On"
+    say "the box said so, and Go On ended the program with status 0"
+}
+
 # edit_search_and_close saved|kept: types an "x" at the end of the engine list
 # and saves it (a Save that fails leaves the editor open, to be closed), searches,
 # and closes.
@@ -104,7 +132,7 @@ edit_search_and_close() {
     e2e_type "https://example.org/"
     e2e_key Return
     e2e_expect_opened "Enter on a typed address" "https://example.org/"
-    e2e_close
+    close_and_go_on
 }
 
 e2e_start_xvfb
@@ -125,4 +153,24 @@ fill_disk 0
 e2e_forget_opened
 e2e_start_program "$program_dir"
 edit_search_and_close kept
+expect_files old old old
+
+# No room at all, and the run ended by a signal: nobody to ask, so one line on
+# standard error and the status 1.
+write_old_files
+fill_disk 0
+e2e_forget_opened
+e2e_start_program "$program_dir"
+e2e_click query
+e2e_type "https://example.org/"
+e2e_key Return
+e2e_expect_opened "Enter on a typed address" "https://example.org/"
+kill -TERM "$E2E_PROGRAM_PID"
+e2e_wait 10 "the program to end after SIGTERM" e2e_program_ended
+[ "$E2E_PROGRAM_STATUS" -eq 1 ] || fail "the program ended with status $E2E_PROGRAM_STATUS after SIGTERM on a full disk"
+lost=$(grep -c 'were not kept' "$E2E_TMP/program.log" || true)
+[ "$lost" -eq 1 ] || fail "expected one line that says what was not kept, got: $(cat "$E2E_TMP/program.log")"
+grep -q "hist.txt.*The queries of this run were not kept" "$E2E_TMP/program.log" ||
+    fail "the line names no history: $(cat "$E2E_TMP/program.log")"
+say "$(grep 'were not kept' "$E2E_TMP/program.log")"
 expect_files old old old

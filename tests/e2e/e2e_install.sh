@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The per-user install from end to end, in a home of its own whose name holds a
 # space: scripts/install puts the program, its link, menu entry and icon in
 # place and nothing else; the entry is valid; the program started through the
@@ -8,7 +9,9 @@
 # paths that CMake would mangle, or that are not UTF-8 text, are refused, others
 # quoted. scripts/uninstall
 # refuses while the window runs, keeps only the user's files and another
-# program's command, and --purge removes the rest, saying what it could not. An
+# program's command, and --purge removes the rest, saying what it could not;
+# --purge names the user's files and deletes them only on a "yes" on a terminal
+# or --yes, and never while the Debian package is installed. An
 # install for everyone is refused before anything is copied. The first install
 # after scripts/run takes its files along; two installs at once both succeed, and
 # one clears what a killed one left; the program refuses a window module of another
@@ -34,6 +37,23 @@ unset SUDO_USER
 export HOME="$E2E_TMP/home of tester"
 export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config
 mkdir -p "$HOME"
+
+# Whether the Debian package is installed, as dpkg-query tells scripts/uninstall: the
+# stand-in answers TARVOLIN_PACKAGE_STATUS for tarvolin (not installed unless a step
+# says otherwise), and hands every other question to the real one.
+real_dpkg_query=$(command -v dpkg-query) || fail "missing tool: dpkg-query"
+mkdir "$E2E_TMP/dpkg"
+cat >"$E2E_TMP/dpkg/dpkg-query" <<STANDIN
+#!/bin/sh
+for last; do :; done
+if [ "\$last" = tarvolin ]; then
+    printf '%s' "\${TARVOLIN_PACKAGE_STATUS:-not-installed}"
+    exit 0
+fi
+exec "$real_dpkg_query" "\$@"
+STANDIN
+chmod +x "$E2E_TMP/dpkg/dpkg-query"
+export PATH=$E2E_TMP/dpkg:$PATH
 
 program_dir=$XDG_DATA_HOME/tarvolin
 program=$program_dir/tarvolin
@@ -294,7 +314,7 @@ validation=$(desktop-file-validate "$odd_data/applications/tarvolin.desktop" 2>&
 grep -qxF "Exec=\"$E2E_TMP/data ]] ]=] [=[ ;#%%' home/tarvolin/tarvolin\" --background" \
     "$odd_home/.config/autostart/tarvolin.desktop" ||
     fail "the autostart entry does not start the program: $(grep Exec "$odd_home/.config/autostart/tarvolin.desktop")"
-HOME=$odd_home XDG_DATA_HOME=$odd_data XDG_CONFIG_HOME=$odd_home/.config run_script uninstall --purge
+HOME=$odd_home XDG_DATA_HOME=$odd_data XDG_CONFIG_HOME=$odd_home/.config run_script uninstall --purge --yes
 leftover=$(find "$odd_home" "$odd_data" ! -type d)
 [ -z "$leftover" ] || fail "the odd install left $leftover"
 # CMake would read these as other paths: refused before anything is written.
@@ -348,7 +368,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # --- uninstall -------------------------------------------------------------
-for arguments in "--purge extra" "extra" "--keep"; do
+for arguments in "--purge extra" "extra" "--keep" "--yes" "--purge --yes --yes"; do
     # shellcheck disable=SC2086 # one word an argument
     "$source_dir/scripts/uninstall" $arguments >"$E2E_TMP/usage.log" 2>&1 && fail "scripts/uninstall $arguments went through"
     [ "$(grep -c Usage "$E2E_TMP/usage.log")" -eq 1 ] || fail "scripts/uninstall $arguments: not one usage line:
@@ -384,13 +404,56 @@ for file in search.txt hist.txt settings.txt; do
     cmp -s "$program_dir/$file" "$E2E_TMP/user-files/$file" || fail "scripts/uninstall changed $file"
 done
 
+# --purge names what it deletes and deletes nothing without a yes: none without a
+# terminal to ask on (unless --yes), none on an answer but "y" or "yes".
+snapshot "$HOME" >"$E2E_TMP/snapshot.before"
+expect_script_fails uninstall --purge
+# shellcheck disable=SC2088
+expect_log_says uninstall "~/.local/share/tarvolin/: search.txt hist.txt settings.txt"
+expect_log_says uninstall "Add --yes"
+expect_unchanged "scripts/uninstall --purge without a terminal" "$E2E_TMP/snapshot.before" "$HOME"
+# on_terminal ANSWER: scripts/uninstall --purge on a terminal, answering ANSWER; its output
+# is in E2E_TMP/uninstall.log and its status in terminal_status.
+on_terminal() {
+    terminal_status=0
+    printf '%s\n' "$1" | script -qec "$(printf '%q' "$source_dir/scripts/uninstall") --purge" /dev/null \
+        >"$E2E_TMP/uninstall.log" 2>&1 || terminal_status=$?
+}
+for answer in "" n no "yes please"; do
+    on_terminal "$answer"
+    [ "$terminal_status" -eq 1 ] || fail "scripts/uninstall --purge answered \"$answer\" ended with $terminal_status"
+    expect_log_says uninstall "Delete them? [y/N]"
+    expect_log_says uninstall "Nothing was removed."
+    expect_unchanged "scripts/uninstall --purge answered \"$answer\"" "$E2E_TMP/snapshot.before" "$HOME"
+done
+
+# The package keeps each user's files in the same folder: a purge would take them from
+# under it, so it is refused whatever the answer, until only the package's settings
+# are left of it (config-files), where it asks as without the package.
+for status in installed unpacked half-configured; do
+    TARVOLIN_PACKAGE_STATUS=$status expect_script_fails uninstall --purge --yes
+    expect_log_says uninstall "The Debian package tarvolin is installed"
+    # shellcheck disable=SC2088
+    expect_log_says uninstall "~/.local/share/tarvolin/ too: --purge would delete"
+    expect_log_says uninstall "Nothing was removed."
+    expect_unchanged "scripts/uninstall --purge with the package $status" "$E2E_TMP/snapshot.before" "$HOME"
+done
+TARVOLIN_PACKAGE_STATUS=config-files expect_script_fails uninstall --purge
+expect_log_says uninstall "Add --yes"
+cp -a "$program_dir" "$E2E_TMP/files-before-yes"
+on_terminal y
+[ "$terminal_status" -eq 0 ] || fail "scripts/uninstall --purge answered y ended with $terminal_status:
+$(cat "$E2E_TMP/uninstall.log")"
+expect_home_holds "after scripts/uninstall --purge answered y"
+mv "$E2E_TMP/files-before-yes" "$program_dir"
+
 # Another program's command of the same name, gone like Tarvolin's, stays; so does
 # a folder where the history was. The rest goes, and the summary names what stayed.
 ln -s "$E2E_TMP/another program/tarvolin" "$link"
 mv "$program_dir/hist.txt" "$E2E_TMP/hist.txt"
 mkdir "$program_dir/hist.txt"
 : >"$program_dir/hist.txt/notes"
-expect_script_fails uninstall --purge
+expect_script_fails uninstall --purge --yes
 expect_home_holds "after scripts/uninstall --purge with a folder for hist.txt" \
     .local/bin/tarvolin \
     .local/share/tarvolin/hist.txt/notes
@@ -404,7 +467,7 @@ expect_log_says uninstall "~/.local/share/tarvolin/hist.txt (a folder"
 expect_log_says uninstall "Left ~/.local/bin/tarvolin alone"
 rm -r "$program_dir/hist.txt" "$link"
 
-run_script uninstall --purge
+run_script uninstall --yes --purge
 expect_home_holds "after scripts/uninstall --purge"
 [ ! -e "$program_dir" ] || fail "scripts/uninstall --purge left $program_dir"
 
@@ -471,5 +534,5 @@ $(cat "$E2E_TMP/$case.log")"
         fail "the install after a module of another build ($case) did not mend it"
 done
 
-run_script uninstall --purge
+run_script uninstall --purge --yes
 say "installed, used, updated, uninstalled and purged; a first install took scripts/run's files; two at once; a module of another build refused"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keyboard layout indicator with the layouts us, de and ru: it reads EN at
 # start, each press switches the X server's keyboard group and the indicator
 # follows (DE, RU, then EN again), a double-click advances two layouts, and a

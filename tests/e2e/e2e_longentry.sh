@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A history whose newest entry is 50 MB in the file (25 million characters of
 # several scripts) comes up taking at most a second more than the same history
 # without it, keeps answering while a word of that entry is typed and a search
@@ -74,11 +75,12 @@ e2e_key Return
 e2e_expect_opened "Enter on a typed address" "https://example.org/"
 e2e_close
 # The search moved to the top; the start of the long entry follows (32767 UTF-16
-# code units, none of them half a pair in these scripts), then the older entries.
+# code units, none of them half a pair in these scripts), then the older entries,
+# written in the program's form (UTF-8, each line ended by LF) though read in the
+# form of earlier versions.
 {
-    printf '\xff\xfe'
-    printf '%s\r\n' "https://example.org/" | iconv -f UTF-8 -t UTF-16LE
-    dd if="$E2E_TMP/hist.before" bs=2 skip=1 count=32767 status=none
-    printf '%s\r\n' "" "older query" "oldest query" | iconv -f UTF-8 -t UTF-16LE
+    printf '%s\n' "https://example.org/"
+    dd if="$E2E_TMP/hist.before" bs=2 skip=1 count=32767 status=none | iconv -f UTF-16LE -t UTF-8
+    printf '%s\n' "" "older query" "oldest query"
 } >"$E2E_TMP/hist.expected"
 e2e_expect_file_bytes "$program_dir/hist.txt" "$E2E_TMP/hist.expected" "the history written at the close"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package from end to end: scripts/package builds it (and lintian and
-# appstreamcli pass it), it holds the program in the places a system install has, and,
-# unpacked into a throwaway root and run there by an ordinary user, the program keeps
-# that user's files in ~/.local/share/tarvolin: the packaged engine list copied on the
-# first start, and the query searched in the history written at the close.
+# appstreamcli pass it) and says nothing else, it holds the program in the places a
+# system install has, and, unpacked into a throwaway root and run there by an ordinary
+# user, the program keeps that user's files in ~/.local/share/tarvolin: the packaged
+# engine list copied on the first start, and the query searched in the history written
+# at the close.
 #
 #   e2e_package.sh PROGRAM BUILD_DIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -20,6 +22,14 @@ if [ ! -f "$deb" ] || [ "${deb%.deb}" = "$deb" ]; then
     fail "scripts/package's last line is no package: $deb"
 fi
 say "package: $deb"
+# Nothing said but where it builds and the package's path: a warning of lintian's, or one
+# about the user it runs as (root in a container), would read as a fault of the package.
+[ "$(wc -l <"$E2E_TMP/package.out")" -eq 1 ] || fail "scripts/package printed more than the package's path:
+$(cat "$E2E_TMP/package.out")"
+if grep -v '^Building the package in ' "$E2E_TMP/package.log" >"$E2E_TMP/package.said"; then
+    fail "scripts/package said more than where it builds:
+$(cat "$E2E_TMP/package.said")"
+fi
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$E2E_TMP/contents"
 for path in /usr/bin/tarvolin /usr/lib/tarvolin/tarvolin-window.so \

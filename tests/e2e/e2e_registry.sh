@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layout registry in the user's own folder is a FIFO that nobody writes to. The
 # active layout is one the system's registry lacks (us with the variant "basic"), so
 # the look-up reads on into the user's files: it must skip the FIFO, not wait on it,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A query typed in the wrong layout, with the layouts us and ru: "Ghbdtn" typed in
 # the US layout, Pause, and the query is "Привет", searched with Enter, while the
 # X server's keyboard group is the Russian one and the indicator reads RU;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's main job from end to end: with an engine list and a history
 # next to the executable, type as a person would, search with Enter, a
 # suggestion and an engine button, and find the exact addresses handed to the

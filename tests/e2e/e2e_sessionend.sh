@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A launcher seldom ends by its own "x": the desktop session ends, a service
 # manager or the terminal sends a signal, or the X server goes away. Each of these
 # must keep the run's queries: the program writes its settings and history as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One window per file folder, on a desktop with a window manager: a later start
 # brings the running window forward with its query, selected so that a letter typed
 # replaces it and End keeps it, and ends with status 0, handing on its launch the

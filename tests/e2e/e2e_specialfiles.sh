@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files that are no files: a FIFO, or a link to /dev/zero, where the program
 # expects each of its three files. The start-up takes it for a file it cannot
 # read and stops there; the window still answers (a typed address opens), "x"
 # ends the program, the FIFO or the link is still there, and every other file is
-# as it was.
+# as it was. A compose table named by XCOMPOSEFILE that is a FIFO is passed over
+# as well: the window answers the first key.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -70,3 +72,19 @@ for file in settings.txt search.txt hist.txt; do
     run_with "$file" FIFO
     run_with "$file" /dev/zero
 done
+
+# The keyboard library would wait for the FIFO's writer at the first key.
+say "--- XCOMPOSEFILE as a FIFO"
+program_dir=$(e2e_program_dir)
+write_files "$program_dir"
+mkfifo "$E2E_TMP/compose.fifo"
+export XCOMPOSEFILE=$E2E_TMP/compose.fifo
+e2e_forget_opened
+e2e_start_program "$program_dir"
+e2e_click query
+e2e_type "https://example.org/"
+e2e_key Return
+e2e_expect_opened "XCOMPOSEFILE as a FIFO: Enter on a typed address" "https://example.org/"
+e2e_close
+unset XCOMPOSEFILE
+[ -p "$E2E_TMP/compose.fifo" ] || fail "the compose FIFO was replaced"

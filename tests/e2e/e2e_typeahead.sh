@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keys typed at once after the program is started by a shortcut, whose key is still down
 # at the start, all reach the query box in order, on a desktop with a window manager and
 # another program active before: on a first start, while the toolkit is still loading, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window as a person meets it: it comes up 1200 x 680 centred on a
 # 1920 x 1080 screen, "Folder" and "Page" (the manual beside the program) hand
 # their targets to the desktop, the bare title bar drags the window, and "x"

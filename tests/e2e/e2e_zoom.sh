@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Zoom on a 1920 x 1080 screen: each step scales the window and centres it on
 # the screen, keeps its left edge and title bar on the screen when it is larger,
 # and rebuilds the engine grid for the new size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells whether a client can take the keyboard of $DISPLAY now, for the end-to-end tests:
 // a start of the program must never leave it grabbed.
 //   e2e_grabkeyboard        takes the keyboard, lets go, and prints "free"; or prints

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared harness of the end-to-end tests: runs a copy of the real program in its
 # own Xvfb, drives it with xdotool as a person would, and reads what it did from
 # a stand-in xdg-open, from its files and from screenshots.
@@ -560,9 +561,21 @@ $got"
 
 # --- files in the program's own form ---------------------------------------
 
-# e2e_write_text_list FILE LINE...: the mark FF FE, then each line in UTF-16LE
-# followed by CR LF.
+# e2e_write_text_list FILE LINE...: each line in UTF-8 followed by LF, as the
+# program writes its files.
 e2e_write_text_list() {
+    local file=$1
+    shift
+    if [ $# -eq 0 ]; then
+        : >"$file"
+    else
+        printf '%s\n' "$@" >"$file"
+    fi
+}
+
+# e2e_write_old_text_list FILE LINE...: the form of earlier versions, which the
+# program still reads: the mark FF FE, then each line in UTF-16LE followed by CR LF.
+e2e_write_old_text_list() {
     local file=$1
     shift
     {
@@ -592,9 +605,8 @@ e2e_expect_file_bytes() {
     [ -f "$1" ] || fail "$3: $1 was not written"
     cmp -s "$1" "$2" && return 0
     fail "$3: $1 differs from what was expected
-expected (as UTF-8): $(tail -c +3 "$2" | iconv -f UTF-16LE -t UTF-8 | od -c | head -20)
-got bytes: $(od -An -tx1 "$1" | head -10)
-got (as UTF-8): $(tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 2>&1 | od -c | head -20)"
+expected: $(od -c "$2" | head -20)
+got: $(od -c "$1" | head -20)"
 }
 
 # --- the end of a run --------------------------------------------------------

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints, one a line, what clients say to the window manager and the desktop through
 // the root window of $DISPLAY, for the end-to-end tests: activation requests and
 // startup notification messages, and the server time of each change of the active

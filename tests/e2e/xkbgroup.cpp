@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads or locks the XKB group of the core keyboard on $DISPLAY, for the
 // end-to-end tests: the program's layout switch must change the server's group,
 // and a switch made outside the program must show at its next refresh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine list line: its caption and address prefix, or nothing for a line that is no
 // engine, which leaves a button as it was.
 #include "common/recordedbutton.h"

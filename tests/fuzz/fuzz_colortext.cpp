@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour values and their text form. Every value survives ColorToText and TextToColor;
 // the text form is a colour name or "$" and eight upper-case hexadecimal digits; any text
 // either reads as a value whose text form reads back the same, or fails with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine line parser. A line is an entry exactly when it holds "http" in any mix of
 // letter case and a "|"; the caption is all before the first "|", the prefix all after
 // it, untrimmed, so that caption, "|" and prefix give the line back. ApplyEngineEntry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of the keys a later start hands the running window after its summons, on any
 // bytes. The window reads the line as recv delivers it: piece by piece, the whole of what
 // came so far read again after each piece, until a verdict. Each reading gives the verdict

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout registry reader on hostile documents. Input: a first line naming the wanted
 // layout ("aa" or "aa(v)" for a variant), then the documents, one after the other, each
 // ended by the byte 01 (which no XML document can hold). Any input gives an answer of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line splitting and the editor line view on any text. Lines hold no break and are those
 // of a plain split once every break is made an LF; they come back equal after a save and
 // a reload; the editor's view of a loaded text is the same lines, each cut to its longest
@@ -100,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // A list saved and read again, as the history and the settings are; the reader
     // drops NUL, which no list holds.
-    const QByteArray saved = encodeTextFile(JoinLines(lines));
-    FUZZ_EXPECT_EQ(splitTextFile(saved), withoutNul(lines));
-    FUZZ_EXPECT_EQ(SplitLines(decodeTextFile(saved)), withoutNul(lines));
+    const QByteArray saved = textFileBytes(JoinLines(lines));
+    const QStringList expected = SplitLines(Fuzz::asWritten(JoinLines(lines)));
+    FUZZ_EXPECT_EQ(splitTextFile(saved), expected);
+    FUZZ_EXPECT_EQ(SplitLines(decodeTextFile(saved)), expected);
 
     // The editor text of a loaded engine list: every break CR LF, the same lines.
     const QString normal = NormalizeLineBreaks(text);
@@ -113,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Any editor text, lone CR and LF included, and its save and reload.
     checkEditorView(text);
-    FUZZ_EXPECT_EQ(decodeTextFile(encodeTextFile(text)), withoutNul(text));
+    FUZZ_EXPECT_EQ(decodeTextFile(encodeTextFile(text)), Fuzz::asWritten(text));
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings look-up on any lines. The first line that contains the key decides (a plain
 // scan with ContainsText), parsing reads every field by that look-up or fails on the colour
 // alone, and settings written to the file and read again come back equal unless a caption
@@ -79,15 +80,16 @@ void checkParse(const QStringList &lines)
         FUZZ_EXPECT_EQ(fields[i].second,
                        LookupSetting(lines, defaults[i].first, defaults[i].second));
 
-    // Written at shutdown, read at the next start; the file drops NUL.
+    // Written at shutdown, read at the next start; the file drops NUL, and holds half a
+    // surrogate pair as "?".
     const QString saved = JoinLines(settingsFileLines(parsed));
-    const QStringList reloaded = SplitLines(decodeTextFile(encodeTextFile(saved)));
+    const QStringList reloaded = SplitLines(decodeTextFile(textFileBytes(saved)));
     FUZZ_EXPECT_EQ(reloaded.size(), qsizetype{7});
     const AppearanceSettings again = parseSettings(reloaded, AppearanceSettings{});
     AppearanceSettings stored = parsed;
     for (QString *caption : {&stored.buttonColor, &stored.buttonEdit, &stored.buttonPage,
                              &stored.buttonSave, &stored.buttonClose, &stored.buttonFolder})
-        caption->remove(QChar(u'\0'));
+        *caption = QString::fromUtf8(caption->toUtf8()).remove(QChar(u'\0'));
     if (!captionHoldsALaterKey(stored))
         FUZZ_EXPECT_EQ(fieldTexts(again), fieldTexts(stored));
 }

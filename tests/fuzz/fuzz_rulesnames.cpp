@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parse of the X server's _XKB_RULES_NAMES property. Raw bytes: the layout of a
 // group equals what a plain model of the format gives (fields ended by NUL bytes; the
 // layout and variant fields comma-separated lists, entries trimmed; a variant in

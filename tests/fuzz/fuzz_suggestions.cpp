@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history model's suggestion search under any sequence of changes. The model's entries
 // follow a plain list through every change, and a search gives exactly the entries that a
 // plain scan with ContainsText keeps, in order, also when searching the suggestions again.

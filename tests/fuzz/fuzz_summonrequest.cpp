@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of what one start tells another, on any bytes. The running window reads a
 // summons request as recv delivers it: piece by piece, the whole of what came so far read
 // again after each piece, until a verdict. Each reading gives the verdict, the id and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's bytes to text, through every byte-order mark and the path without one. The
 // text never holds a NUL, UTF-16 passes unit by unit, valid UTF-8 decodes as Qt's own
 // decoder has it, bytes that are no UTF-8 read as Windows-1252 one by one, the lists'
@@ -115,10 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_EXPECT_EQ(text, withoutNul(*decoded));
         FUZZ_EXPECT(!Fuzz::hasUnpairedSurrogate(text));
         FUZZ_EXPECT(text.size() <= rest.size());
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        FUZZ_EXPECT_EQ(text, withoutNul(utf16Units(QByteArrayView(bytes).sliced(2), false)));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        FUZZ_EXPECT_EQ(text, withoutNul(utf16Units(QByteArrayView(bytes).sliced(2), true)));
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // Unless lines were appended to it as UTF-8, the text is the file's code units.
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(2);
+        if (utf8Appendix(rest) == rest.size())
+            FUZZ_EXPECT_EQ(text, withoutNul(utf16Units(rest, bytes.startsWith("\xFE\xFF"))));
     } else {
         if (const std::optional<QString> decoded = validUtf8(bytes))
             FUZZ_EXPECT_EQ(text, withoutNul(*decoded));
@@ -130,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The lists are read line by line straight from the bytes: the same lines.
     FUZZ_EXPECT_EQ(splitTextFile(bytes), SplitLines(text));
 
-    // What is written is read back as it was.
-    FUZZ_EXPECT_EQ(decodeTextFile(encodeTextFile(text)), text);
+    // What is written is read back as it was, every line ended by LF.
+    FUZZ_EXPECT_EQ(decodeTextFile(encodeTextFile(text)), Fuzz::asWritten(text));
+    FUZZ_EXPECT_EQ(SplitLines(decodeTextFile(textFileBytes(text))),
+                   SplitLines(Fuzz::asWritten(text)));
     return 0;
 }

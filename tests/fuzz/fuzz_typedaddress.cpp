@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed-address detection and containment on any text. ContainsText is a plain search in
 // the upper-cased texts. The text without the white space at its ends is what counts: one
 // that begins with "http://" or "https://" is its own target; a whole local or numeric

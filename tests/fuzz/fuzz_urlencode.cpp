@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web address encoder on any joined text, given as a query behind an empty prefix,
 // which the encoder reads as an address of its own. After the host, an address holds
 // only printable ASCII (and the two characters the rules copy as they are: U+007F, and

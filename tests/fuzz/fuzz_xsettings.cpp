@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's settings property and GTK's settings.ini, on any bytes. A property that
 // reads is written again setting by setting and reads back the same; every name and
 // string it gives was in the bytes; whatever the settings, the look stays within GTK's

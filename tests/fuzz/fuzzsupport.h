@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Shared by the fuzz targets: how the fuzzer's bytes become text, and how a broken
@@ -48,6 +49,16 @@ inline bool hasUnpairedSurrogate(QStringView text)
 }
 
 // Printable forms of the values a property compares, shortened to what a reader can use.
+// A text as a file written with it reads back: a leading U+FEFF is taken for the
+// UTF-8 mark, half a surrogate pair is written "?", and NUL is dropped by the reader.
+inline QString asWritten(const QString &text)
+{
+    QString written =
+        QString::fromUtf8((text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).toUtf8());
+    written.remove(QChar(u'\0'));
+    return written;
+}
+
 inline std::string describe(const QString &text)
 {
     constexpr qsizetype shown = 300;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a start keeps the three files: beside the program for a copy of the user's own or
 // one that already holds the files, else in the user's data folder, refused with a reason
 // when that folder is no folder of the user's; where the parts of an install are found;
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,16 @@ Q_DECLARE_METATYPE(Tarvolin::InstalledPart)
 namespace {
 
 // What lies at the data folder's place before the start.
-enum class DataPlace { Nothing, OwnFolder, OwnOpenFolder, File, UnderAFile };
+enum class DataPlace {
+    Nothing,
+    OwnFolder,
+    OwnOpenFolder,     // 0755: others may read
+    OwnWritableFolder, // 0777: others may write
+    OwnLink,           // the user's link to a folder of the user's elsewhere
+    OthersLink,        // another user's link to a folder of the user's elsewhere
+    File,
+    UnderAFile
+};
 
 mode_t modeOf(const QString &path)
 {
@@ -33,6 +44,18 @@ mode_t modeOf(const QString &path)
     if (stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 07777;
+}
+
+// Makes a link another user's: root gives it to nobody; for an ordinary user, the link
+// is the user's own, and root's the only other owner that is trusted, so the test
+// cannot be made.
+bool giveToAnotherUser(const QString &link)
+{
+    if (geteuid() != 0)
+        return false;
+    const passwd *nobody = getpwnam("nobody");
+    return nobody &&
+           lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -52,6 +75,8 @@ class TestDataFolder : public QObject
 private slots:
     void filesLiveWhereTheyAreKept_data();
     void filesLiveWhereTheyAreKept();
+    void programFolderThatOthersMayWriteIsNarrowedOrRefused_data();
+    void programFolderThatOthersMayWriteIsNarrowedOrRefused();
     void partsAreFoundBesideOrInThePackagesFolders_data();
     void partsAreFoundBesideOrInThePackagesFolders();
     void defaultEnginesAreCopiedOnlyWhereNoneAre_data();
@@ -69,6 +94,7 @@ void TestDataFolder::filesLiveWhereTheyAreKept_data()
     QTest::addColumn<FileFolder>("expected");
     QTest::addColumn<QString>("expectedFolder"); // below the test folder; "" for none
     QTest::addColumn<int>("expectedMode");       // of the data folder afterwards; 0: none
+    QTest::addColumn<bool>("expectedNarrowed");
 
     const QStringList module{QStringLiteral("tarvolin-window.so")};
     const QString program = QStringLiteral("program");
@@ -76,43 +102,55 @@ void TestDataFolder::filesLiveWhereTheyAreKept_data()
     const QString homeData = QStringLiteral("home/.local/share/tarvolin");
     QTest::newRow("writable folder of the program")
         << module << true << "xdg" << true << DataPlace::Nothing << false
-        << FileFolder::ProgramFolder << program << 0;
+        << FileFolder::ProgramFolder << program << 0 << false;
     QTest::newRow("read-only folder with the history")
         << (module + QStringList{"hist.txt"}) << false << "xdg" << true << DataPlace::Nothing
-        << false << FileFolder::ProgramFolder << program << 0;
+        << false << FileFolder::ProgramFolder << program << 0 << false;
     QTest::newRow("read-only folder with the settings alone")
         << QStringList{"settings.txt"} << false << "xdg" << true << DataPlace::Nothing << false
-        << FileFolder::ProgramFolder << program << 0;
+        << FileFolder::ProgramFolder << program << 0 << false;
     QTest::newRow("read-only folder without the files")
         << module << false << "xdg" << true << DataPlace::Nothing << false << FileFolder::DataFolder
-        << xdgData << 0700;
+        << xdgData << 0700 << false;
     QTest::newRow("writable folder without the module, as root's /usr/bin")
         << QStringList{} << true << "xdg" << true << DataPlace::Nothing << false
-        << FileFolder::DataFolder << xdgData << 0700;
+        << FileFolder::DataFolder << xdgData << 0700 << false;
     QTest::newRow("no XDG_DATA_HOME: the home's data folder, parents made")
         << module << false << "" << true << DataPlace::Nothing << false << FileFolder::DataFolder
-        << homeData << 0700;
+        << homeData << 0700 << false;
     QTest::newRow("relative XDG_DATA_HOME is ignored")
         << module << false << "relative" << true << DataPlace::Nothing << false
-        << FileFolder::DataFolder << homeData << 0700;
+        << FileFolder::DataFolder << homeData << 0700 << false;
     QTest::newRow("the user's own data folder keeps its mode")
         << module << false << "xdg" << true << DataPlace::OwnOpenFolder << false
-        << FileFolder::DataFolder << xdgData << 0755;
+        << FileFolder::DataFolder << xdgData << 0755 << false;
     QTest::newRow("the user's own data folder")
         << module << false << "xdg" << true << DataPlace::OwnFolder << false
-        << FileFolder::DataFolder << xdgData << 0700;
+        << FileFolder::DataFolder << xdgData << 0700 << false;
     QTest::newRow("a data folder that is a file")
         << module << false << "xdg" << true << DataPlace::File << false
-        << FileFolder::DataNotAFolder << xdgData << 0;
+        << FileFolder::DataNotAFolder << xdgData << 0 << false;
     QTest::newRow("another user's data folder")
         << module << false << "xdg" << true << DataPlace::OwnFolder << true
-        << FileFolder::DataNotYours << xdgData << 0700;
+        << FileFolder::DataNotYours << xdgData << 0700 << false;
     QTest::newRow("a data folder that cannot be made")
         << module << false << "xdg" << true << DataPlace::UnderAFile << false
-        << FileFolder::DataCannotBeMade << QStringLiteral("xdg/file/tarvolin") << 0;
+        << FileFolder::DataCannotBeMade << QStringLiteral("xdg/file/tarvolin") << 0 << false;
     QTest::newRow("no home and no XDG_DATA_HOME")
         << module << false << "" << false << DataPlace::Nothing << false << FileFolder::NoHome << ""
-        << 0;
+        << 0 << false;
+    QTest::newRow("the user's own data folder that others may write is narrowed")
+        << module << false << "xdg" << true << DataPlace::OwnWritableFolder << false
+        << FileFolder::DataFolder << xdgData << 0700 << true;
+    QTest::newRow("the user's own link to a folder of the user's")
+        << module << false << "xdg" << true << DataPlace::OwnLink << false << FileFolder::DataFolder
+        << xdgData << 0700 << false;
+    QTest::newRow("another user's link to a folder of the user's")
+        << module << false << "xdg" << true << DataPlace::OthersLink << false
+        << FileFolder::LinkNotYours << xdgData << 0 << false;
+    QTest::newRow("another user's data folder that others may write")
+        << module << false << "xdg" << true << DataPlace::OwnWritableFolder << true
+        << FileFolder::DataNotYours << xdgData << 0777 << false;
 }
 
 void TestDataFolder::filesLiveWhereTheyAreKept()
@@ -126,11 +164,13 @@ void TestDataFolder::filesLiveWhereTheyAreKept()
     QFETCH(FileFolder, expected);
     QFETCH(QString, expectedFolder);
     QFETCH(int, expectedMode);
+    QFETCH(bool, expectedNarrowed);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QDir root(dir.path());
     QVERIFY(root.mkpath(QStringLiteral("program")));
+    QCOMPARE(chmod(QFile::encodeName(root.filePath("program")).constData(), 0755), 0);
     QVERIFY(root.mkpath(QStringLiteral("home")));
     for (const QString &name : programFiles)
         QVERIFY(writeFile(root.filePath("program/" + name), "x"));
@@ -153,6 +193,19 @@ void TestDataFolder::filesLiveWhereTheyAreKept()
         QVERIFY(root.mkpath(QStringLiteral("xdg/tarvolin")));
         QCOMPARE(chmod(QFile::encodeName(dataFolder).constData(), 0755), 0);
         break;
+    case DataPlace::OwnWritableFolder:
+        QVERIFY(root.mkpath(QStringLiteral("xdg/tarvolin")));
+        QCOMPARE(chmod(QFile::encodeName(dataFolder).constData(), 0777), 0);
+        break;
+    case DataPlace::OwnLink:
+    case DataPlace::OthersLink:
+        QVERIFY(root.mkpath(QStringLiteral("xdg")));
+        QVERIFY(root.mkpath(QStringLiteral("elsewhere")));
+        QCOMPARE(chmod(QFile::encodeName(root.filePath("elsewhere")).constData(), 0700), 0);
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere")), dataFolder));
+        if (dataPlace == DataPlace::OthersLink && !giveToAnotherUser(dataFolder))
+            QSKIP("another user's link takes root to make, or an ordinary user to test");
+        break;
     case DataPlace::File:
         QVERIFY(root.mkpath(QStringLiteral("xdg")));
         QVERIFY(writeFile(dataFolder, "not a folder"));
@@ -174,7 +227,9 @@ void TestDataFolder::filesLiveWhereTheyAreKept()
     input.home = hasHome ? home.constData() : nullptr;
     input.uid = otherUser ? getuid() + 1 : getuid();
     char folder[PATH_MAX];
-    QCOMPARE(findFileFolder(input, folder), expected);
+    bool narrowed = false;
+    QCOMPARE(findFileFolder(input, folder, &narrowed), expected);
+    QCOMPARE(narrowed, expectedNarrowed);
     QCOMPARE(QFile::decodeName(folder),
              expectedFolder.isEmpty() ? QString() : root.filePath(expectedFolder));
     if (expectedMode) {
@@ -188,6 +243,56 @@ void TestDataFolder::filesLiveWhereTheyAreKept()
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                  .size(),
              programFiles.size());
+}
+
+// A copy of the program in a folder that others may write keeps its files there only
+// when the folder is the user's, and then the user's alone.
+void TestDataFolder::programFolderThatOthersMayWriteIsNarrowedOrRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<FileFolder>("expected");
+    QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<bool>("expectedNarrowed");
+
+    QTest::newRow("the user's, others may write")
+        << 0777 << false << FileFolder::ProgramFolder << 0700 << true;
+    QTest::newRow("the user's, the group may write")
+        << 0775 << false << FileFolder::ProgramFolder << 0700 << true;
+    QTest::newRow("the user's, sticky and open to all")
+        << 01777 << false << FileFolder::ProgramFolder << 0700 << true;
+    QTest::newRow("the user's, others may read")
+        << 0755 << false << FileFolder::ProgramFolder << 0755 << false;
+    QTest::newRow("another user's, others may write")
+        << 0777 << true << FileFolder::OpenToOthers << 0777 << false;
+}
+
+void TestDataFolder::programFolderThatOthersMayWriteIsNarrowedOrRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherUser);
+    QFETCH(FileFolder, expected);
+    QFETCH(int, expectedMode);
+    QFETCH(bool, expectedNarrowed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(writeFile(program + QStringLiteral("/tarvolin-window.so"), "x"));
+    const QByteArray programDir = QFile::encodeName(program);
+    QCOMPARE(chmod(programDir.constData(), static_cast<mode_t>(mode)), 0);
+
+    FileFolderInput input;
+    input.programDir = programDir.constData();
+    input.programDirWritable = true;
+    input.uid = otherUser ? getuid() + 1 : getuid();
+    char folder[PATH_MAX];
+    bool narrowed = false;
+    QCOMPARE(findFileFolder(input, folder, &narrowed), expected);
+    QCOMPARE(QFile::decodeName(folder), program);
+    QCOMPARE(narrowed, expectedNarrowed);
+    QCOMPARE(modeOf(program), mode_t(expectedMode));
 }
 
 void TestDataFolder::partsAreFoundBesideOrInThePackagesFolders_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line on which a later start hands the window the keys it held: what is written reads
 // back the same, and the reader takes nothing but a whole, well-formed line.
 #include "instance/keyhandover.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher opens the window module only when it is a regular file (a FIFO in its place
 // would block dlopen for ever) and runs it only when it is of the launcher's own build.
 #include "common/specialfiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-window rule before any window exists: where the lock and the socket live, who
 // gets the lock whatever the environment, what the lock file says, and what a later start
 // finds when the holder answers, ends, hangs, was killed, or another user interferes.

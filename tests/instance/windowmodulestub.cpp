@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the window module, built once for each build name (the one the test
 // expects, and STUB_OTHER_BUILD) and once without the exported names (STUB_EMPTY), for the
 // launcher's checks before it runs one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A key typed while the program started comes as an X keysym with the X modifier state:
 // it becomes the key event the toolkit would have reported for it.
 #include "keyboard/typedkey.h"

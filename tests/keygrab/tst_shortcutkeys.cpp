@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which keys held down at a start are a shortcut's: the rule that decides whether the
 // start takes the keyboard, on a small keyboard map of the X server's form.
 #include "keygrab/shortcutkeys.h"

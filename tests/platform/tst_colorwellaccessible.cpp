@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour dialog's cells as a screen reader reads them: two tables, the basic and the
 // custom colours, each cell named after its colour, the chosen one selected.
 #include "platform/colorwellaccessible.h"

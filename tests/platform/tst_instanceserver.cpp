@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running window's side of the one-window rule: summons arrive through the event loop,
 // are answered only once the window was told, and nothing a connection does can stop it.
 #include "instance/keyhandover.h"

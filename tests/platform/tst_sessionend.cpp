@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that ask the program to end reach the event loop, and nothing else runs
 // in their handler; each way a run ends without a close leads to the window's save or
 // end.
@@ -116,26 +117,37 @@ void TestSessionEnd::aSignalIgnoredAtTheStartStaysIgnored()
 void TestSessionEnd::eachEndingLeadsToSaveOrEnd_data()
 {
     QTest::addColumn<Ending>("ending");
+    QTest::addColumn<bool>("filesWritten");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("status");
 
     // Saving lets the run go on (the user may cancel the logout): the loop's end still
     // ends the run.
     QTest::newRow("the session manager asks for the data")
-        << Ending::SessionManagerAsks << QStringList{"save", "loop ends", "end"};
+        << Ending::SessionManagerAsks << true << QStringList{"save", "loop ends", "end"} << 0;
     QTest::newRow("the event loop ends")
-        << Ending::EventLoopEnds << QStringList{"loop ends", "end"};
+        << Ending::EventLoopEnds << true << QStringList{"loop ends", "end"} << 0;
     // The run ends before the loop does; the loop's end comes again to an ended run.
-    QTest::newRow("a signal") << Ending::Signal << QStringList{"asked to end", "end", "end"};
+    QTest::newRow("a signal") << Ending::Signal << true << QStringList{"asked to end", "end", "end"}
+                              << 0;
+    QTest::newRow("a signal, a file not written")
+        << Ending::Signal << false << QStringList{"asked to end", "end", "end"} << 1;
 }
 
 void TestSessionEnd::eachEndingLeadsToSaveOrEnd()
 {
     QFETCH(Ending, ending);
+    QFETCH(bool, filesWritten);
     QFETCH(QStringList, expected);
+    QFETCH(int, status);
 
     std::signal(SIGTERM, SIG_DFL);
     QStringList trace;
-    SessionEnd sessionEnd([&trace] { trace << "save"; }, [&trace] { trace << "end"; });
+    SessionEnd sessionEnd([&trace] { trace << "save"; },
+                          [&trace, filesWritten] {
+                              trace << "end";
+                              return filesWritten;
+                          });
     QVERIFY(sessionEnd.isWatchingSignals());
     connect(&sessionEnd, &SessionEnd::endRequested, this, [&trace](int signalNumber) {
         QCOMPARE(signalNumber, SIGTERM);
@@ -160,10 +172,10 @@ void TestSessionEnd::eachEndingLeadsToSaveOrEnd()
     // Bounds a run that nothing ends, so that it fails instead of hanging.
     QTimer bound;
     bound.setSingleShot(true);
-    connect(&bound, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    connect(&bound, &QTimer::timeout, this, [] { QCoreApplication::exit(2); });
     bound.start(10000);
 
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(QCoreApplication::exec(), status);
     QCOMPARE(trace, expected);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the running window takes from a later launch's identifier, and the message that
 // ends that launch's feedback.
 #include "platform/startupnotification.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys typed while the program started wait until the window's start-up has run and
 // the window is active, or has had its time to become so, and then follow once, in order;
 // a window that ends first drops them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending on a Unix socket: all of it, waiting for room on a full non-blocking socket
 // but never for long, and only to a peer of this user's.
 #include "posix/sockets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Address detection: which queries the go button opens as typed addresses, and what
 // is handed to the desktop for them.
 #include "searchbar/addressdetection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What hist.txt keeps of the history: the newest 401 entries, none longer than an
 // entry may be, so that the file written is always one the next start reads.
 #include "searchbar/historyfile.h"
@@ -91,7 +92,7 @@ void TestHistoryFile::theFileKeepsTheNewest401EntriesEachCut()
     QCOMPARE(written, lines);
 }
 
-// 401 entries of the longest length, of characters that take two bytes each in the
+// 401 entries of the longest length, of characters that take three bytes each in the
 // file: written and read back as they were.
 void TestHistoryFile::theFullestHistoryFileReadsBack()
 {
@@ -106,7 +107,8 @@ void TestHistoryFile::theFullestHistoryFileReadsBack()
     QCOMPARE(read.size(), 401);
     QCOMPARE(read.first(), QString(32767, u'\u6771'));
     QCOMPARE(read.last(), QString(32767, u'\u6771'));
-    QCOMPARE(QFileInfo(path).size(), 2 + 401 * (32767 + 2) * 2);
+    // Three bytes of UTF-8 for each character, and an LF for each line.
+    QCOMPARE(QFileInfo(path).size(), 401 * (32767 * 3 + 1));
 }
 
 QTEST_MAIN(TestHistoryFile)

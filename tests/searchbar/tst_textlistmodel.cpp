@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the history and suggestion lists: a suggestion search gives the entries
 // that contain the query, in the history's order, however the history was changed.
 #include "common/plainscan.h"

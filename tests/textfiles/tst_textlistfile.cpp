@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/filebytes.h"
 #include "common/specialfiles.h"
 #include "textfiles/textlistfile.h"
@@ -14,7 +15,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Tarvolin;
@@ -113,6 +116,10 @@ private slots:
     void decodesBytes();
     void encodesText_data();
     void encodesText();
+    void endsEveryLineWithLf_data();
+    void endsEveryLineWithLf();
+    void readsNoMoreLinesThanAsked_data();
+    void readsNoMoreLinesThanAsked();
     void splitsLines_data();
     void splitsLines();
     void splitsFileBytesAsItsDecodedText_data();
@@ -124,12 +131,15 @@ private slots:
     void normalizesLineBreaks();
     void savesAndLoadsList_data();
     void savesAndLoadsList();
-    void loadsListInAnyEncodingAndSavesUtf16Le_data();
-    void loadsListInAnyEncodingAndSavesUtf16Le();
+    void loadsListInAnyEncodingAndSavesUtf8_data();
+    void loadsListInAnyEncodingAndSavesUtf8();
     void loadsHistoryWithoutMark_data();
     void loadsHistoryWithoutMark();
-    void editorTextKeepsItsEnding();
-    void writeReplacesWholeFile();
+    void editorTextGetsItsLastLineEnded();
+    void writeReplacesWholeFileReadableByItsOwnerAlone_data();
+    void writeReplacesWholeFileReadableByItsOwnerAlone();
+    void writeFollowsOnlyTheUsersOwnLinks_data();
+    void writeFollowsOnlyTheUsersOwnLinks();
     void failureNamesTheFileAndChangesNothing_data();
     void failureNamesTheFileAndChangesNothing();
     void writesAndReadsBackLongTexts_data();
@@ -202,7 +212,7 @@ void TestTextListFile::act(Action action, const QString &path)
         SaveTextList(path, {QStringLiteral("a")});
         return;
     case Action::WriteOverTheLimit:
-        WriteTextFile(path, QString((MaxTextFileBytes - 2) / 2 + 1, u'x'));
+        WriteTextFile(path, QString(MaxTextFileBytes, u'x'));
         return;
     case Action::WriteUnderASizeLimit: {
         const FileSizeLimit limit(4096);
@@ -346,23 +356,56 @@ void TestTextListFile::encodesText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("empty") << QString() << Hex("FFFE");
-    QTest::newRow("no break added at the end")
-        << QStringLiteral("a\r\nb") << Hex("FFFE 6100 0D00 0A00 6200");
-    QTest::newRow("lone breaks kept")
-        << QStringLiteral("a\rb\n") << Hex("FFFE 6100 0D00 6200 0A00");
-    QTest::newRow("non-ASCII") << QStringLiteral("\u00FC\u20AC") << Hex("FFFE FC00 AC20");
-    QTest::newRow("surrogates as they are")
-        << Units({0xD83D, 0xDE00, 0xDC00}) << Hex("FFFE 3DD8 00DE 00DC");
-    QTest::newRow("leading U+FEFF") << Units({0xFEFF}) << Hex("FFFE FFFE");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("empty") << QString() << QByteArray() << QString();
+    QTest::newRow("breaks as they are")
+        << QStringLiteral("a\r\nb\rc") << Hex("61 0D0A 62 0D 63") << QStringLiteral("a\r\nb\rc");
+    QTest::newRow("non-ASCII") << QStringLiteral("\u00FC\u20AC") << Hex("C3BC E282AC")
+                               << QStringLiteral("\u00FC\u20AC");
+    QTest::newRow("surrogate pair")
+        << Units({0xD83D, 0xDE00}) << Hex("F09F9880") << Units({0xD83D, 0xDE00});
+    // No text of the program holds half a pair: the editor and the query box keep pairs
+    // whole, and the history cuts an entry between pairs. One read from a UTF-16 file
+    // is written as "?", as the toolkit's encoder writes it.
+    QTest::newRow("unpaired surrogate")
+        << Units({0x61, 0xDC00}) << Hex("61 3F") << QStringLiteral("a?");
+    // Without a mark of its own, the file reads a leading U+FEFF as the UTF-8 mark.
+    QTest::newRow("leading U+FEFF")
+        << Units({0xFEFF, 0x61}) << Hex("EFBBBF 61") << QStringLiteral("a");
 }
 
 void TestTextListFile::encodesText()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
     QCOMPARE(encodeTextFile(text), bytes);
-    QCOMPARE(decodeTextFile(bytes), text);
+    QCOMPARE(decodeTextFile(bytes), readBack);
+}
+
+// What a file is written with: UTF-8, every line break as LF and the last line ended.
+void TestTextListFile::endsEveryLineWithLf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("one empty line") << QStringLiteral("\r\n") << QByteArray("\n");
+    QTest::newRow("last line without a break") << QStringLiteral("a\r\nb") << QByteArray("a\nb\n");
+    QTest::newRow("last line with a break") << QStringLiteral("a\r\nb\r\n") << QByteArray("a\nb\n");
+    QTest::newRow("an empty last line") << QStringLiteral("a\r\n\r\n") << QByteArray("a\n\n");
+    QTest::newRow("lone CR and lone LF") << QStringLiteral("a\rb\nc") << QByteArray("a\nb\nc\n");
+    QTest::newRow("LF CR") << QStringLiteral("a\n\rb") << QByteArray("a\n\nb\n");
+}
+
+void TestTextListFile::endsEveryLineWithLf()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(textFileBytes(text), bytes);
+    // Read back, the lines are the text's.
+    QCOMPARE(SplitLines(decodeTextFile(bytes)), SplitLines(text));
 }
 
 void TestTextListFile::splitsLines_data()
@@ -421,6 +464,33 @@ void TestTextListFile::splitsFileBytesAsItsDecodedText_data()
         << Hex("FEFF 0061 000D 000A 0000") << QStringList{"a"};
     QTest::newRow("UTF-8 mark") << Hex("EFBBBF 61 0D0A 62") << QStringList{"a", "b"};
     QTest::newRow("no mark") << Hex("61 0A 0D 62") << QStringList{"a", "", "b"};
+    QTest::newRow("no mark, NUL between CR and LF")
+        << Hex("61 0D 00 0A 62") << QStringList{"a", "b"};
+    // `echo >>` on a file of the program's: the appended bytes are UTF-8 and end in LF.
+    QTest::newRow("UTF-8, a line appended") << Hex("61 0A 746561 0A") << QStringList{"a", "tea"};
+    QTest::newRow("UTF-16LE, a line appended")
+        << Hex("FFFE 6100 0D000A00 746561 0A") << QStringList{"a", "tea"};
+    QTest::newRow("UTF-16LE without a last break, a line appended")
+        << (Hex("FFFE 6100 7C00 6800 3A00 2F00 2F00") + "Arch|https://x/?q=\n")
+        << QStringList{"a|h://", "Arch|https://x/?q="};
+    QTest::newRow("UTF-16LE mark alone, a line appended")
+        << Hex("FFFE 746561 0A") << QStringList{"tea"};
+    QTest::newRow("UTF-16LE, two lines appended, one not ASCII")
+        << Hex("FFFE 6100 0D000A00 746561 0A 7468C3A9 0A")
+        << QStringList{"a", "tea", QStringLiteral("th\u00E9")};
+    QTest::newRow("UTF-16LE ending in a CR, a line appended after an LF")
+        << Hex("FFFE 6100 0D00 0A 62 0A") << QStringList{"a", "b"};
+    QTest::newRow("UTF-16BE, a line appended")
+        << Hex("FEFF 0061 000D 000A 746561 0A") << QStringList{"a", "tea"};
+    QTest::newRow("UTF-16BE without a last break, a line appended")
+        << Hex("FEFF 0061 003D 746561 0A") << QStringList{"a=", "tea"};
+    // UTF-16 text of other scripts holds no zero byte either, but is no UTF-8 ending in LF.
+    QTest::newRow("UTF-16LE, Chinese without a last break")
+        << Hex("FFFE 6100 0D000A00 2D4E 8765") << QStringList{"a", QStringLiteral("\u4E2D\u6587")};
+    QTest::newRow("UTF-16LE, Chinese with CR LF")
+        << Hex("FFFE 2D4E 8765 0D000A00") << QStringList{QStringLiteral("\u4E2D\u6587")};
+    QTest::newRow("UTF-16LE, appended bytes that are not UTF-8")
+        << Hex("FFFE 6100 0D000A00 74FF 0A") << QStringList{"a", QStringLiteral("\uFF74")};
 }
 
 void TestTextListFile::splitsFileBytesAsItsDecodedText()
@@ -444,6 +514,41 @@ void TestTextListFile::splitsRandomFileBytesAsItsDecodedText()
             bytes += pieces[random.bounded(static_cast<int>(sizeof pieces))];
         QCOMPARE(splitTextFile(bytes), SplitLines(decodeTextFile(bytes)));
     }
+}
+
+// A file of millions of lines costs no more than the lines kept, in every form.
+void TestTextListFile::readsNoMoreLinesThanAsked_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray manyEmptyLines(8 * 1024 * 1024, '\n');
+    QTest::newRow("UTF-8, millions of empty lines")
+        << QByteArray("a\n") + manyEmptyLines << QStringList{"a", "", ""};
+    QTest::newRow("UTF-8 mark") << Hex("EFBBBF 61 0A 62 0A 63 0A") << QStringList{"a", "b", "c"};
+    QTest::newRow("UTF-16LE, millions of empty lines")
+        << Hex("FFFE 6100 0A00") + QByteArray("\n\0", 2).repeated(4 * 1024 * 1024)
+        << QStringList{"a", "", ""};
+    QTest::newRow("UTF-16LE, a line appended")
+        << Hex("FFFE 6100 0D000A00 62 0A 63 0A 64 0A") << QStringList{"a", "b", "c"};
+    QTest::newRow("fewer lines than asked") << Hex("61 0A") << QStringList{"a"};
+    QTest::newRow("CR LF, a long first line") << QByteArray(200 * 1024, 'x') + "\r\nb\r\nc\r\nd\r\n"
+                                              << QStringList{QString(200 * 1024, u'x'), "b", "c"};
+    QTest::newRow("lone CRs, then LFs")
+        << QByteArray("a\rb\rc\rd\n") + QByteArray(100 * 1024, '\n') << QStringList{"a", "b", "c"};
+    QTest::newRow("a NUL in the file")
+        << Hex("61 0A 00 62 0A 63 0A 64 0A") << QStringList{"a", "b", "c"};
+}
+
+void TestTextListFile::readsNoMoreLinesThanAsked()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(splitTextFile(bytes, 3), lines);
+    // The file, read no further than needed, gives the same lines.
+    const QString path = pathOf("hist.txt");
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(LoadTextList(path, 3), lines);
 }
 
 void TestTextListFile::joinsLines_data()
@@ -499,15 +604,14 @@ void TestTextListFile::savesAndLoadsList_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("two lines") << QStringList{"a", "b"} << Hex("FFFE 6100 0D000A00 6200 0D000A00");
-    QTest::newRow("empty list") << QStringList() << Hex("FFFE");
-    QTest::newRow("one empty line") << QStringList{""} << Hex("FFFE 0D000A00");
-    QTest::newRow("last line empty") << QStringList{"a", ""} << Hex("FFFE 6100 0D000A00 0D000A00");
-    QTest::newRow("repeated lines")
-        << QStringList{"x", "x"} << Hex("FFFE 7800 0D000A00 7800 0D000A00");
+    QTest::newRow("two lines") << QStringList{"a", "b"} << Hex("61 0A 62 0A");
+    QTest::newRow("empty list") << QStringList() << QByteArray();
+    QTest::newRow("one empty line") << QStringList{""} << Hex("0A");
+    QTest::newRow("last line empty") << QStringList{"a", ""} << Hex("61 0A 0A");
+    QTest::newRow("repeated lines") << QStringList{"x", "x"} << Hex("78 0A 78 0A");
     QTest::newRow("non-ASCII and surrogate pair")
         << QStringList{QStringLiteral("\u00DF"), Units({0xD83D, 0xDE00})}
-        << Hex("FFFE DF00 0D000A00 3DD8 00DE 0D000A00");
+        << Hex("C39F 0A F09F9880 0A");
 }
 
 void TestTextListFile::savesAndLoadsList()
@@ -520,7 +624,7 @@ void TestTextListFile::savesAndLoadsList()
     QCOMPARE(LoadTextList(path), lines);
 }
 
-void TestTextListFile::loadsListInAnyEncodingAndSavesUtf16Le_data()
+void TestTextListFile::loadsListInAnyEncodingAndSavesUtf8_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -529,9 +633,11 @@ void TestTextListFile::loadsListInAnyEncodingAndSavesUtf16Le_data()
     QTest::newRow("UTF-16BE") << Hex("FEFF 0061 000D000A 0062 000D000A");
     QTest::newRow("no mark") << Hex("61 0D0A 62 0D0A");
     QTest::newRow("no mark, lone LF, no break at the end") << Hex("61 0A 62");
+    QTest::newRow("UTF-16LE of an earlier version, a line appended")
+        << Hex("FFFE 6100 0D000A00 62 0A");
 }
 
-void TestTextListFile::loadsListInAnyEncodingAndSavesUtf16Le()
+void TestTextListFile::loadsListInAnyEncodingAndSavesUtf8()
 {
     QFETCH(QByteArray, bytes);
     const QString path = pathOf("hist.txt");
@@ -539,7 +645,7 @@ void TestTextListFile::loadsListInAnyEncodingAndSavesUtf16Le()
     const QStringList lines = LoadTextList(path);
     QCOMPARE(lines, (QStringList{"a", "b"}));
     SaveTextList(path, lines);
-    QCOMPARE(readBytes(path), Hex("FFFE 6100 0D000A00 6200 0D000A00"));
+    QCOMPARE(readBytes(path), Hex("61 0A 62 0A"));
 }
 
 void TestTextListFile::loadsHistoryWithoutMark_data()
@@ -560,23 +666,92 @@ void TestTextListFile::loadsHistoryWithoutMark()
     QCOMPARE(LoadTextList(copyFixture(fixture)), expected);
 }
 
-void TestTextListFile::editorTextKeepsItsEnding()
+void TestTextListFile::editorTextGetsItsLastLineEnded()
 {
     const QString path = pathOf("search.txt");
     QVERIFY(writeBytes(path, "a\nb"));
     const QString editorText = NormalizeLineBreaks(ReadTextFile(path));
     QCOMPARE(editorText, QStringLiteral("a\r\nb"));
     WriteTextFile(path, editorText);
-    QCOMPARE(readBytes(path), Hex("FFFE 6100 0D000A00 6200"));
+    QCOMPARE(readBytes(path), Hex("61 0A 62 0A"));
 }
 
-void TestTextListFile::writeReplacesWholeFile()
+// The history and the settings are the user's alone, whatever the file's mode was and
+// whatever the umask lets through.
+void TestTextListFile::writeReplacesWholeFileReadableByItsOwnerAlone_data()
 {
+    QTest::addColumn<int>("oldMode");
+    QTest::addColumn<int>("umask");
+
+    QTest::newRow("no file, umask 022") << -1 << 022;
+    QTest::newRow("no file, umask 0") << -1 << 0;
+    QTest::newRow("a file of mode 0644") << 0644 << 022;
+    QTest::newRow("a file of mode 0666, umask 0") << 0666 << 0;
+    QTest::newRow("a file of mode 0600, umask 077") << 0600 << 077;
+}
+
+void TestTextListFile::writeReplacesWholeFileReadableByItsOwnerAlone()
+{
+    QFETCH(int, oldMode);
+    QFETCH(int, umask);
+
     const QString path = pathOf("hist.txt");
-    QVERIFY(writeBytes(path, QByteArray(1000, 'x')));
+    if (oldMode >= 0) {
+        QVERIFY(writeBytes(path, QByteArray(1000, 'x')));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(oldMode)), 0);
+    }
+    const mode_t oldUmask = ::umask(static_cast<mode_t>(umask));
+    const auto restoreUmask = qScopeGuard([oldUmask] { ::umask(oldUmask); });
     WriteTextFile(path, u"a");
-    QCOMPARE(readBytes(path), Hex("FFFE 6100"));
+    QCOMPARE(readBytes(path), Hex("61 0A"));
     QCOMPARE(filesInDir(), QStringList{"hist.txt"});
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+}
+
+// A link of the user's own is followed, and the file it leads to replaced; one that
+// another user owns is refused, and what it leads to left alone.
+void TestTextListFile::writeFollowsOnlyTheUsersOwnLinks_data()
+{
+    QTest::addColumn<bool>("othersLink");
+
+    QTest::newRow("the user's own link") << false;
+    QTest::newRow("another user's link") << true;
+}
+
+void TestTextListFile::writeFollowsOnlyTheUsersOwnLinks()
+{
+    QFETCH(bool, othersLink);
+
+    const QString target = pathOf("elsewhere/history");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("elsewhere")));
+    QVERIFY(writeBytes(target, "old\n"));
+    const QString link = pathOf("hist.txt");
+    QVERIFY(QFile::link(target, link));
+    if (othersLink) {
+        if (!RunningAsRoot())
+            QSKIP("only root can give a link to another user");
+        const passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+
+    try {
+        WriteTextFile(link, u"new");
+        QVERIFY(!othersLink);
+        QCOMPARE(readBytes(target), QByteArray("new\n"));
+    } catch (const TextFileError &error) {
+        QVERIFY2(othersLink, qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("Cannot create file \"%1\". The link %1 belongs to another user")
+                     .arg(link));
+        QCOMPARE(readBytes(target), QByteArray("old\n"));
+    }
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(
+        QDir(pathOf("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"history"});
 }
 
 // A read or write that fails names the file and the cause, in UTF-8 for what(),
@@ -693,7 +868,7 @@ void TestTextListFile::writesAndReadsBackLongTexts_data()
     QTest::addColumn<qsizetype>("characters");
 
     QTest::newRow("100,000 characters") << qsizetype(100000);
-    QTest::newRow("as many characters as 64 MiB hold") << (MaxTextFileBytes - 2) / 2;
+    QTest::newRow("as many characters as 64 MiB hold") << MaxTextFileBytes - 1;
 }
 
 void TestTextListFile::writesAndReadsBackLongTexts()
@@ -704,8 +879,8 @@ void TestTextListFile::writesAndReadsBackLongTexts()
     QVERIFY(writeBytes(path, Hex("FFFE 6F00 6C00 6400 0D000A00")));
     const QString text(characters, u'x');
     WriteTextFile(path, text);
-    QCOMPARE(QFileInfo(path).size(), 2 + 2 * characters);
-    QCOMPARE(ReadTextFile(path), text);
+    QCOMPARE(QFileInfo(path).size(), characters + 1);
+    QCOMPARE(ReadTextFile(path), text + u'\n');
 }
 
 void TestTextListFile::readsAFileOfExactlyTheLimit()

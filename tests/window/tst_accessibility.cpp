@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology sees: every button a push button with a name a listener
 // understands and a press action that does what a left press does, names that follow
 // the captions, and the query box, the lists and the editor read as what they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/formfixture.h"
 
 #include <QFile>
@@ -29,8 +30,8 @@ private slots:
     void editDoesNothingWithoutTheFile();
     void editShowsTheFileInFrontOfTheGrid();
     void saveWritesTheChangedTextAndShowsItInTheGrid();
-    void saveAddsNoBreakAfterTheLastLine();
-    void saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid();
+    void saveEndsTheLastLineWithABreak();
+    void saveOfAnEmptyTextWritesAnEmptyFileAndEmptiesTheGrid();
     void closeKeepsTheUnsavedTextUntilTheNextEdit();
     void separatorCharactersSurviveEditAndSave_data();
     void separatorCharactersSurviveEditAndSave();
@@ -86,16 +87,17 @@ void TestEditor::saveWritesTheChangedTextAndShowsItInTheGrid()
     typeAtStart(window, QStringLiteral("Ä"));
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
-    const QString expected = QStringLiteral("ÄOne|https://one.example/?q=\r\n"
-                                            "Two|https://two.example/?q=\r\n");
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(expected));
+    // Written in the program's form, whatever form the file was read in.
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")),
+             QByteArray("\xC3\x84One|https://one.example/?q=\n"
+                        "Two|https://two.example/?q=\n"));
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("ÄOne"), QStringLiteral("Two")}));
     // The first line is the default engine.
     QCOMPARE(window.defaultEngine()->caption(), QStringLiteral("ÄOne"));
     QVERIFY(window.editor()->isHidden());
 }
 
-void TestEditor::saveAddsNoBreakAfterTheLastLine()
+void TestEditor::saveEndsTheLastLineWithABreak()
 {
     FormFixture window;
     window.writeEngineText(TwoEngines);
@@ -106,17 +108,17 @@ void TestEditor::saveAddsNoBreakAfterTheLastLine()
     QTest::keyClick(window.engineListEdit(), Qt::Key_Backspace);
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
-    const QString expected = QStringLiteral("One|https://one.example/?q=\r\n"
-                                            "Two|https://two.example/?q=");
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(expected));
+    // A text file's last line ends in LF too, so that a line appended to the file is a
+    // line of its own.
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")),
+             QByteArray("One|https://one.example/?q=\nTwo|https://two.example/?q=\n"));
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
-    // A round trip: the next run reads the file without the last break as the same two
-    // engines.
+    // A round trip: the next run reads the same two engines, with no blank cell.
     window.restart();
     QCOMPARE(window.engineCaptions(), QStringList({QStringLiteral("One"), QStringLiteral("Two")}));
 }
 
-void TestEditor::saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid()
+void TestEditor::saveOfAnEmptyTextWritesAnEmptyFileAndEmptiesTheGrid()
 {
     FormFixture window;
     window.writeEngineText(TwoEngines);
@@ -128,7 +130,7 @@ void TestEditor::saveOfAnEmptyTextWritesTheMarkAloneAndEmptiesTheGrid()
     QTest::keyClick(window.engineListEdit(), Qt::Key_Delete);
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), QByteArray("\xFF\xFE", 2));
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), QByteArray());
     QVERIFY(window.form->engineButtons().isEmpty());
     QVERIFY(window.editor()->isHidden());
 }
@@ -197,7 +199,8 @@ void TestEditor::separatorCharactersSurviveEditAndSave()
     QCOMPARE(window.engineListEdit()->text(), engines);
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
-    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")), utf16TextBytes(engines));
+    QCOMPARE(window.fileBytes(QStringLiteral("search.txt")),
+             engines.toUtf8().replace("\r\n", "\n"));
     QCOMPARE(window.engineCaptions(),
              (QStringList{QStringLiteral("Line\u2028Sep"), QStringLiteral("Para\u2029Sep"),
                           QStringLiteral("\uFDD0Frame\uFDD1")}));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine grid built from the engine list entries, and what a click on an
 // engine button searches.
 #include "appearance/theme.h"

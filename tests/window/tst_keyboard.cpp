@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window without a mouse: Alt and a digit search with an engine button, holding Alt
 // marks the buttons with their digits, Ctrl with "=", "+" or "-" and Ctrl with the wheel
 // zoom, and Enter on a list entry puts it into the query box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard layout indicator in the search bar: it shows the active layout's
 // language, a press on it switches to the next layout, and the release of a key that
 // may have switched layouts behind the window's back shows the new one.

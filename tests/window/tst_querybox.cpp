@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query box: address detection and the go button, its keys and buttons, the
 // history and the suggestions, and what the box lets in.
 #include "common/formfixture.h"

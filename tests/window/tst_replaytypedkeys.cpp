@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys typed while the program started, handed to the window afterwards: typed into
 // the query box as if typed there, editing keys and the query box's own keys (Enter, Esc,
 // the arrows) included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A query typed in the wrong keyboard layout, typed again in the next one with a key:
 // the text, the caret, the layout and what the change of the query sets off.
 #include "common/formfixture.h"

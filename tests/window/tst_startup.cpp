@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and the shutdown: every run starts from the three files and ends in them.
 #include "common/formfixture.h"
 #include "common/specialfiles.h"
@@ -5,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -90,20 +92,6 @@ QString describe(const FormFixture &window, const QString &name)
     return history->hasFocus();
 }
 
-// The bytes of a text list file as the program writes one: FF FE, then each line and
-// CR LF in UTF-16LE.
-QByteArray textListBytes(const QStringList &lines)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QString &line : lines) {
-        for (const QChar unit : line + QStringLiteral("\r\n")) {
-            bytes.append(static_cast<char>(unit.unicode() & 0xFF));
-            bytes.append(static_cast<char>(unit.unicode() >> 8));
-        }
-    }
-    return bytes;
-}
-
 // settings.txt as the close writes it, with the six default captions.
 QStringList defaultSettingsWith(const QString &colourText)
 {
@@ -133,7 +121,7 @@ void endRunBy(FormFixture &window, RunEnd how)
         window.form->saveForSessionEnd();
         break;
     case RunEnd::Signal:
-        window.form->FormClose();
+        window.form->endRun();
         break;
     }
 }
@@ -174,6 +162,13 @@ private slots:
     void closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceeded();
     void sessionEndWritesTheFilesAndACancelledLogoutLosesNothing();
     void cancelledLogoutKeepsEveryEntryInTheSuggestions();
+    void closeThatCannotWriteAFileSaysSoAndOffersToTryAgain_data();
+    void closeThatCannotWriteAFileSaysSoAndOffersToTryAgain();
+    void runEndWithNoOneToAskReportsAFileNotWritten_data();
+    void runEndWithNoOneToAskReportsAFileNotWritten();
+    void lineAppendedToAnOldFileBecomesAnEntry_data();
+    void lineAppendedToAnOldFileBecomesAnEntry();
+    void longEngineListGivesButtonsOfItsStartAndKeepsTheRest();
 };
 
 void TestStartup::startUpWithNoFilesKeepsTheDefaults()
@@ -483,7 +478,15 @@ void TestStartup::closeCreatesBothFilesWhenNoneExisted()
                           QStringLiteral("ButtonEdit=Edit"), QStringLiteral("ButtonPage=Page"),
                           QStringLiteral("ButtonSave=Save"), QStringLiteral("ButtonClose=Close"),
                           QStringLiteral("ButtonFolder=Folder")}));
-    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), QByteArray("\xFF\xFE"));
+    // An empty history is an empty file.
+    QVERIFY(QFileInfo::exists(window.historyPath()));
+    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), QByteArray());
+    // Both are the user's alone.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QCOMPARE(QFile::permissions(window.settingsPath()) & ~QFile::ReadUser & ~QFile::WriteUser,
+             ownerOnly);
+    QCOMPARE(QFile::permissions(window.historyPath()) & ~QFile::ReadUser & ~QFile::WriteUser,
+             ownerOnly);
 }
 
 // Some rows search one more query before the close; it goes on top and the oldest
@@ -491,22 +494,25 @@ void TestStartup::closeCreatesBothFilesWhenNoneExisted()
 void TestStartup::closeCutsTheHistoryToItsNewest401Entries_data()
 {
     QTest::addColumn<int>("loaded");
+    QTest::addColumn<int>("read");
     QTest::addColumn<bool>("searched");
     QTest::addColumn<int>("written");
 
-    QTest::newRow("1000 entries") << 1000 << false << 401;
-    QTest::newRow("402 entries") << 402 << false << 401;
-    QTest::newRow("401 entries") << 401 << false << 401;
-    QTest::newRow("3 entries") << 3 << false << 3;
-    QTest::newRow("402 entries and a search") << 402 << true << 401;
-    QTest::newRow("401 entries and a search") << 401 << true << 401;
-    QTest::newRow("400 entries and a search") << 400 << true << 401;
-    QTest::newRow("3 entries and a search") << 3 << true << 4;
+    // A file longer than 401 lines (made by hand) is read no further than its 401st.
+    QTest::newRow("1000 entries") << 1000 << 401 << false << 401;
+    QTest::newRow("402 entries") << 402 << 401 << false << 401;
+    QTest::newRow("401 entries") << 401 << 401 << false << 401;
+    QTest::newRow("3 entries") << 3 << 3 << false << 3;
+    QTest::newRow("402 entries and a search") << 402 << 401 << true << 401;
+    QTest::newRow("401 entries and a search") << 401 << 401 << true << 401;
+    QTest::newRow("400 entries and a search") << 400 << 400 << true << 401;
+    QTest::newRow("3 entries and a search") << 3 << 3 << true << 4;
 }
 
 void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
 {
     QFETCH(int, loaded);
+    QFETCH(int, read);
     QFETCH(bool, searched);
     QFETCH(int, written);
 
@@ -517,7 +523,7 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
         QVERIFY(window.start(Shown::Active));
     else
         window.startHidden();
-    QCOMPARE(window.history().size(), loaded);
+    QCOMPARE(window.history().size(), read);
     QStringList expected = numberedQueries(loaded);
     if (searched) {
         window.type(QStringLiteral("new query"));
@@ -530,7 +536,7 @@ void TestStartup::closeCutsTheHistoryToItsNewest401Entries()
 
     window.form->close();
 
-    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), utf16FileBytes(expected));
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")), expected);
     // Only the file's copy is cut.
     QCOMPARE(window.history(), shown);
 }
@@ -600,9 +606,9 @@ void TestStartup::settingsThatCannotBeWrittenNeverCostTheHistory()
 
     FormFixture window;
     window.writeSettings(customSettings(QStringLiteral("$00181852")));
-    window.writeHistory(numberedQueries(1000));
+    window.writeHistory(numberedQueries(401));
     window.startHidden();
-    QCOMPARE(window.history().size(), 1000);
+    QCOMPARE(window.history().size(), 401);
     window.form->historyModel().insertAtTop(QStringLiteral("during the run"));
 
     const QByteArray settingsBefore = window.fileBytes(QStringLiteral("settings.txt"));
@@ -616,9 +622,9 @@ void TestStartup::settingsThatCannotBeWrittenNeverCostTheHistory()
     endRunBy(window, end);
 
     const QStringList expected =
-        (QStringList{QStringLiteral("during the run")} + numberedQueries(1000)).mid(0, 401);
-    QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), utf16FileBytes(expected));
-    QCOMPARE(window.history().size(), 1001);
+        QStringList{QStringLiteral("during the run")} + numberedQueries(400);
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")), expected);
+    QCOMPARE(window.history().size(), 402);
     if (how == Unwritable::Directory)
         QVERIFY(QFileInfo(window.settingsPath()).isDir());
     else if (::geteuid() != 0)
@@ -746,7 +752,7 @@ void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceed
     const QString colourText = settingsAtStart == AtStart::Readable ? QStringLiteral("$00302010")
                                                                     : QStringLiteral("$00181852");
     QCOMPARE(window.fileBytes(settingsName),
-             settingsReplaced ? textListBytes(defaultSettingsWith(colourText)) : settingsBefore);
+             settingsReplaced ? utf8FileBytes(defaultSettingsWith(colourText)) : settingsBefore);
     QStringList historyWritten = {QStringLiteral("https://example.org")};
     if (historyAtStart == AtStart::Readable)
         historyWritten.append(QStringLiteral("older query"));
@@ -754,7 +760,7 @@ void TestStartup::closeReplacesAFileMadeDuringTheRunOnlyAfterAStartUpThatSucceed
         QVERIFY(QFileInfo(window.historyPath()).isDir());
     else
         QCOMPARE(window.fileBytes(historyName),
-                 historyReplaced ? textListBytes(historyWritten) : historyBefore);
+                 historyReplaced ? utf8FileBytes(historyWritten) : historyBefore);
 }
 
 // Logging out: the session manager asks for the data, then ends the session, which
@@ -773,9 +779,9 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     window.form->saveForSessionEnd();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
-             textListBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
+             utf8FileBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
     QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")),
-             textListBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
+             utf8FileBytes(defaultSettingsWith(QStringLiteral("$00181852"))));
 
     // The user cancels the logout and searches on: the close still writes this run's work.
     window.pressKey(Qt::Key_Escape);
@@ -783,7 +789,7 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     window.pressKey(Qt::Key_Return);
     QVERIFY(window.form->close());
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
-             textListBytes(
+             utf8FileBytes(
                  {QStringLiteral("after the cancel"), QStringLiteral("na\u00EFve caf\u00E9")}));
 
     // Once the run has ended, nothing writes again.
@@ -791,7 +797,7 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
     QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
     window.form->saveForSessionEnd();
-    window.form->FormClose();
+    window.form->endRun();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
     QCOMPARE(window.fileBytes(QStringLiteral("settings.txt")), madeByHand);
@@ -803,20 +809,183 @@ void TestStartup::cancelledLogoutKeepsEveryEntryInTheSuggestions()
 {
     FormFixture window;
     window.writeEngineList({ExampleEngine});
-    window.writeHistory(numberedQueries(1000));
+    window.writeHistory(numberedQueries(401));
     QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("new query"));
+    window.pressKey(Qt::Key_Return);
+    window.pressKey(Qt::Key_Escape);
 
     window.form->saveForSessionEnd();
 
-    QCOMPARE(window.readList(QStringLiteral("hist.txt")), numberedQueries(401));
-    QCOMPARE(window.history(), numberedQueries(1000));
-    window.type(QStringLiteral("query 999"));
-    QCOMPARE(window.suggestions(), QStringList{QStringLiteral("query 999 \u00FC")});
+    QCOMPARE(window.readList(QStringLiteral("hist.txt")),
+             QStringList{QStringLiteral("new query")} + numberedQueries(400));
+    QCOMPARE(window.history(), QStringList{QStringLiteral("new query")} + numberedQueries(401));
+    window.type(QStringLiteral("query 400"));
+    QCOMPARE(window.suggestions(), QStringList{QStringLiteral("query 400 \u00FC")});
     window.pressKey(Qt::Key_Down);
     window.pressKey(Qt::Key_Return);
     window.form->close();
     QCOMPARE(window.readList(QStringLiteral("hist.txt")),
-             (QStringList{QStringLiteral("query 999 \u00FC")} + numberedQueries(400)));
+             (QStringList{QStringLiteral("query 400 \u00FC"), QStringLiteral("new query")} +
+              numberedQueries(399)));
+}
+
+// A file that cannot be written at the close is said aloud: which, why and what is
+// lost; "Try Again" writes anew (after the user made it possible), "Go On" closes.
+void TestStartup::closeThatCannotWriteAFileSaysSoAndOffersToTryAgain_data()
+{
+    QTest::addColumn<QString>("blocked"); // the file a folder stands in for
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("clearedWhileAsking");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<bool>("historyWritten");
+
+    const QString queriesLost = QStringLiteral("The queries of this run were not kept.");
+    const QString settingsLost =
+        QStringLiteral("The window colour and the button captions were not kept.");
+    QTest::newRow("history, go on")
+        << "hist.txt" << QList<bool>{false} << false << 1 << queriesLost << false;
+    QTest::newRow("history, try again in vain, then go on")
+        << "hist.txt" << QList<bool>{true, false} << false << 2 << queriesLost << false;
+    QTest::newRow("history, try again once it can be written")
+        << "hist.txt" << QList<bool>{true} << true << 1 << queriesLost << true;
+    QTest::newRow("settings, go on")
+        << "settings.txt" << QList<bool>{false} << false << 1 << settingsLost << true;
+}
+
+void TestStartup::closeThatCannotWriteAFileSaysSoAndOffersToTryAgain()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, clearedWhileAsking);
+    QFETCH(int, questions);
+    QFETCH(QString, lost);
+    QFETCH(bool, historyWritten);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    window.type(QStringLiteral("new query"));
+    window.pressKey(Qt::Key_Return);
+    QVERIFY(window.replaceByDirectory(blocked));
+    window.services.tryAgainAnswers = answers;
+    if (clearedWhileAsking)
+        window.services.whileAsking = [&] { QDir(window.filePath(blocked)).removeRecursively(); };
+
+    window.form->close();
+
+    QCOMPARE(window.services.tryAgainQuestions.size(), questions);
+    const QString text = window.services.tryAgainQuestions.first().text;
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Cannot create file \"%1\". ").arg(window.filePath(blocked))),
+             qPrintable(text));
+    QVERIFY2(text.contains(lost), qPrintable(text));
+    if (historyWritten)
+        QCOMPARE(window.readList(QStringLiteral("hist.txt")), QStringList{"new query"});
+    else
+        QVERIFY(QFileInfo(window.historyPath()).isDir());
+    // The other file is written all the same.
+    if (blocked != QLatin1String("settings.txt"))
+        QCOMPARE(window.readList(QStringLiteral("settings.txt")),
+                 defaultSettingsWith(QStringLiteral("$00181852")));
+    // The run ends as the user chose: nothing more is said.
+    QVERIFY(window.form->endRun());
+    QVERIFY(window.services.errors.isEmpty());
+}
+
+// A session's end or a signal cannot show a box: the run's end says false, for the
+// status 1 and the line on standard error, once the files were tried.
+void TestStartup::runEndWithNoOneToAskReportsAFileNotWritten_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("history written") << false;
+    QTest::newRow("history not written") << true;
+}
+
+void TestStartup::runEndWithNoOneToAskReportsAFileNotWritten()
+{
+    QFETCH(bool, blocked);
+
+    FormFixture window;
+    window.writeEngineList({ExampleEngine});
+    QVERIFY(window.start(Shown::Active));
+    if (blocked)
+        QVERIFY(window.replaceByDirectory(QStringLiteral("hist.txt")));
+
+    sendCommitDataRequest();
+    QCOMPARE(window.form->endRun(), !blocked);
+    QCOMPARE(window.form->endRun(), !blocked);
+
+    QVERIFY(window.services.tryAgainQuestions.isEmpty());
+    QCOMPARE(QFileInfo(window.historyPath()).isDir(), blocked);
+}
+
+// `echo ... >> file` on the files of an earlier version (UTF-16LE with CR LF, the engine
+// list without a break after its last line): the UTF-8 line is an entry of its own, and
+// the last old line stays as it was. The next close writes the program's form.
+void TestStartup::lineAppendedToAnOldFileBecomesAnEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray appended = "Arch|https://wiki.archlinux.org/index.php?search=\n";
+    QTest::newRow("engine list ending without a break")
+        << "search.txt"
+        << utf16TextBytes(QStringLiteral("Example|https://example.com/search?q=")) + appended;
+    QTest::newRow("engine list ending with a break")
+        << "search.txt"
+        << utf16FileBytes({QStringLiteral("Example|https://example.com/search?q=")}) + appended;
+    QTest::newRow("history") << "hist.txt"
+                             << utf16FileBytes({QStringLiteral("caf\u00E9")}) + "tea\n";
+}
+
+void TestStartup::lineAppendedToAnOldFileBecomesAnEntry()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+
+    FormFixture window;
+    if (name != QLatin1String("search.txt"))
+        window.writeEngineList({ExampleEngine});
+    window.writeFile(name, bytes);
+    QVERIFY(window.start(Shown::Active));
+
+    if (name == QLatin1String("search.txt")) {
+        QCOMPARE(window.engineCaptions(), (QStringList{"Example", "Arch"}));
+        const QList<EngineButton *> buttons = window.form->engineButtons();
+        QCOMPARE(buttons.at(0)->address(), QStringLiteral("https://example.com/search?q="));
+        QCOMPARE(buttons.at(1)->address(),
+                 QStringLiteral("https://wiki.archlinux.org/index.php?search="));
+    } else {
+        QCOMPARE(window.history(), (QStringList{QStringLiteral("caf\u00E9"), "tea"}));
+        window.form->close();
+        QCOMPARE(window.fileBytes(name), QByteArray("caf\xC3\xA9\ntea\n"));
+    }
+}
+
+// A list of thousands of engines starts as fast as a short one: its first 200 lines
+// are buttons, within the grid, and the editor keeps and saves every line.
+void TestStartup::longEngineListGivesButtonsOfItsStartAndKeepsTheRest()
+{
+    QStringList engines;
+    for (int i = 0; i < 1000; ++i)
+        engines.append(QStringLiteral("E%1|https://example.com/%1?q=").arg(i));
+    FormFixture window;
+    window.writeEngineList(engines);
+    QVERIFY(window.start(Shown::Active));
+
+    const QList<EngineButton *> buttons = window.form->engineButtons();
+    QCOMPARE(buttons.size(), 200);
+    QCOMPARE(buttons.first()->caption(), QStringLiteral("E0"));
+    QCOMPARE(buttons.last()->caption(), QStringLiteral("E199"));
+    const QRect grid = window.gridArea()->rect();
+    for (const EngineButton *button : buttons)
+        QVERIFY2(grid.contains(button->geometry()), qPrintable(button->caption()));
+
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    QCOMPARE(window.readList(QStringLiteral("search.txt")), engines);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lists' painter keeps laid-out texts between paints; what it paints must stay what
 // the style paints, pixel for pixel, the first time and from what it kept.
 #include "common/stylerowpainter.h"
