@@ -913,7 +913,7 @@ void TestStartup::runEndWithNoOneToAskReportsAFileNotWritten()
     if (blocked)
         QVERIFY(window.replaceByDirectory(QStringLiteral("hist.txt")));
 
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
     QCOMPARE(window.form->endRun(), !blocked);
     QCOMPARE(window.form->endRun(), !blocked);
 
