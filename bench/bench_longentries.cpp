@@ -41,7 +41,7 @@ QStringList shortHistory()
     return history;
 }
 
-// A program directory with one engine and the given history, and a shown window over it.
+// A file folder with one engine and the given history, and a shown window over it.
 struct Program
 {
     FormFixture window;

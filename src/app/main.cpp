@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry, in plain POSIX: before the window toolkit is loaded it settles
 // whether this start shows the window or summons the one already running on this
-// program directory, so that a summons costs milliseconds (instance/singleinstance.cpp;
+// file folder, so that a summons costs milliseconds (instance/singleinstance.cpp;
 // the running window answers in platform/instanceserver.cpp). Only the start that shows
 // the window loads the window module (windowmodule/windowmain.cpp) and with it the toolkit.
 // A start from a shortcut holds the keyboard from its first milliseconds
@@ -98,7 +98,7 @@ constexpr int SummonTimeoutMs = 10000;
 // never longer than this after the window answered.
 constexpr int ActiveWindowWaitMs = 1500;
 
-// The canonical folder of the executable: the program directory.
+// The canonical folder of the executable: the program folder.
 bool programDirectory(char (&dir)[PATH_MAX])
 {
     const ssize_t length = readlink("/proc/self/exe", dir, sizeof dir - 1);
@@ -190,8 +190,8 @@ void handOverKeys(int socket, void *keyboardGrab)
                                 ActiveWindowWaitMs);
 }
 
-// The folder of the three files and of the lock (instance/datafolder.h); false, said on
-// standard error, when there is none to be had.
+// The file folder: the folder of the three files and of the lock (instance/datafolder.h); false,
+// said on standard error, when there is none to be had.
 bool settleFileFolder(const char *programDir, char (&folder)[PATH_MAX])
 {
     const Tarvolin::FileFolderInput input{programDir, access(programDir, W_OK) == 0,
@@ -382,13 +382,14 @@ int main(int argc, char *argv[])
         return 1;
     // XDG_RUNTIME_DIR is where the session keeps the user's private runtime files, and
     // DESKTOP_STARTUP_ID is the desktop's launch protocol: neither configures the program.
-    // Neither decides which window a start belongs to either: the lock file in the program
+    // Neither decides which window a start belongs to either: the lock file in the file
     // folder does, and says where its holder listens.
     Tarvolin::InstanceClaim claim;
     Tarvolin::InstancePaths paths;
     if (!Tarvolin::findInstancePaths(fileFolder, std::getenv("XDG_RUNTIME_DIR"), "/tmp", paths)) {
-        std::fprintf(stderr, "tarvolin: the program folder's path is too long for its lock; "
-                             "this window runs unguarded\n");
+        std::fprintf(stderr,
+                     "tarvolin: the path of the folder of your files is too long for its lock; "
+                     "this window runs unguarded\n");
         return runWindow(programDir, fileFolder, 1, argv, -1, keyboardGrab, background);
     }
     const char *display = std::getenv("DISPLAY");
@@ -434,7 +435,7 @@ int main(int argc, char *argv[])
     case Tarvolin::StartRole::ShowWindow:
         break;
     }
-    // ShowWindow without the lock: the folder of the files cannot be written, so the window runs
+    // ShowWindow without the lock: the file folder cannot be written, so the window runs
     // unguarded, as nothing it would save there could be written either.
     if (claim.holdsLock() && !claim.socketPath()[0])
         std::fprintf(stderr,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance/keyhandover.h"
 
-#include "keygrab/deadline.h"
+#include "posix/deadline.h"
+#include "posix/sockets.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,25 +58,6 @@ bool awaitNotice(int socket, int timeoutMs)
         count += static_cast<std::size_t>(got);
     }
     return std::memcmp(received, WindowActiveNotice, count) == 0;
-}
-
-void sendAll(int socket, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && errno == EAGAIN) {
-            pollfd entry{socket, POLLOUT, 0};
-            if (poll(&entry, 1, 1000) <= 0)
-                return;
-            continue;
-        }
-        if (sent <= 0)
-            return;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance/singleinstance.h"
 
-#include "keygrab/deadline.h"
+#include "posix/deadline.h"
+#include "posix/sockets.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -33,7 +34,7 @@ void closeFd(int &fd)
     fd = -1;
 }
 
-// FNV-1a over the canonical path: a file name of fixed length for any program directory.
+// FNV-1a over the canonical path: a file name of fixed length for any file folder.
 std::uint64_t pathKey(const char *path)
 {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -209,13 +210,6 @@ bool writeSocketPath(int lockFd, const char *socket)
 
 enum class SummonTry { Answered, NotListening, Unanswered, OtherDisplay };
 
-bool isSameUser(int fd)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
-}
-
 // One request to the process that listens at path. A refused or reset connection means it
 // is not listening (yet, or any more): the caller tries again. So does a socket of another
 // user's, found where a lock file of a process that died pointed.
@@ -274,20 +268,20 @@ void pauseBeforeRetry()
 
 } // namespace
 
-bool findInstancePaths(const char *programDir, const char *runtimeDir, const char *fallbackBase,
+bool findInstancePaths(const char *fileFolder, const char *runtimeDir, const char *fallbackBase,
                        InstancePaths &paths)
 {
     paths = {};
-    if (!programDir || programDir[0] != '/')
+    if (!fileFolder || fileFolder[0] != '/')
         return false;
-    const char *separator = programDir[std::strlen(programDir) - 1] == '/' ? "" : "/";
+    const char *separator = fileFolder[std::strlen(fileFolder) - 1] == '/' ? "" : "/";
     const int lockLength =
-        std::snprintf(paths.lock, sizeof paths.lock, "%s%s%s", programDir, separator, LockFileName);
+        std::snprintf(paths.lock, sizeof paths.lock, "%s%s%s", fileFolder, separator, LockFileName);
     if (lockLength <= 0 || static_cast<std::size_t>(lockLength) >= sizeof paths.lock) {
         paths = {};
         return false;
     }
-    const std::uint64_t key = pathKey(programDir);
+    const std::uint64_t key = pathKey(fileFolder);
     char folder[InstancePathSize];
     if (runtimeDir && runtimeDir[0] == '/' && isPrivateFolder(runtimeDir, false)) {
         const int length = std::snprintf(folder, sizeof folder, "%s/tarvolin", runtimeDir);
@@ -300,12 +294,12 @@ bool findInstancePaths(const char *programDir, const char *runtimeDir, const cha
             std::snprintf(folder, sizeof folder, "%s/tarvolin-%lu", fallbackBase, user);
         if (length > 0 && static_cast<std::size_t>(length) < sizeof folder) {
             socketPathIn(paths.fallbackSocket, folder, key);
-            struct stat program
+            struct stat folderStatus
             {
             };
-            if (stat(programDir, &program) == 0) {
-                const unsigned long long device = program.st_dev;
-                const unsigned long long inode = program.st_ino;
+            if (stat(fileFolder, &folderStatus) == 0) {
+                const unsigned long long device = folderStatus.st_dev;
+                const unsigned long long inode = folderStatus.st_ino;
                 const int fallbackLength =
                     std::snprintf(paths.fallbackLock, sizeof paths.fallbackLock,
                                   "%s/%llx-%llx.lock", folder, device, inode);
@@ -411,7 +405,7 @@ StartRole claimOrSummon(const InstancePaths &paths, const char *startupId, int t
             continue;
         }
         case LockTry::Unguarded:
-            // The program folder cannot be written: no lock file can be made there, and
+            // The file folder cannot be written: no lock file can be made there, and
             // nothing the window would save there could be written either. The start goes
             // ahead unguarded rather than not at all. Not so when the fallback lock cannot
             // be had: the folder itself may well be written.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// One window per program folder. The first start on a folder takes an exclusive lock on
-// the hidden file ".tarvolin.lock" in that folder, listens on a Unix socket in a folder
-// private to the user, and writes the socket's path into the lock file. A later start
-// finds the lock taken, reads where the socket is from the lock file, asks the running
-// window through it to come forward, and ends.
+// One window per file folder (the folder of the three files). The first start on a folder takes an
+// exclusive lock on the hidden file ".tarvolin.lock" in that folder, listens on a Unix socket in a
+// folder private to the user, and writes the socket's path into the lock file. A later start finds
+// the lock taken, reads where the socket is from the lock file, asks the running window through it
+// to come forward, and ends.
 //
 // The lock lives beside the files it guards, so every start on the folder finds the same
 // one whatever its environment (XDG_RUNTIME_DIR set or not); only a user who may write the
@@ -28,32 +28,32 @@ inline constexpr std::size_t InstancePathSize = 108;
 inline constexpr std::size_t DisplayNameSize = 64;
 // The longest launch identifier handed to the running window; longer ones are dropped.
 inline constexpr std::size_t StartupIdSize = 256;
-// The lock's name in the program folder; the uninstaller tests and removes it too.
+// The lock's name in the file folder; the uninstaller tests and removes it too.
 inline constexpr char LockFileName[] = ".tarvolin.lock";
 
-// Where the starts on one program folder find each other.
+// Where the starts on one file folder find each other.
 struct InstancePaths
 {
-    char lock[PATH_MAX] = {}; // "<program folder>/.tarvolin.lock": locked while a window runs
+    char lock[PATH_MAX] = {}; // "<file folder>/.tarvolin.lock": locked while a window runs
     // Where a window that takes the lock may listen, in this order; empty when not to be had:
     char runtimeSocket[InstancePathSize] = {};  // in "<runtimeDir>/tarvolin"
     char fallbackSocket[InstancePathSize] = {}; // in "<fallbackBase>/tarvolin-<uid>"
     // The lock taken instead of the folder's own where the folder's file system has no
     // locks (flock fails with ENOLCK, as on some network file systems): in the same
-    // private folder as fallbackSocket, named after the program folder's device and inode,
+    // private folder as fallbackSocket, named after the file folder's device and inode,
     // so that every start on the folder finds it whatever its environment. Empty when not
     // to be had.
     char fallbackLock[InstancePathSize] = {};
 };
 
-// The instance paths of programDir (canonical) for this user. The lock depends on the
+// The instance paths of fileFolder (canonical) for this user. The lock depends on the
 // folder alone. The socket's places are named after the folder; the first is offered when
 // runtimeDir (the session's XDG_RUNTIME_DIR) is an absolute folder of the user's own that
 // nobody else may enter, the second and the fallback lock when fallbackBase is a folder
 // where others cannot rename what the user makes (not writable by others, or sticky as
-// /tmp) and programDir can be looked at. Makes nothing.
-// False when programDir is not absolute or the lock's path does not fit.
-bool findInstancePaths(const char *programDir, const char *runtimeDir, const char *fallbackBase,
+// /tmp) and fileFolder can be looked at. Makes nothing.
+// False when fileFolder is not absolute or the lock's path does not fit.
+bool findInstancePaths(const char *fileFolder, const char *runtimeDir, const char *fallbackBase,
                        InstancePaths &paths);
 
 // What a later start does on the connection once the window took its summons, before it
@@ -116,7 +116,7 @@ private:
     char m_socket[InstancePathSize] = {};
 };
 
-// Takes the program folder for this process, or asks the process that holds it to bring
+// Takes the file folder for this process, or asks the process that holds it to bring
 // its window forward, handing on startupId (the launch's DESKTOP_STARTUP_ID; null, empty or
 // unusable ones are sent as empty). Two starts at the same moment settle on the lock: at
 // most one gets ShowWindow. A holder that is ending (its window closed), or that has not

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keygrab/keyboardgrab.h"
 
-#include "keygrab/deadline.h"
 #include "keygrab/shortcutkeys.h"
+#include "posix/deadline.h"
+#include "posix/sockets.h"
 
 #include <cerrno>
 #include <csignal>
@@ -49,21 +50,6 @@ void pause(long nanoseconds)
     timespec left{0, nanoseconds};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
-}
-
-bool sendAll(int socket, const void *data, std::size_t size)
-{
-    const auto *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t sent = send(socket, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
 }
 
 // XKB's UseExtension request, made through libxcb's generic request call so that libxcb-xkb

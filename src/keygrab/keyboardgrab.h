@@ -44,6 +44,10 @@ inline constexpr std::size_t GrabbedKeyLimit = 2048;
 // window that never shows, a running window that does not answer, a launcher that is
 // stopped) must not keep it from the user. A working start ends the grab long before.
 inline constexpr int GrabHoldLimitMs = 5000;
+// A window manager makes a window active within milliseconds: a window that keys are held
+// for takes them after this even when it is not active yet, so that one that refuses never
+// keeps the user's keyboard.
+inline constexpr int ActivationWaitMs = 1000;
 
 // Every piece of the grab's state lives in the object, and nothing in globals: the window
 // module finishes the grab that the launcher started, each with its own copy of this code.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktopshortcut.h"
 
-#include "platform/desktopservices.h"
+#include "window/desktopservices.h"
 #include "platform/x11shortcutgrab.h"
 #include "shortcut/shortcutkey.h"
 

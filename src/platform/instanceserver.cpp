@@ -5,6 +5,7 @@
 #include "instance/singleinstance.h"
 #include "platform/x11display.h"
 #include "platform/x11grabbedkeys.h"
+#include "posix/sockets.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -26,9 +27,6 @@ namespace {
 constexpr int RequestTimeoutMs = 1000;
 // More at once is no start of this user's: the rest are closed and try again.
 constexpr int ConnectionLimit = 8;
-// A window manager makes a window active within milliseconds; a start that holds the
-// keyboard is told to let go after this even when it did not.
-constexpr int ActivationWaitMs = 1000;
 
 TypedKey typedKeyFromEvent(const QKeyEvent &event)
 {
@@ -47,13 +45,6 @@ bool isActiveApplication()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
            QGuiApplication::focusWindow() != nullptr;
-}
-
-bool isSameUser(int fd)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class QSocketNotifier;
 namespace Tarvolin {
 
 // The running window's side of the one-window rule: answers the summons of later starts on
-// the same program directory from the event loop. Each connection brings one request line;
+// the same file folder from the event loop. Each connection brings one request line;
 // summoned is emitted before the answer goes back, so a later start ends only once the
 // window was told. A connection that says nothing for a second, sends something else, or
 // comes from another user is closed unanswered. A start on another X display is answered

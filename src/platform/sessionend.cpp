@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sessionend.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -119,6 +121,32 @@ ActionAtExit::ActionAtExit(std::function<void()> action)
 ActionAtExit::~ActionAtExit()
 {
     delete currentExitAction.exchange(nullptr);
+}
+
+SessionEnd::SessionEnd(std::function<void()> save, std::function<bool()> end, QObject *parent)
+    : QObject(parent)
+    , m_save(std::move(save))
+    , m_end(std::move(end))
+    , m_lostDisplay([this] {
+        // The other exit handlers are skipped then, with nothing left for them to do.
+        if (!m_end())
+            std::_Exit(1);
+    })
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (auto *guiApplication = qobject_cast<QGuiApplication *>(application))
+        connect(guiApplication, &QGuiApplication::commitDataRequest, this, [this] { m_save(); });
+    if (application)
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_end(); });
+    connect(&m_signals, &TerminationSignals::endRequested, this, &SessionEnd::endOnSignal);
+}
+
+SessionEnd::~SessionEnd() = default;
+
+void SessionEnd::endOnSignal(int signalNumber)
+{
+    emit endRequested(signalNumber);
+    QCoreApplication::exit(m_end() ? 0 : 1);
 }
 
 } // namespace Tarvolin

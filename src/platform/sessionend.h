@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// How a run ends when the window is not closed, in one place (SessionEnd, at the end of
+// this file): the desktop session's end, the signals that ask the program to end, the
+// event loop's end and a lost X display.
+
 #include <QObject>
 
 #include <functional>
@@ -51,6 +55,43 @@ public:
     ~ActionAtExit();
     ActionAtExit(const ActionAtExit &) = delete;
     ActionAtExit &operator=(const ActionAtExit &) = delete;
+};
+
+// Every way a run ends other than the window's close, each led to one of two actions:
+// - the desktop session's manager asks for the data (commitDataRequest): save, which
+//   writes the files but lets the run go on, since the user may cancel the logout;
+// - the event loop ends (aboutToQuit), whether after a close or not: end;
+// - a signal asks the program to end (TerminationSignals): endRequested, then end, then
+//   the event loop ends (also from inside a modal dialog), with status 0, or 1 when end
+//   says the run's files could not all be written;
+// - the X server goes away, and Qt or Xlib call exit() inside the event loop
+//   (ActionAtExit): end, and the process ends with status 1 at once when it failed.
+// end must be safe to run more than once: several ways may come in one run. Made after
+// the application; one object at a time.
+class SessionEnd final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SessionEnd)
+
+public:
+    // end: true when the run ended with its files written.
+    SessionEnd(std::function<void()> save, std::function<bool()> end, QObject *parent = nullptr);
+    ~SessionEnd() override;
+
+    // Whether the signals are watched (TerminationSignals::isWatching).
+    bool isWatchingSignals() const { return m_signals.isWatching(); }
+
+signals:
+    // A signal asked the program to end; sent before end runs.
+    void endRequested(int signalNumber);
+
+private:
+    void endOnSignal(int signalNumber);
+
+    std::function<void()> m_save;
+    std::function<bool()> m_end;
+    TerminationSignals m_signals;
+    ActionAtExit m_lostDisplay;
 };
 
 } // namespace Tarvolin

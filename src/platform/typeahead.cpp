@@ -8,38 +8,53 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace Tarvolin {
+
 namespace {
 
-// A window manager makes a window active within milliseconds; one that refuses must not
-// keep the user's keyboard.
-constexpr int ActivationWaitMs = 1000;
+// The keys of the launcher's grab while it may hold any.
+HeldKeys heldByGrab(KeyboardGrab *grab)
+{
+    if (!grab || !grab->isActive())
+        return {};
+    return {[grab] {
+                std::vector<GrabbedKey> keys(GrabbedKeyLimit);
+                const std::size_t count = grab->finish(keys.data(), keys.size());
+                return typedKeysFromGrab(keys.data(), count);
+            },
+            [grab] { grab->finish(nullptr, 0); }};
+}
 
 } // namespace
 
 TypeaheadKeys::TypeaheadKeys(QWidget *window, KeyboardGrab *grab, QObject *parent)
+    : TypeaheadKeys(window, heldByGrab(grab), parent)
+{}
+
+TypeaheadKeys::TypeaheadKeys(QWidget *window, HeldKeys held, QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_grab(grab && grab->isActive() ? grab : nullptr)
+    , m_held(std::move(held))
 {
     m_activationWait.setSingleShot(true);
     m_activationWait.setInterval(ActivationWaitMs);
     connect(&m_activationWait, &QTimer::timeout, this, &TypeaheadKeys::handOver);
-    if (m_grab && m_window)
+    if (m_held.take && m_window)
         m_window->installEventFilter(this);
 }
 
 TypeaheadKeys::~TypeaheadKeys()
 {
-    if (m_grab)
-        m_grab->finish(nullptr, 0);
+    if (m_held.take && m_held.drop)
+        m_held.drop();
 }
 
 void TypeaheadKeys::windowReady()
 {
-    if (!m_grab || m_ready)
+    if (!m_held.take || m_ready)
         return;
     m_ready = true;
     if (!m_window || m_window->isActiveWindow()) {
@@ -59,15 +74,13 @@ bool TypeaheadKeys::eventFilter(QObject *watched, QEvent *event)
 
 void TypeaheadKeys::handOver()
 {
-    if (!m_grab)
+    if (!m_held.take)
         return;
     m_activationWait.stop();
     if (m_window)
         m_window->removeEventFilter(this);
-    std::vector<GrabbedKey> keys(GrabbedKeyLimit);
-    const std::size_t count = m_grab->finish(keys.data(), keys.size());
-    m_grab = nullptr;
-    const QList<TypedKey> typed = typedKeysFromGrab(keys.data(), count);
+    const HeldKeys held = std::exchange(m_held, {});
+    const QList<TypedKey> typed = held.take();
     if (!typed.isEmpty())
         emit keysTyped(typed);
 }

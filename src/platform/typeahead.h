@@ -8,11 +8,22 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 namespace Tarvolin {
 
 class KeyboardGrab;
+
+// The keys held for the window until it takes them: the launcher's grab, or a stand-in.
+struct HeldKeys
+{
+    // Ends the hold and gives the keys held, in order.
+    std::function<QList<TypedKey>()> take;
+    // Ends the hold; the keys are lost.
+    std::function<void()> drop;
+};
 
 // Hands the window the keys the user typed while the program started. The launcher holds
 // the keyboard from its first millisecond (KeyboardGrab); once the window's start-up has
@@ -28,7 +39,9 @@ class TypeaheadKeys final : public QObject
 public:
     // grab: the launcher's grab, ended here; null when there is none.
     TypeaheadKeys(QWidget *window, KeyboardGrab *grab, QObject *parent = nullptr);
-    // Ends a grab still held, dropping its keys.
+    // held: the keys held for the window; nothing is held when its take is empty.
+    TypeaheadKeys(QWidget *window, HeldKeys held, QObject *parent = nullptr);
+    // Ends a hold still in place, dropping its keys.
     ~TypeaheadKeys() override;
 
     // The window's start-up has run: the keys follow as soon as the window is active.
@@ -44,7 +57,7 @@ private:
     void handOver();
 
     QPointer<QWidget> m_window;
-    KeyboardGrab *m_grab = nullptr;
+    HeldKeys m_held;
     bool m_ready = false;
     QTimer m_activationWait;
 };

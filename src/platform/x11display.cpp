@@ -8,13 +8,28 @@
 
 namespace Tarvolin {
 
+namespace {
+
+// Qt's X11 application interface; null without a Qt application on X11.
+QNativeInterface::QX11Application *x11Application()
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return application ? application->nativeInterface<QNativeInterface::QX11Application>()
+                       : nullptr;
+}
+
+} // namespace
+
 Display *applicationDisplay()
 {
-    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!application)
-        return nullptr;
-    const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    const auto *x11 = x11Application();
     return x11 ? x11->display() : nullptr;
+}
+
+xcb_connection_t *applicationXcbConnection()
+{
+    const auto *x11 = x11Application();
+    return x11 ? x11->connection() : nullptr;
 }
 
 QByteArray applicationDisplayName()

@@ -4,6 +4,7 @@
 // Xlib's display type, declared as Xlib does: Xlib's own header defines macros (Bool,
 // Status) that Qt's headers must not see, so it is included after them, in sources only.
 typedef struct _XDisplay Display;
+struct xcb_connection_t;
 
 #include <QByteArray>
 
@@ -14,6 +15,8 @@ namespace Tarvolin {
 // Qt's own connection to the X server, so that Qt sees what this program changes there;
 // null without a Qt application on X11.
 Display *applicationDisplay();
+// The same connection as libxcb's; null without a Qt application on X11.
+xcb_connection_t *applicationXcbConnection();
 
 // The name of that connection's display ("host:display.screen"); empty without one.
 QByteArray applicationDisplayName();

@@ -5,8 +5,6 @@
 #include "platform/x11display.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -80,15 +78,6 @@ struct StateDeleter
     void operator()(xkb_state *state) const { xkb_state_unref(state); }
 };
 
-xcb_connection_t *applicationConnection()
-{
-    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!application)
-        return nullptr;
-    const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 } // namespace
 
 std::optional<KeyboardLayout> activeX11KeyboardLayout()
@@ -118,7 +107,7 @@ void lockNextX11KeyboardLayout()
 
 LayoutKeymap x11KeyboardKeymap()
 {
-    xcb_connection_t *connection = applicationConnection();
+    xcb_connection_t *connection = applicationXcbConnection();
     if (!connection)
         return {};
     if (!xkb_x11_setup_xkb_extension(

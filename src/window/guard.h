@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/desktopservices.h"
+#include "window/desktopservices.h"
 
 #include <QString>
 #include <QWidget>

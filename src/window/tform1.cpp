@@ -47,10 +47,10 @@ QString layoutIndicatorName(const QString &tag)
 
 } // namespace
 
-TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *parent)
+TForm1::TForm1(DesktopServices &services, const QString &fileFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_services(services)
-    , m_programDir(programDir)
+    , m_fileFolder(fileFolder)
 {
     // The start-up timer runs from the window's creation. Started first, its 20 ms pass
     // while the controls are made and the first frame is drawn, not after them; its
@@ -85,11 +85,6 @@ TForm1::TForm1(DesktopServices &services, const QString &programDir, QWidget *pa
     // holds it until then, so after a start-up that failed no control has it.
     setFocus();
     placeInitially();
-
-    // The desktop session ends: the session manager asks for the data first, and the
-    // event loop may then be ended without a close.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::saveForSessionEnd);
-    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &TForm1::endRun);
 }
 
 TForm1::~TForm1()

@@ -4,7 +4,7 @@
 #include "appearance/defaults.h"
 #include "appearance/tcolor.h"
 #include "keyboard/typedkey.h"
-#include "platform/desktopservices.h"
+#include "window/desktopservices.h"
 #include "window/dock.h"
 #include "window/enginebutton.h"
 #include "window/enginegrid.h"
@@ -49,20 +49,21 @@ public:
     // The client size as the window is created, before any zoom step.
     static constexpr QSize DesignClientSize{1200, 680};
 
-    // programDir holds the three text files (the program folder, or the user's data folder
-    // for a program installed for everyone); it has no trailing separator.
-    TForm1(DesktopServices &services, const QString &programDir, QWidget *parent = nullptr);
+    // fileFolder is the file folder, which holds the three text files (the program folder,
+    // or the user's data folder for a program installed for everyone); it has no trailing
+    // separator.
+    TForm1(DesktopServices &services, const QString &fileFolder, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    QString programDir() const { return m_programDir; }
-    QString settingsPath() const { return m_programDir + QStringLiteral("/settings.txt"); }
-    QString searchPath() const { return m_programDir + QStringLiteral("/search.txt"); }
-    QString historyPath() const { return m_programDir + QStringLiteral("/hist.txt"); }
-    // The manual that "Page" opens: manual.html in programDir unless set elsewhere (the
+    QString fileFolder() const { return m_fileFolder; }
+    QString settingsPath() const { return m_fileFolder + QStringLiteral("/settings.txt"); }
+    QString searchPath() const { return m_fileFolder + QStringLiteral("/search.txt"); }
+    QString historyPath() const { return m_fileFolder + QStringLiteral("/hist.txt"); }
+    // The manual that "Page" opens: manual.html in the file folder unless set elsewhere (the
     // launcher finds it beside the program or in the package's documentation folder).
     QString manualPath() const
     {
-        return m_manualPath.isEmpty() ? m_programDir + QStringLiteral("/manual.html")
+        return m_manualPath.isEmpty() ? m_fileFolder + QStringLiteral("/manual.html")
                                       : m_manualPath;
     }
     void setManualPath(const QString &path) { m_manualPath = path; }
@@ -87,16 +88,16 @@ public:
     // The help box's text, its eleven lines joined by CR.
     QString helpText() const;
 
-    // The answer to a later start of the program on the same program directory: the
+    // The answer to a later start of the program on the same file folder: the
     // window is restored if minimised and made the active one, with the keyboard in the
     // query box (an open modal box comes forward instead and keeps it), and the query
     // left in the box is selected, so that what the user types next replaces it; nothing
     // else about the window changes. startupId: that start's launch identifier, or empty.
     void comeForward(const QByteArray &startupId);
 
-    // Ends the run as the close does, for the ways a run ends without one: the desktop
-    // session's end, a signal, a lost display. The shutdown runs once per run, whichever
-    // way comes first. With no one to ask, a file that could not be written is told in
+    // Ends the run as the close does, for the ways a run ends without one (platform/sessionend.h):
+    // the desktop session's end, a signal, a lost display. The shutdown runs once per run,
+    // whichever way comes first. With no one to ask, a file that could not be written is told in
     // one line on standard error; false then (the program ends with status 1), unless the
     // user already chose to go on without it.
     bool endRun();
@@ -136,9 +137,9 @@ private:
     Panel *Panel10 = nullptr;
     // "Color": picks the window colour and applies the colour theme.
     Panel *Panel5 = nullptr;
-    // "Page": opens the program's manual, manual.html beside the program.
+    // "Page": opens the program's manual, manualPath().
     Panel *Panel11 = nullptr;
-    // "Folder": opens the program directory.
+    // "Folder": opens the file folder.
     Panel *Panel28 = nullptr;
     // "?": shows the help box.
     Panel *Panel13 = nullptr;
@@ -336,7 +337,7 @@ private:
     bool zoomByWheel(QObject *watched, QWheelEvent *event);
 
     DesktopServices &m_services;
-    QString m_programDir;
+    QString m_fileFolder;
     QString m_manualPath;
     TColor m_windowColor = DefaultWindowColor;
     // Where the colour dialog starts: the colour last picked in it, black at first.

@@ -205,15 +205,15 @@ void TForm1::closeEditor()
 void TForm1::Panel28MouseDown(QObject *, Qt::MouseButton)
 {
     runGuarded([this] {
-        if (!m_programDir.isEmpty())
-            openTarget(m_programDir);
+        if (!m_fileFolder.isEmpty())
+            openTarget(m_fileFolder);
     });
 }
 
 void TForm1::Panel11MouseDown(QObject *, Qt::MouseButton)
 {
     runReported(m_services, this, [this] {
-        // The program's page is its manual, beside the program; without one, nothing opens,
+        // The program's page is its manual; without one, nothing opens,
         // as when an open fails.
         const QString manual = manualPath();
         if (QFileInfo(manual).isFile())

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window half of the program: the toolkit, the desktop, the one window, and the
-// answer to later starts on the same program directory.
+// answer to later starts on the same file folder.
 #include "keyboard/composefile.h"
 #include "platform/desktoplookreader.h"
 #include "platform/desktopshortcut.h"
@@ -176,6 +176,8 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                      &Tarvolin::TypeaheadKeys::windowReady);
     QObject::connect(&form, &Tarvolin::TForm1::startupFinished, &form,
                      [&form] { prepareKeyInputAhead(&form); });
+    // Keys typed before the window could take them reach it one way, replayTypedKeys: this
+    // start's own and those a later start held.
     QObject::connect(&typeahead, &Tarvolin::TypeaheadKeys::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
     QObject::connect(&summons, &Tarvolin::InstanceServer::keysTyped, &form,
@@ -190,22 +192,13 @@ extern "C" int tarvolinRunWindow(int argc, char *argv[], const char *fileFolder,
                      &Tarvolin::InstanceServer::summoned);
     QObject::connect(shortcut.get(), &Tarvolin::DesktopShortcut::keysTyped, &form,
                      &Tarvolin::TForm1::replayTypedKeys);
-    // A signal ends the run as a close does, then the program, with status 0, or 1 when a
-    // file could not be written (from inside the colour dialog or the help box too: exit
-    // ends every event loop).
-    Tarvolin::TerminationSignals termination;
-    QObject::connect(&termination, &Tarvolin::TerminationSignals::endRequested, &form,
-                     [&form, &summons] {
-                         summons.stop();
-                         QCoreApplication::exit(form.endRun() ? 0 : 1);
-                     });
-    // Qt and Xlib end the program with exit() from inside the event loop when the X
-    // server goes away; the shutdown runs first, and a file it could not write makes the
-    // status 1 (the other exit handlers are skipped then, with nothing left to do).
-    const Tarvolin::ActionAtExit lostDisplay([&form] {
-        if (!form.endRun())
-            std::_Exit(1);
-    });
+    // Every end of the run but the close: the session's end, a signal, a lost display.
+    // A file the run's end could not write makes the exit status 1.
+    Tarvolin::SessionEnd sessionEnd([&form] { form.saveForSessionEnd(); },
+                                    [&form] { return form.endRun(); });
+    // A later start that comes while a signal ends the run waits for this process to end.
+    QObject::connect(&sessionEnd, &Tarvolin::SessionEnd::endRequested, &summons,
+                     &Tarvolin::InstanceServer::stop);
     if (hidden) {
         // Ready for the first summons: the start-up runs as usual, the window is made on
         // the X server, and a close puts it away again.

@@ -55,7 +55,7 @@ template <auto accessor>
 inline constexpr Role role{
     [](const FormFixture &window) -> QWidget * { return (window.*accessor)(); }};
 
-// The window over a fresh program directory of its own, with the desktop stand-in.
+// The window over a fresh file folder of its own, with the desktop stand-in.
 // A test puts the files and the desktop's answers in place, makes the window and
 // drives it as the user does: it finds a control by its role, presses it and types
 // into it. The start-up timer is held back, so that each test decides when the
@@ -69,18 +69,18 @@ public:
     FakeDesktopServices services;
     std::unique_ptr<TForm1> form;
 
-    // The program directory and its three files.
+    // The file folder and its three files.
 
-    QString programDir() const { return m_programDir; }
-    // Makes a folder of that name inside the fixture's folder the program directory.
-    [[nodiscard]] bool useProgramFolder(const QString &name)
+    QString fileFolder() const { return m_fileFolder; }
+    // Makes a folder of that name inside the fixture's folder the file folder.
+    [[nodiscard]] bool useFileFolder(const QString &name)
     {
         if (!QDir(dir.path()).mkpath(name))
             return false;
-        m_programDir = dir.filePath(name);
+        m_fileFolder = dir.filePath(name);
         return true;
     }
-    QString filePath(const QString &name) const { return m_programDir + u'/' + name; }
+    QString filePath(const QString &name) const { return m_fileFolder + u'/' + name; }
     QString settingsPath() const { return filePath(QStringLiteral("settings.txt")); }
     QString searchPath() const { return filePath(QStringLiteral("search.txt")); }
     QString historyPath() const { return filePath(QStringLiteral("hist.txt")); }
@@ -128,7 +128,7 @@ public:
     [[nodiscard]] bool replaceByDirectory(const QString &name) const
     {
         QFile::remove(filePath(name));
-        return QDir(m_programDir).mkdir(name);
+        return QDir(m_fileFolder).mkdir(name);
     }
 
     // The window.
@@ -138,7 +138,7 @@ public:
     TForm1 &createForm(StartupTimer timer = StartupTimer::Held)
     {
         form.reset();
-        form = std::make_unique<TForm1>(services, m_programDir);
+        form = std::make_unique<TForm1>(services, m_fileFolder);
         if (timer == StartupTimer::Held)
             startupTimer()->stop();
         return *form;
@@ -324,16 +324,16 @@ public:
     }
 
 private:
-    QString m_programDir = dir.path();
+    QString m_fileFolder = dir.path();
 };
 
 // Everything a press may change, in one text, so that a failure shows all of it. The
-// program folder, a fresh one for each window, reads as "(program folder)".
+// file folder, a fresh one for each window, reads as "(file folder)".
 inline QString windowTrace(const FormFixture &window)
 {
     QStringList seen;
     seen << "opened: " +
-                window.services.opened.join(u' ').replace(window.dir.path(), "(program folder)");
+                window.services.opened.join(u' ').replace(window.dir.path(), "(file folder)");
     seen << "messages: " + QString::number(window.services.messages.size());
     seen << "colour dialogs: " + QString::number(window.services.colorDialogInitials.size());
     seen << "layout switches: " + QString::number(window.services.layoutLocks);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A full disk under the program directory: every file is left either complete
+# A full disk under the file folder: every file is left either complete
 # as it was or complete as the program meant to write it, never cut short, and
 # no temporary file stays behind; a file that the close cannot write is said in a
 # box (answered "Go On" here), and one that a signal's end cannot write in one line

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# One window per program folder, on a desktop with a window manager: a later start
+# One window per file folder, on a desktop with a window manager: a later start
 # brings the running window forward with its query, selected so that a letter typed
 # replaces it and End keeps it, and ends with status 0, handing on its launch the
 # freedesktop way (the activation request carries the launch's time, and the launch's
@@ -9,7 +9,7 @@
 # of the run. Two starts at once give one window; a copy
 # in another folder runs on its own; a window killed outright leaves nothing that keeps
 # the next one from coming up. The starts find each other through the lock file in the
-# program folder, whatever their environment: a start without the session's runtime
+# file folder, whatever their environment: a start without the session's runtime
 # folder summons the window that a start with it showed, and another user who took the
 # fallback folder's name can keep a summons from arriving but never brings up a second
 # window, and a later start learns that at once. What clients ask of the window manager is

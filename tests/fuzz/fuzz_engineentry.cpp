@@ -3,6 +3,7 @@
 // letter case and a "|"; the caption is all before the first "|", the prefix all after
 // it, untrimmed, so that caption, "|" and prefix give the line back. ApplyEngineEntry
 // sets both on a button for an entry and leaves the button untouched otherwise.
+#include "common/recordedbutton.h"
 #include "engines/engineentry.h"
 #include "fuzz/fuzzsupport.h"
 
@@ -26,15 +27,6 @@ bool holdsHttp(QStringView line)
     }
     return false;
 }
-
-// What the window's panels offer ApplyEngineEntry.
-struct RecordedButton
-{
-    QString caption = QStringLiteral("untouched caption");
-    QString address = QStringLiteral("untouched address");
-    void setCaption(const QString &text) { caption = text; }
-    void setAddress(const QString &text) { address = text; }
-};
 
 } // namespace
 

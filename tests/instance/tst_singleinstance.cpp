@@ -20,6 +20,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -188,9 +189,9 @@ class TestSingleInstance final : public QObject
     QString m_fallbackBase;
     InstancePaths m_paths;
 
-    QString programFolder() const { return m_root + QStringLiteral("/program"); }
-    QByteArray programDir() const { return QFile::encodeName(programFolder()); }
-    QString lockFile() const { return programFolder() + QStringLiteral("/.tarvolin.lock"); }
+    QString fileFolder() const { return m_root + QStringLiteral("/files"); }
+    QByteArray fileFolderName() const { return QFile::encodeName(fileFolder()); }
+    QString lockFile() const { return fileFolder() + QStringLiteral("/.tarvolin.lock"); }
     QString fallbackFolder() const
     {
         return m_fallbackBase + QStringLiteral("/tarvolin-") + QString::number(geteuid());
@@ -212,7 +213,7 @@ class TestSingleInstance final : public QObject
         }
         InstancePaths paths;
         const QByteArray base = QFile::encodeName(m_fallbackBase);
-        if (!findInstancePaths(programDir().constData(),
+        if (!findInstancePaths(fileFolderName().constData(),
                                runtime.isEmpty() ? nullptr : runtime.constData(), base.constData(),
                                paths))
             paths = {};
@@ -229,7 +230,7 @@ private slots:
         m_runtimeDir = m_root + QStringLiteral("/run");
         m_fallbackBase = m_root + QStringLiteral("/tmp");
         for (const QString &folder :
-             {m_runtimeDir, m_root + QStringLiteral("/run2"), m_fallbackBase, programFolder()}) {
+             {m_runtimeDir, m_root + QStringLiteral("/run2"), m_fallbackBase, fileFolder()}) {
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
         }
@@ -270,7 +271,7 @@ private slots:
                                                               << "";
     }
 
-    // Wherever the socket goes, the lock is the same file in the program folder.
+    // Wherever the socket goes, the lock is the same file in the file folder.
     void socketFolder()
     {
         QFETCH(QString, setup);
@@ -311,7 +312,7 @@ private slots:
         }
 
         InstancePaths paths;
-        QVERIFY(findInstancePaths(programDir().constData(),
+        QVERIFY(findInstancePaths(fileFolderName().constData(),
                                   runtime.isNull() ? nullptr : runtime.constData(),
                                   base.constData(), paths));
         QCOMPARE(QFile::decodeName(paths.lock), lockFile());
@@ -327,13 +328,13 @@ private slots:
         QCOMPARE(modeOf(folder), mode_t(0700));
     }
 
-    void eachProgramFolderHasItsOwnLockAndSocket()
+    void eachFileFolderHasItsOwnLockAndSocket()
     {
         InstancePaths other;
         const QByteArray runtime = QFile::encodeName(m_runtimeDir);
-        QVERIFY(findInstancePaths((programDir() + "2").constData(), runtime.constData(), nullptr,
-                                  other));
-        QCOMPARE(QByteArray(other.lock), programDir() + "2/.tarvolin.lock");
+        QVERIFY(findInstancePaths((fileFolderName() + "2").constData(), runtime.constData(),
+                                  nullptr, other));
+        QCOMPARE(QByteArray(other.lock), fileFolderName() + "2/.tarvolin.lock");
         QVERIFY(QByteArray(other.runtimeSocket) != QByteArray(m_paths.runtimeSocket));
         QVERIFY(!findInstancePaths("relative/program", runtime.constData(), nullptr, other));
         QVERIFY(findInstancePaths("/", nullptr, nullptr, other));
@@ -686,7 +687,7 @@ private slots:
             QCOMPARE(chown(fallback.constData(), OtherUser, OtherUser), 0);
         }
         InstancePaths paths;
-        QVERIFY(findInstancePaths(programDir().constData(), nullptr,
+        QVERIFY(findInstancePaths(fileFolderName().constData(), nullptr,
                                   QFile::encodeName(m_fallbackBase).constData(), paths));
 
         auto holder = std::make_unique<InstanceClaim>();
@@ -778,14 +779,14 @@ private slots:
 
     // Nothing can be saved in a folder the user cannot write, so no lock file is needed:
     // the window shows unguarded.
-    void unwritableProgramFolderShowsTheWindowUnguarded()
+    void unwritableFileFolderShowsTheWindowUnguarded()
     {
         if (isRoot())
             QSKIP("root writes any folder");
-        QCOMPARE(chmod(programDir().constData(), 0500), 0);
+        QCOMPARE(chmod(fileFolderName().constData(), 0500), 0);
         InstanceClaim claim;
         const StartRole role = claimOrSummon(m_paths, nullptr, 300, claim);
-        chmod(programDir().constData(), 0700);
+        chmod(fileFolderName().constData(), 0700);
         QCOMPARE(role, StartRole::ShowWindow);
         QVERIFY(!claim.holdsLock());
     }
@@ -925,23 +926,24 @@ private slots:
     {
         auto holder = std::make_unique<InstanceClaim>();
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, *holder), StartRole::ShowWindow);
-        const int socket = holder->takeListeningSocket();
         // The holder's window closes: it stops listening, writes its files, then ends.
-        std::thread ending([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            close(socket);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            holder.reset();
+        close(holder->takeListeningSocket());
+        std::future<std::pair<StartRole, bool>> later = std::async(std::launch::async, [this] {
+            InstanceClaim next;
+            const StartRole role = claimOrSummon(m_paths, nullptr, 5000, next);
+            return std::make_pair(role, next.holdsLock());
         });
-        InstanceClaim next;
-        const StartRole role = claimOrSummon(m_paths, nullptr, 5000, next);
-        ending.join();
+        // While the holder writes, the later start waits: a pause for an end that must not
+        // come.
+        QVERIFY(later.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout);
+        holder.reset();
+        const auto [role, holdsLock] = later.get();
         QCOMPARE(role, StartRole::ShowWindow);
-        QVERIFY(next.holdsLock());
+        QVERIFY(holdsLock);
     }
 
     // On a file system whose flock fails, a lock of the user's own in the fallback folder,
-    // named after the program folder, stands in for the folder's: whatever the later
+    // named after the file folder, stands in for the folder's: whatever the later
     // start's environment, it finds the first window. Without that folder no window comes
     // up at all, for it could be a second one.
     void folderWithoutLocksStillGivesOneWindow_data()
@@ -969,7 +971,7 @@ private slots:
         QFETCH(StartRole, firstRole);
         QFETCH(StartRole, laterRole);
 
-        std::snprintf(noLocksUnder, sizeof noLocksUnder, "%s/", programDir().constData());
+        std::snprintf(noLocksUnder, sizeof noLocksUnder, "%s/", fileFolderName().constData());
         const auto noMoreFailures = qScopeGuard([] { noLocksUnder[0] = '\0'; });
         const InstancePaths firstPaths = pathsIn(first);
         InstanceClaim holder;
@@ -1017,7 +1019,7 @@ private slots:
         const QByteArray base = QFile::encodeName(m_temp.filePath("shared"));
         QVERIFY(QDir().mkpath(QString::fromLatin1(base)));
         QCOMPARE(chmod(base.constData(), 01777), 0);
-        for (QString up = programFolder(); up.startsWith(m_temp.path()); up = QFileInfo(up).path())
+        for (QString up = fileFolder(); up.startsWith(m_temp.path()); up = QFileInfo(up).path())
             QCOMPARE(chmod(QFile::encodeName(up).constData(), 0755), 0);
 
         const pid_t other = fork();
@@ -1037,8 +1039,8 @@ private slots:
                 _exit(3);
             // Its own start on the folder, with the same runtime folder, which is not its own.
             InstancePaths paths;
-            if (!findInstancePaths(programDir().constData(), runtime.constData(), base.constData(),
-                                   paths))
+            if (!findInstancePaths(fileFolderName().constData(), runtime.constData(),
+                                   base.constData(), paths))
                 _exit(4);
             runStart(paths, 0, 300);
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compose table is read only from a regular file: a FIFO named by XCOMPOSEFILE
 // (or at ~/.XCompose) would otherwise hold the window at its first key.
 #include "common/specialfiles.h"

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -100,6 +101,15 @@ class TestInstanceServer final : public QObject
     InstancePaths m_paths;
     std::unique_ptr<InstanceClaim> m_claim;
     std::unique_ptr<InstanceServer> m_server;
+    // The server's listening socket, watched only to see it take a connection.
+    int m_listeningSocket = -1;
+
+    // Whether a connection waits to be taken by the server.
+    bool hasPendingConnection() const
+    {
+        pollfd entry{m_listeningSocket, POLLIN, 0};
+        return poll(&entry, 1, 0) > 0;
+    }
 
 private slots:
     void init()
@@ -109,8 +119,8 @@ private slots:
         QVERIFY(findInstancePaths(base.constData(), nullptr, base.constData(), m_paths));
         m_claim = std::make_unique<InstanceClaim>();
         QCOMPARE(claimOrSummon(m_paths, nullptr, 1000, *m_claim), StartRole::ShowWindow);
-        m_server = std::make_unique<InstanceServer>(m_claim->takeListeningSocket(), nullptr,
-                                                    keysAsTheyCame);
+        m_listeningSocket = m_claim->takeListeningSocket();
+        m_server = std::make_unique<InstanceServer>(m_listeningSocket, nullptr, keysAsTheyCame);
     }
 
     void cleanup()
@@ -263,13 +273,16 @@ private slots:
         QCOMPARE(summoned.count(), 0);
     }
 
+    // A connection the server holds, its request still to come, is closed by the stop: an
+    // end of the stream, not the reset of a connection that was never taken.
     void stopClosesWaitingConnections()
     {
         const int waiting = connectTo(m_claim->socketPath());
         QVERIFY(waiting >= 0);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([this] { return !hasPendingConnection(); }, 5000));
         m_server->stop();
-        QCOMPARE(readToEnd(waiting), QByteArray());
+        char byte = 0;
+        QCOMPARE(recv(waiting, &byte, 1, 0), ssize_t(0));
         close(waiting);
     }
 };

@@ -216,9 +216,9 @@ void TestAccessibility::pressActionDoesWhatALeftPressDoes_data()
     QTest::newRow("color") << "color"
                            << "colour dialogs: 1";
     QTest::newRow("folder") << "folder"
-                            << "opened: (program folder)";
+                            << "opened: (file folder)";
     QTest::newRow("page") << "page"
-                          << "opened: file://(program folder)/manual.html";
+                          << "opened: file://(file folder)/manual.html";
     QTest::newRow("minimise") << "minimise"
                               << "minimised: yes";
     QTest::newRow("close") << "close"

@@ -212,7 +212,7 @@ void TestEditor::failedSaveLeavesTheEditorOpen_data()
     QTest::addColumn<bool>("directoryGone");
 
     QTest::newRow("search.txt turned into a directory") << false;
-    QTest::newRow("program directory removed") << true;
+    QTest::newRow("file folder removed") << true;
 }
 
 void TestEditor::failedSaveLeavesTheEditorOpen()

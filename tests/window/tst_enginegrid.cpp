@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine list entries, the engine grid built from them, and what a click on an
+// The engine grid built from the engine list entries, and what a click on an
 // engine button searches.
 #include "appearance/theme.h"
 #include "common/formfixture.h"
-#include "engines/engineentry.h"
 #include "engines/gridgeometry.h"
 #include "searchbar/textlistmodel.h"
 #include "window/ownstyle.h"
@@ -34,8 +33,6 @@ class TestEngineGrid final : public QObject
     Q_OBJECT
 
 private slots:
-    void engineEntryGivesCaptionAndPrefix_data();
-    void engineEntryGivesCaptionAndPrefix();
 
     void gridCellsFollowTheAreaSize_data();
     void gridCellsFollowTheAreaSize();
@@ -59,60 +56,6 @@ private slots:
     void blankButtonOpensAQueryThatIsAnAddress();
     void clickFromAControlThatIsNoPanelDoesNothing();
 };
-
-void TestEngineGrid::engineEntryGivesCaptionAndPrefix_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("prefix");
-
-    QTest::newRow("plain") << ExampleEngine << true << "Example"
-                           << "https://example.com/search?q=";
-    QTest::newRow("HTTP in the caption")
-        << "HTTP docs|ftp://example.org/find?" << true << "HTTP docs"
-        << "ftp://example.org/find?";
-    QTest::newRow("no bar") << "Example https://example.com/?q=" << false << ""
-                            << "";
-    QTest::newRow("no http") << "Example|ftp://example.org/?q=" << false << ""
-                             << "";
-    QTest::newRow("empty line") << "" << false << ""
-                                << "";
-    QTest::newRow("empty caption") << "|https://example.com/?q=" << true << ""
-                                   << "https://example.com/?q=";
-    QTest::newRow("further bars belong to the prefix") << "A|B|http://x/?q=" << true << "A"
-                                                       << "B|http://x/?q=";
-    QTest::newRow("nothing trimmed") << " Wiki | https://w.example/?s= " << true << " Wiki "
-                                     << " https://w.example/?s= ";
-    QTest::newRow("prefix without scheme") << "Notes|http-less text" << true << "Notes"
-                                           << "http-less text";
-    QTest::newRow("non-ASCII caption") << QStringLiteral("Поиск|https://example.ru/?q=") << true
-                                       << QStringLiteral("Поиск") << "https://example.ru/?q=";
-    QTest::newRow("bar at the end") << "Example https://x|" << true << "Example https://x"
-                                    << "";
-}
-
-void TestEngineGrid::engineEntryGivesCaptionAndPrefix()
-{
-    QFETCH(QString, line);
-    QFETCH(bool, valid);
-    QFETCH(QString, caption);
-    QFETCH(QString, prefix);
-
-    const std::optional<EngineEntry> entry = parseEngineEntry(line);
-    QCOMPARE(entry.has_value(), valid);
-
-    Panel button(nullptr);
-    button.setCaption(QStringLiteral("before"));
-    button.setAddress(QStringLiteral("https://before/?q="));
-    ApplyEngineEntry(line, &button);
-    QCOMPARE(button.caption(), valid ? caption : QStringLiteral("before"));
-    QCOMPARE(button.address(), valid ? prefix : QStringLiteral("https://before/?q="));
-    if (entry) {
-        QCOMPARE(entry->caption, caption);
-        QCOMPARE(entry->prefix, prefix);
-    }
-}
 
 // Each row sets the grid area to its size: the cells as computed, and the engine
 // buttons a window with that grid area builds for as many lines.

@@ -463,9 +463,9 @@ void TestKeyboard::everyButtonHasAKeyThatPressesItAsALeftPressDoes_data()
     QTest::newRow("Alt+C: Color") << role<&FormFixture::colorButton> << Qt::Key_C << alt << false
                                   << "colour dialogs: 1";
     QTest::newRow("Alt+F: Folder") << role<&FormFixture::folderButton> << Qt::Key_F << alt << false
-                                   << "opened: (program folder)";
+                                   << "opened: (file folder)";
     QTest::newRow("Alt+P: Page") << role<&FormFixture::pageButton> << Qt::Key_P << alt << false
-                                 << "opened: file://(program folder)/manual.html";
+                                 << "opened: file://(file folder)/manual.html";
     QTest::newRow("F1: ?") << role<&FormFixture::helpButton> << Qt::Key_F1 << none << false
                            << "messages: 1";
     QTest::newRow("Ctrl+M: -") << role<&FormFixture::minimiseButton> << Qt::Key_M << ctrl << false

@@ -53,9 +53,9 @@ private slots:
     void pressesOnControlsNeverArmADrag();
     void helpBoxShowsElevenLinesJoinedByCarriageReturns();
     void rightButtonOnCloseClosesTheWindow();
-    void folderOpensTheProgramDirectory();
-    void pageOpensTheManualBesideTheProgram_data();
-    void pageOpensTheManualBesideTheProgram();
+    void folderOpensTheFileFolder();
+    void pageOpensTheManualInTheFileFolder_data();
+    void pageOpensTheManualInTheFileFolder();
     void startupTimerRunsOnceFromCreation();
     void laterStartBringsTheWindowForwardWithTheQuerySelected_data();
     void laterStartBringsTheWindowForwardWithTheQuerySelected();
@@ -376,7 +376,7 @@ void TestMainWindow::rightButtonOnCloseClosesTheWindow()
     QVERIFY(QFileInfo::exists(window.historyPath()));
 }
 
-void TestMainWindow::folderOpensTheProgramDirectory()
+void TestMainWindow::folderOpensTheFileFolder()
 {
     FormFixture window;
     window.createForm();
@@ -384,7 +384,7 @@ void TestMainWindow::folderOpensTheProgramDirectory()
     QCOMPARE(window.services.opened, QStringList{window.dir.path()});
 }
 
-void TestMainWindow::pageOpensTheManualBesideTheProgram_data()
+void TestMainWindow::pageOpensTheManualInTheFileFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("manual");
@@ -400,14 +400,14 @@ void TestMainWindow::pageOpensTheManualBesideTheProgram_data()
                                            << "folder" << false;
 }
 
-void TestMainWindow::pageOpensTheManualBesideTheProgram()
+void TestMainWindow::pageOpensTheManualInTheFileFolder()
 {
     QFETCH(QString, folder);
     QFETCH(QString, manual);
     QFETCH(bool, opens);
 
     FormFixture window;
-    QVERIFY(window.useProgramFolder(folder));
+    QVERIFY(window.useFileFolder(folder));
     if (manual == u"file")
         QVERIFY(window.writeFileBytes(QStringLiteral("manual.html"), "<!DOCTYPE html>\n"));
     else if (manual == u"folder")
@@ -418,7 +418,7 @@ void TestMainWindow::pageOpensTheManualBesideTheProgram()
 
     // Spaces and "#" are percent-encoded, so the address names the file and nothing else.
     QString expected =
-        QStringLiteral("file://") + window.programDir() + QStringLiteral("/manual.html");
+        QStringLiteral("file://") + window.fileFolder() + QStringLiteral("/manual.html");
     expected.replace(QStringLiteral(" "), QStringLiteral("%20"));
     expected.replace(QStringLiteral("#"), QStringLiteral("%23"));
     QCOMPARE(window.services.opened, opens ? QStringList{expected} : QStringList());

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaMethod>
 #include <QTest>
 
 #include <unistd.h>
@@ -102,18 +101,6 @@ QStringList defaultSettingsWith(const QString &colourText)
             QStringLiteral("ButtonFolder=Folder")};
 }
 
-// What the desktop session's manager sends before the session ends. Qt makes the
-// QSessionManager it carries only for a real session manager; the window's handler
-// takes none of the signal's arguments, so the signal goes out without one.
-void sendCommitDataRequest()
-{
-    const QMetaMethod signal = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
-    void *arguments[] = {nullptr, nullptr};
-    QMetaObject::activate(qGuiApp, &QGuiApplication::staticMetaObject,
-                          signal.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(),
-                          arguments);
-}
-
 // How a file stands at the start-up.
 enum class AtStart { Missing, Readable, BadColour, Directory };
 
@@ -121,7 +108,7 @@ enum class AtStart { Missing, Readable, BadColour, Directory };
 enum class Unwritable { Directory, ReadOnly };
 
 // The ways a run ends: the window closed, the desktop session's request to save, and
-// what a signal or a lost display does.
+// what a signal or a lost display does (platform/sessionend.h leads each to the window).
 enum class RunEnd { Close, SessionEnd, Signal };
 
 void endRunBy(FormFixture &window, RunEnd how)
@@ -131,7 +118,7 @@ void endRunBy(FormFixture &window, RunEnd how)
         window.form->close();
         break;
     case RunEnd::SessionEnd:
-        sendCommitDataRequest();
+        window.form->saveForSessionEnd();
         break;
     case RunEnd::Signal:
         window.form->endRun();
@@ -809,7 +796,7 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     QCOMPARE(window.services.opened,
              QStringList{QStringLiteral("https://example.com/search?q=na%C3%AFve%20caf%C3%A9")});
 
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")),
              utf8FileBytes({QStringLiteral("na\u00EFve caf\u00E9")}));
@@ -829,7 +816,7 @@ void TestStartup::sessionEndWritesTheFilesAndACancelledLogoutLosesNothing()
     const QByteArray madeByHand = "\xEF\xBB\xBFmade by hand\r\n";
     QVERIFY(window.writeFileBytes(QStringLiteral("hist.txt"), madeByHand));
     QVERIFY(window.writeFileBytes(QStringLiteral("settings.txt"), madeByHand));
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
     window.form->endRun();
 
     QCOMPARE(window.fileBytes(QStringLiteral("hist.txt")), madeByHand);
@@ -848,7 +835,7 @@ void TestStartup::cancelledLogoutKeepsEveryEntryInTheSuggestions()
     window.pressKey(Qt::Key_Return);
     window.pressKey(Qt::Key_Escape);
 
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
 
     QCOMPARE(window.readList(QStringLiteral("hist.txt")),
              QStringList{QStringLiteral("new query")} + numberedQueries(400));
@@ -946,7 +933,7 @@ void TestStartup::runEndWithNoOneToAskReportsAFileNotWritten()
     if (blocked)
         QVERIFY(window.replaceByDirectory(QStringLiteral("hist.txt")));
 
-    sendCommitDataRequest();
+    window.form->saveForSessionEnd();
     QCOMPARE(window.form->endRun(), !blocked);
     QCOMPARE(window.form->endRun(), !blocked);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keys typed while the program started, handed to the window afterwards: each X keysym
-// as the toolkit's key event, and those events typed into the query box as if typed there,
-// editing keys and the query box's own keys (Enter, Esc, the arrows) included.
+// The keys typed while the program started, handed to the window afterwards: typed into
+// the query box as if typed there, editing keys and the query box's own keys (Enter, Esc,
+// the arrows) included.
 #include "common/formfixture.h"
 #include "keyboard/typedkey.h"
 
@@ -20,9 +20,6 @@ const QString ExamplePrefix = QStringLiteral("https://example.com/search?q=");
 // X modifier bits.
 constexpr quint32 Shift = 1u << 0;
 constexpr quint32 Control = 1u << 2;
-constexpr quint32 Mod1 = 1u << 3;
-constexpr quint32 Mod4 = 1u << 6;
-constexpr quint32 SecondGroup = 1u << 13;
 
 // A key pressed and released with the modifiers in state held.
 QList<TypedKey> stroke(quint32 keysym, quint32 state = 0)
@@ -49,15 +46,11 @@ QList<TypedKey> chord(quint32 modifierKeysym, quint32 modifierBit, quint32 keysy
 
 } // namespace
 
-class TestTypeahead final : public QObject
+class TestReplayTypedKeys final : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void keysymBecomesTheToolkitsKeyEvent_data();
-    void keysymBecomesTheToolkitsKeyEvent();
-    void releaseCarriesTheSameKey();
-
     void replayedKeysTypeIntoTheQueryBox_data();
     void replayedKeysTypeIntoTheQueryBox();
     void replayedKeysComeBeforeKeysTypedLater();
@@ -70,85 +63,7 @@ private slots:
     void keysTypedDuringASummonsStartANewQuery();
 };
 
-void TestTypeahead::keysymBecomesTheToolkitsKeyEvent_data()
-{
-    QTest::addColumn<quint32>("keysym");
-    QTest::addColumn<quint32>("state");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<QString>("text");
-
-    const Qt::KeyboardModifiers none;
-    QTest::newRow("letter") << quint32(XKB_KEY_a) << 0u << int(Qt::Key_A) << none << "a";
-    QTest::newRow("shifted letter") << quint32(XKB_KEY_A) << Shift << int(Qt::Key_A)
-                                    << Qt::KeyboardModifiers(Qt::ShiftModifier) << "A";
-    QTest::newRow("shifted digit is its sign")
-        << quint32(XKB_KEY_exclam) << Shift << int(Qt::Key_Exclam)
-        << Qt::KeyboardModifiers(Qt::ShiftModifier) << "!";
-    QTest::newRow("alt and a digit") << quint32(XKB_KEY_2) << Mod1 << int(Qt::Key_2)
-                                     << Qt::KeyboardModifiers(Qt::AltModifier) << "2";
-    QTest::newRow("control turns a letter into a control character")
-        << quint32(XKB_KEY_a) << Control << int(Qt::Key_A)
-        << Qt::KeyboardModifiers(Qt::ControlModifier) << "\x01";
-    QTest::newRow("super is meta") << quint32(XKB_KEY_Super_L) << Mod4 << int(Qt::Key_Super_L)
-                                   << Qt::KeyboardModifiers(Qt::MetaModifier) << "";
-    QTest::newRow("the group is no modifier")
-        << quint32(XKB_KEY_Cyrillic_a) << SecondGroup << 0x0410 << none << "\u0430";
-    QTest::newRow("Latin-1 letter")
-        << quint32(XKB_KEY_adiaeresis) << 0u << int(Qt::Key_Adiaeresis) << none << "\u00e4";
-    QTest::newRow("letter without a single upper case")
-        << quint32(XKB_KEY_ssharp) << 0u << 0x00df << none << "\u00df";
-    QTest::newRow("character beyond 16 bits")
-        << quint32(0x0101F600) << 0u << int(Qt::Key_unknown) << none << "\U0001F600";
-    QTest::newRow("enter") << quint32(XKB_KEY_Return) << 0u << int(Qt::Key_Return) << none << "\r";
-    QTest::newRow("keypad enter") << quint32(XKB_KEY_KP_Enter) << 0u << int(Qt::Key_Enter)
-                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << "\r";
-    QTest::newRow("keypad digit") << quint32(XKB_KEY_KP_7) << 0u << int(Qt::Key_7)
-                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << "7";
-    QTest::newRow("escape") << quint32(XKB_KEY_Escape) << 0u << int(Qt::Key_Escape) << none
-                            << "\x1b";
-    QTest::newRow("backspace") << quint32(XKB_KEY_BackSpace) << 0u << int(Qt::Key_Backspace) << none
-                               << "\b";
-    QTest::newRow("shift tab") << quint32(XKB_KEY_ISO_Left_Tab) << Shift << int(Qt::Key_Backtab)
-                               << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
-    QTest::newRow("up") << quint32(XKB_KEY_Up) << 0u << int(Qt::Key_Up) << none << "";
-    QTest::newRow("keypad down") << quint32(XKB_KEY_KP_Down) << 0u << int(Qt::Key_Down)
-                                 << Qt::KeyboardModifiers(Qt::KeypadModifier) << "";
-    QTest::newRow("function key") << quint32(XKB_KEY_F5) << 0u << int(Qt::Key_F5) << none << "";
-    QTest::newRow("group switch has no key of its own")
-        << quint32(XKB_KEY_ISO_Next_Group) << 0u << int(Qt::Key_unknown) << none << "";
-    QTest::newRow("no symbol") << quint32(XKB_KEY_NoSymbol) << 0u << int(Qt::Key_unknown) << none
-                               << "";
-}
-
-void TestTypeahead::keysymBecomesTheToolkitsKeyEvent()
-{
-    QFETCH(quint32, keysym);
-    QFETCH(quint32, state);
-    QFETCH(int, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(QString, text);
-
-    const TypedKey typed = typedKeyFromKeysym(keysym, state, true, 38);
-    QCOMPARE(typed.key, key);
-    QCOMPARE(typed.modifiers, modifiers);
-    QCOMPARE(typed.text, text);
-    QVERIFY(typed.pressed);
-    QCOMPARE(typed.keycode, 38u);
-    QCOMPARE(typed.keysym, keysym);
-    QCOMPARE(typed.state, state);
-}
-
-void TestTypeahead::releaseCarriesTheSameKey()
-{
-    const TypedKey press = typedKeyFromKeysym(XKB_KEY_b, Shift, true, 56);
-    TypedKey release = typedKeyFromKeysym(XKB_KEY_b, Shift, false, 56);
-    QVERIFY(!release.pressed);
-    release.pressed = true;
-    QCOMPARE(release, press);
-}
-
-void TestTypeahead::replayedKeysTypeIntoTheQueryBox_data()
+void TestReplayTypedKeys::replayedKeysTypeIntoTheQueryBox_data()
 {
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<QList<TypedKey>>("keys");
@@ -197,7 +112,7 @@ void TestTypeahead::replayedKeysTypeIntoTheQueryBox_data()
 
 // The keys come after a start-up that loaded the history and gave the query box the focus,
 // as in a real start.
-void TestTypeahead::replayedKeysTypeIntoTheQueryBox()
+void TestReplayTypedKeys::replayedKeysTypeIntoTheQueryBox()
 {
     QFETCH(QStringList, history);
     QFETCH(QList<TypedKey>, keys);
@@ -216,7 +131,7 @@ void TestTypeahead::replayedKeysTypeIntoTheQueryBox()
     QCOMPARE(window.services.opened, opened);
 }
 
-void TestTypeahead::replayedKeysComeBeforeKeysTypedLater()
+void TestReplayTypedKeys::replayedKeysComeBeforeKeysTypedLater()
 {
     FormFixture window;
     window.writeEngineList({ExampleEngine});
@@ -231,7 +146,7 @@ void TestTypeahead::replayedKeysComeBeforeKeysTypedLater()
 
 // Dead keys and Compose sequences give the query box the characters they give when typed
 // into it, through the compose table of the locale as the toolkit's input method reads it.
-void TestTypeahead::replayedKeysComposeAsLiveOnes_data()
+void TestReplayTypedKeys::replayedKeysComposeAsLiveOnes_data()
 {
     QTest::addColumn<QList<TypedKey>>("keys");
     QTest::addColumn<QString>("query");
@@ -254,7 +169,7 @@ void TestTypeahead::replayedKeysComposeAsLiveOnes_data()
         << strokes({XKB_KEY_a, XKB_KEY_dead_grave}) << "a";
 }
 
-void TestTypeahead::replayedKeysComposeAsLiveOnes()
+void TestReplayTypedKeys::replayedKeysComposeAsLiveOnes()
 {
     QFETCH(QList<TypedKey>, keys);
     QFETCH(QString, query);
@@ -272,7 +187,7 @@ void TestTypeahead::replayedKeysComposeAsLiveOnes()
 // A start-up that stopped at a colour that is no colour gives no control the keyboard:
 // keys typed while it ran, and keys a later start held, type nothing, whether the window
 // is active by then or not on the screen yet (no control of the application has the focus).
-void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp_data()
+void TestReplayTypedKeys::replayedKeysGoNowhereAfterAFailedStartUp_data()
 {
     QTest::addColumn<bool>("shown");
 
@@ -280,7 +195,7 @@ void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp_data()
     QTest::newRow("window not on the screen yet") << false;
 }
 
-void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp()
+void TestReplayTypedKeys::replayedKeysGoNowhereAfterAFailedStartUp()
 {
     QFETCH(bool, shown);
 
@@ -301,7 +216,7 @@ void TestTypeahead::replayedKeysGoNowhereAfterAFailedStartUp()
 // A later start summons the window that holds the last query, then hands on the keys
 // typed meanwhile: they go to the query selected whole, as if typed after a click past
 // its end.
-void TestTypeahead::keysTypedDuringASummonsStartANewQuery_data()
+void TestReplayTypedKeys::keysTypedDuringASummonsStartANewQuery_data()
 {
     QTest::addColumn<QList<TypedKey>>("keys");
     QTest::addColumn<QString>("query");
@@ -326,7 +241,7 @@ void TestTypeahead::keysTypedDuringASummonsStartANewQuery_data()
         << strokes({XKB_KEY_Escape, XKB_KEY_Escape}) << "" << none << true;
 }
 
-void TestTypeahead::keysTypedDuringASummonsStartANewQuery()
+void TestReplayTypedKeys::keysTypedDuringASummonsStartANewQuery()
 {
     QFETCH(QList<TypedKey>, keys);
     QFETCH(QString, query);
@@ -349,5 +264,5 @@ void TestTypeahead::keysTypedDuringASummonsStartANewQuery()
     QCOMPARE(window.form->isMinimized(), minimised);
 }
 
-QTEST_MAIN(TestTypeahead)
-#include "tst_typeahead.moc"
+QTEST_MAIN(TestReplayTypedKeys)
+#include "tst_replaytypedkeys.moc"

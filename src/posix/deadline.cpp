@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "keygrab/deadline.h"
+#include "posix/deadline.h"
 
 #include <cerrno>
 #include <ctime>
