@@ -39,8 +39,11 @@ events=$E2E_TMP/events
 e2e_track $!
 watching() { grep -qx ready "$events" 2>/dev/null; }
 e2e_wait 10 "the event watcher to listen" watching
-# A GNOME desktop, on which Qt starts GTK for its platform theme.
+# A GNOME desktop, on which Qt starts GTK for its platform theme. The question about
+# the key that brings the window up, which a first start there asks, is answered
+# already (declined), so that the window keeps the keyboard.
 export XDG_CURRENT_DESKTOP=GNOME
+e2e_write_text_list "$program_dir/settings.txt" "Shortcut="
 e2e_start_program "$program_dir"
 
 # events_since LINE: the events recorded after the first LINE lines.
@@ -119,7 +122,9 @@ mark=$(event_count)
 e2e_expect_opened "Wiki pressed through its action" "https://example.org/wiki/cats"
 expect_announced "$mark" "Searched with Wiki" "the search with Wiki"
 
-# The go button's name follows its caption, and the query box tells of the switch.
+# The go button's name follows its caption, and the query box tells of the switch. The
+# search left the query selected: End keeps it, for the ending to follow.
+e2e_key End
 mark=$(event_count)
 e2e_type .org
 expect_announced "$mark" "Enter opens the address" "the go button's switch"

@@ -85,8 +85,10 @@ expect_settings dark "\$00A08070"
 # A colour of the desktop ("clBtnFace", the face of buttons) on a GNOME desktop, where
 # the program reads the desktop's theme itself: Adwaita's light grey, then the dark grey
 # Qt gives a dark GTK theme once the desktop's settings name one; the query box's menu
-# follows the desktop's switch back to light while the program runs.
-e2e_write_text_list "$program_dir/settings.txt" "Color1=clBtnFace" "ButtonFolder=Ordner"
+# follows the desktop's switch back to light while the program runs. The question about
+# the key that brings the window up, which a first start there asks, is answered
+# already (declined), so that no box covers the window.
+e2e_write_text_list "$program_dir/settings.txt" "Color1=clBtnFace" "ButtonFolder=Ordner" "Shortcut="
 export XDG_CURRENT_DESKTOP=GNOME
 e2e_start_program "$program_dir"
 e2e_screenshot desktop-light
