@@ -25,12 +25,6 @@ namespace {
 // (a window manager that refuses it) must not keep it from the user.
 constexpr int HoldLimitMs = 1000;
 
-xcb_connection_t *applicationConnection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 struct ModifierMapFree
 {
     void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
@@ -83,7 +77,7 @@ X11ShortcutGrab::~X11ShortcutGrab()
 void X11ShortcutGrab::grab(QKeyCombination key)
 {
     Display *display = applicationDisplay();
-    xcb_connection_t *connection = applicationConnection();
+    xcb_connection_t *connection = applicationXcbConnection();
     const auto keysym = shortcutKeysym(key);
     if (!display || !connection || !keysym)
         return;
@@ -127,7 +121,7 @@ void X11ShortcutGrab::grab(QKeyCombination key)
 
 void X11ShortcutGrab::ungrabAll()
 {
-    xcb_connection_t *connection = applicationConnection();
+    xcb_connection_t *connection = applicationXcbConnection();
     if (!connection || m_keycode == 0)
         return;
     for (const std::uint16_t lock : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK),
@@ -169,7 +163,7 @@ bool X11ShortcutGrab::nativeEventFilter(const QByteArray &eventType, void *messa
 
 void X11ShortcutGrab::take(std::uint32_t time)
 {
-    xcb_connection_t *connection = applicationConnection();
+    xcb_connection_t *connection = applicationXcbConnection();
     if (!connection)
         return;
     // The press's own grab ends with the key's release; this one lasts until the window
@@ -194,7 +188,7 @@ void X11ShortcutGrab::letGo()
     if (!m_holding)
         return;
     m_holding = false;
-    if (xcb_connection_t *connection = applicationConnection()) {
+    if (xcb_connection_t *connection = applicationXcbConnection()) {
         xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
         xcb_flush(connection);
     }
